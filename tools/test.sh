@@ -9,6 +9,7 @@ jobs=$(nproc)
 
 tools/packages.sh
 
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export HOME=$(mktemp -d /tmp/korbix-ci-home-XXXXXX)
 trap 'rm -rf "$HOME"' EXIT
 
