@@ -16,7 +16,7 @@ target_compile_definitions(korbix_options INTERFACE
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
-target_compile_options(korbix_options INTERFACE -Wno-dangling-pointer)
+target_compile_options(korbix_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
 # Debian's framework uses the system's image and font libraries without linking them.
 pkg_check_modules(KORBIX_SYS REQUIRED IMPORTED_TARGET alsa freetype2 libpng libjpeg zlib)
