@@ -1,4 +1,7 @@
 #include "AutoBank.h"
+#include "PackedProgram.h"
+#include "PanelDump.h"
+#include "ProgramDump.h"
 
 namespace
 {
@@ -198,4 +201,101 @@ void AutoBank::loadFromBankDataFile (int bankNumber, const juce::MemoryBlock& fi
         return;
 
     block->setBytes (static_cast<const juce::uint8*> (fileData.getData()) + offset);
+}
+
+//==============================================================================
+juce::MemoryBlock AutoBank::getPackedProgram (int n) const
+{
+    juce::MemoryBlock packed ((size_t) PackedProgram::packedBlockSize, true);
+    const auto record = block->getRecord (n);
+    PackedProgram::pack (record.values.data(), ProgramRecord::numValues, static_cast<juce::uint8*> (packed.getData()));
+    return packed;
+}
+
+juce::MemoryBlock AutoBank::buildPanelDump (int n) const
+{
+    return PanelDump::build (block->getRecord (n), 0);
+}
+
+AutoBank::ByteArray AutoBank::getProgramDump (int n) const
+{
+    const auto frame = buildPanelDump (n);
+    return ByteArray (static_cast<const juce::uint8*> (frame.getData()), (int) frame.getSize());
+}
+
+juce::MemoryBlock AutoBank::buildEditPanelDump (int device) const
+{
+    return PanelDump::build (getEditRecord(), device);
+}
+
+AutoBank::ByteArray AutoBank::getEditPanelDump (int device) const
+{
+    const auto frame = buildEditPanelDump (device);
+    return ByteArray (static_cast<const juce::uint8*> (frame.getData()), (int) frame.getSize());
+}
+
+juce::MemoryBlock AutoBank::buildProgramDump (int n, int target, int device) const
+{
+    return ProgramDump::build (block->getRecord (n), target, device);
+}
+
+juce::MemoryBlock AutoBank::getBankDump() const
+{
+    juce::MemoryBlock dump ((size_t) PanelDump::bankDumpSize, true);
+    auto* bytes = static_cast<juce::uint8*> (dump.getData());
+
+    for (int n = 0; n < numPrograms; ++n)
+        PanelDump::write (block->getRecord (n), 0, bytes + (size_t) n * PanelDump::size);
+
+    return dump;
+}
+
+void AutoBank::storePackedProgram (int n, const ByteArray& packed) noexcept
+{
+    if (BankBlock::isValidProgram (n))
+        block->setRecord (n, PackedProgram::unpack (packed.begin(), (size_t) packed.size()));
+}
+
+void AutoBank::storeFrame (int n, const void* frame, size_t size) noexcept
+{
+    // Only the length is checked: a frame's head and tail differ between the two stored shapes.
+    if (size != (size_t) PanelDump::size || ! BankBlock::isValidProgram (n))
+        return;
+
+    const auto* body = static_cast<const juce::uint8*> (frame) + PanelDump::packedOffset;
+    block->setRecord (n, PackedProgram::unpack (body, (size_t) PanelDump::storedBodySize));
+}
+
+void AutoBank::storeProgramDump (int n, const ByteArray& frame) noexcept
+{
+    storeFrame (n, frame.begin(), (size_t) frame.size());
+}
+
+void AutoBank::storeProgramDumpBlock (int n, const juce::MemoryBlock& frame) noexcept
+{
+    storeFrame (n, frame.getData(), frame.getSize());
+}
+
+void AutoBank::loadEditFromDump (const ByteArray& frame) noexcept
+{
+    if (frame.size() != PanelDump::size)
+        return;
+
+    const auto record = PackedProgram::unpack (frame.begin() + PanelDump::packedOffset, (size_t) PanelDump::storedBodySize);
+
+    // Written value by value and only where the packed form has a value: the system's own values stay.
+    for (int i = 0; i < ProgramRecord::numValues; ++i)
+        if (PackedProgram::isCarried (i))
+            editValues[(size_t) i].store (record.values[(size_t) i], relaxed);
+}
+
+void AutoBank::loadBankDump (const juce::MemoryBlock& data) noexcept
+{
+    if (data.getSize() != (size_t) PanelDump::bankDumpSize)
+        return;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+
+    for (int n = 0; n < numPrograms; ++n)
+        storeFrame (n, bytes + (size_t) n * PanelDump::size, (size_t) PanelDump::size);
 }
