@@ -119,5 +119,5 @@ TEST_P (PluginHostTest, StateSurvivesARoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, PluginHostTest, ::testing::ValuesIn (bundles),
-                          [] (const auto& info) { return info.param.isInstrument ? std::string ("Instrument") : std::string ("Control"); });
+                          [] (const auto& testInfo) { return testInfo.param.isInstrument ? std::string ("Instrument") : std::string ("Control"); });
 } // namespace
