@@ -1,0 +1,31 @@
+#include "HandlerComp.h"
+
+HandlerComp::HandlerComp() = default;
+
+HandlerComp::~HandlerComp() = default;
+
+void HandlerComp::postParameterChange (int hostIndex, float normalised)
+{
+    {
+        const juce::ScopedLock sl (queueLock);
+        values.add (normalised);
+        indices.add (hostIndex);
+    }
+
+    sendChangeMessage();
+}
+
+void HandlerComp::takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues)
+{
+    const juce::ScopedLock sl (queueLock);
+    hostIndices = indices;
+    normalisedValues = values;
+    indices.clearQuick();
+    values.clearQuick();
+}
+
+int HandlerComp::getNumPending() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return indices.size();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The queue of host parameter changes on their way from the synthesizer or the editor to the host.
+
+    Any thread appends (host index, normalised value) pairs; the change message that follows
+    reaches the processor on the message thread, which takes the whole queue in one step.
+    A component only so that it can broadcast; it is never shown.
+*/
+class HandlerComp : public juce::Component,
+                    public juce::ChangeBroadcaster
+{
+public:
+    HandlerComp();
+    ~HandlerComp() override;
+
+    /** Appends one change and triggers the (asynchronous) change message. Safe from any thread. */
+    void postParameterChange (int hostIndex, float normalised);
+
+    /** Copies the queued changes in arrival order into the two arrays and empties the queue,
+        in one step under the queue lock.
+    */
+    void takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues);
+
+    /** The number of changes waiting. */
+    int getNumPending() const;
+
+private:
+    juce::Array<float> values;
+    juce::Array<int> indices;
+    juce::CriticalSection queueLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HandlerComp)
+};

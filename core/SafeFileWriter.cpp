@@ -1,0 +1,34 @@
+#include "SafeFileWriter.h"
+
+bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, size_t numBytes)
+{
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
+    if (! target.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    // A hidden, uniquely named sibling: same folder, so the final rename cannot cross devices.
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (out.failedToOpen())
+            return false;
+
+        if (numBytes > 0 && ! out.write (data, numBytes))
+            return false;
+
+        out.flush();
+
+        if (! out.getStatus().wasOk())
+            return false;
+    }
+
+    if (temp.getFile().getSize() != (juce::int64) numBytes)
+        return false;
+
+    // rename() replaces the target atomically; the temporary object then finds nothing left to delete.
+    return temp.getFile().replaceFileIn (target);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Replaces a file's contents without ever leaving it half written.
+
+    The new bytes go to a temporary file beside the target, are flushed to disk and then
+    renamed over the target in one step. If anything fails on the way, the old file stays
+    exactly as it was and the caller is told.
+*/
+class SafeFileWriter
+{
+public:
+    /** Writes the bytes as the new contents of the target, creating its folder if needed.
+        Returns false (leaving any old file untouched) when the target is not a usable file path
+        or the write fails.
+    */
+    static bool replaceWith (const juce::File& target, const void* data, size_t numBytes);
+
+    static bool replaceWith (const juce::File& target, const juce::MemoryBlock& bytes)
+    {
+        return replaceWith (target, bytes.getData(), bytes.getSize());
+    }
+
+private:
+    SafeFileWriter() = delete;
+};
