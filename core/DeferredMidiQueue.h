@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A bounded, allocation-free queue of timed MIDI messages.
+
+    Holds what a sender could not hand to the output at once because another thread was busy
+    with the ports. Any thread may push (a spin lock guards the few bytes copied); one thread
+    at a time pops, in the order pushed.
+*/
+class DeferredMidiQueue
+{
+public:
+    /** A message may take up to a quarter of the capacity. */
+    explicit DeferredMidiQueue (int capacityInBytes = 1 << 18);
+
+    /** Copies one message in; false (and counted as dropped) when it does not fit. */
+    bool push (const juce::uint8* data, int numBytes, double millisecondTime) noexcept;
+
+    /** True when nothing waits; may be called from any thread. */
+    bool isEmpty() const noexcept { return fifo.getNumReady() == 0; }
+
+    /** Messages that were refused because the queue was full. */
+    int getNumDropped() const noexcept { return dropped.load(); }
+
+    /** Hands every waiting message, oldest first, to fn (data, numBytes, millisecondTime). */
+    template <typename Fn>
+    void popAll (Fn&& fn)
+    {
+        int start, size1, start2, size2;
+        fifo.prepareToRead (fifo.getNumReady(), start, size1, start2, size2);
+        const auto ready = size1 + size2;
+        int consumed = 0;
+
+        while (ready - consumed >= headerSize)
+        {
+            double time;
+            juce::int32 size;
+            juce::uint8 header[headerSize];
+            copyOut (start + consumed, header, headerSize);
+            std::memcpy (&time, header, sizeof (time));
+            std::memcpy (&size, header + sizeof (time), sizeof (size));
+
+            copyOut (start + consumed + headerSize, scratch.get(), size);
+            consumed += headerSize + size;
+            fn (scratch.get(), (int) size, time);
+        }
+
+        fifo.finishedRead (consumed);
+    }
+
+private:
+    static constexpr int headerSize = (int) (sizeof (double) + sizeof (juce::int32));
+
+    void copyOut (int ringPosition, juce::uint8* dest, int numBytes) const noexcept;
+
+    juce::AbstractFifo fifo;
+    juce::HeapBlock<juce::uint8> storage, scratch;
+    juce::SpinLock writeLock;
+    std::atomic<int> dropped { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeferredMidiQueue)
+};

@@ -1,0 +1,489 @@
+#include "MIDI_PORTS_Control.h"
+
+namespace
+{
+    // Long System Exclusive messages go out in pieces of this size.
+    constexpr size_t sysexPieceSize = 256;
+
+    int channelNibble (int channel) noexcept { return juce::jlimit (1, 16, channel) - 1; }
+    bool isSendableChannel (int channel) noexcept { return channel >= 0 && channel <= 16; }
+}
+
+MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceBackend& b) : backend (b)
+{
+}
+
+MIDI_PORTS_Control::~MIDI_PORTS_Control()
+{
+    closeDevice (true, getInputIndex());
+
+    // Devices are stopped after the lock is released: an input callback may be waiting for it.
+    juce::ReferenceCountedArray<MidiDeviceListEntry> oldInputs, oldOutputs;
+    std::unique_ptr<MidiOutputDevice> output;
+    {
+        const juce::ScopedLock sl (portLock);
+
+        if (auto* entry = outputs.getObjectPointer (outputIndex))
+            output = std::move (entry->openOutput);
+
+        outputOpen = false;
+        inputOpen = false;
+        oldInputs.swapWith (inputs);
+        oldOutputs.swapWith (outputs);
+    }
+
+    output.reset();
+
+    for (auto* entry : oldInputs)
+        if (entry->openInput != nullptr)
+            entry->openInput->stop();
+}
+
+//==============================================================================
+void MIDI_PORTS_Control::refreshInputNames()
+{
+    juce::StringArray names;
+    for (auto& info : backend.getAvailableDevices (true))
+        names.add (info.name);
+
+    const juce::ScopedLock sl (portLock);
+    inputNames = names;
+}
+
+void MIDI_PORTS_Control::refreshOutputNames()
+{
+    juce::StringArray names;
+    for (auto& info : backend.getAvailableDevices (false))
+        names.add (info.name);
+
+    const juce::ScopedLock sl (portLock);
+    outputNames = names;
+}
+
+bool MIDI_PORTS_Control::hasDeviceListChanged (const juce::Array<juce::MidiDeviceInfo>& available, bool isInput) const
+{
+    const juce::ScopedLock sl (portLock);
+    auto& list = listFor (isInput);
+
+    if (available.size() != list.size())
+        return true;
+
+    for (int i = 0; i < available.size(); ++i)
+        if (! list.getUnchecked (i)->describes (available.getReference (i)))
+            return true;
+
+    return false;
+}
+
+void MIDI_PORTS_Control::updateDeviceList (bool isInput)
+{
+    const auto available = backend.getAvailableDevices (isInput);
+
+    if (! hasDeviceListChanged (available, isInput))
+        return;
+
+    // Entries of vanished devices are released here, after the lock: closing an input waits
+    // for its callback, which may itself be waiting for the lock.
+    juce::ReferenceCountedArray<MidiDeviceListEntry> replaced;
+    {
+        const juce::ScopedLock sl (portLock);
+        auto& list = listFor (isInput);
+        auto& openIndex = isInput ? inputIndex : outputIndex;
+        auto* openEntry = list.getObjectPointer (openIndex);
+
+        juce::ReferenceCountedArray<MidiDeviceListEntry> fresh;
+
+        for (auto& info : available)
+        {
+            MidiDeviceListEntry::Ptr entry;
+
+            for (auto* old : list)
+            {
+                if (old->describes (info) && ! fresh.contains (old))
+                {
+                    entry = old;
+                    break;
+                }
+            }
+
+            fresh.add (entry != nullptr ? entry : MidiDeviceListEntry::Ptr (new MidiDeviceListEntry (info)));
+        }
+
+        // The open device keeps its place in the new list; a vanished one closes its direction.
+        if (openEntry != nullptr)
+        {
+            openIndex = fresh.indexOf (openEntry);
+
+            if (openIndex < 0)
+                (isInput ? inputOpen : outputOpen) = false;
+        }
+
+        replaced.swapWith (list);
+        list.swapWith (fresh);
+    }
+
+    for (auto* entry : replaced)
+        if (entry->getReferenceCount() == 1 && entry->openInput != nullptr)
+            entry->openInput->stop();
+}
+
+void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCallback* callback)
+{
+    std::unique_ptr<MidiInputDevice> previousInput;
+    std::unique_ptr<MidiOutputDevice> previousOutput;
+
+    if (isInput)
+    {
+        {
+            const juce::ScopedLock sl (portLock);
+            inputIndex = -1;
+            inputOpen = false;
+        }
+
+        refreshInputNames();
+    }
+    else
+    {
+        refreshOutputNames();
+
+        const juce::ScopedLock sl (portLock);
+        outputIndex = -1;
+        outputOpen = false;
+    }
+
+    {
+        const juce::ScopedLock sl (portLock);
+        auto* entry = listFor (isInput).getObjectPointer (index);
+
+        if (entry == nullptr)
+            return;
+
+        if (isInput)
+        {
+            auto device = backend.openInput (entry->deviceIdentifier, callback);
+            previousInput = std::move (entry->openInput);
+            entry->openInput = std::move (device);
+
+            if (entry->openInput != nullptr)
+            {
+                inputOpen = true;
+                entry->openInput->start();
+                inputIndex = index;
+            }
+        }
+        else
+        {
+            auto device = backend.openOutput (entry->deviceIdentifier);
+            previousOutput = std::move (entry->openOutput);
+            entry->openOutput = std::move (device);
+
+            if (entry->openOutput != nullptr)
+            {
+                entry->openOutput->startBackgroundThread();
+                outputIndex = index;
+                outputOpen = true;
+            }
+        }
+    }
+
+    if (previousInput != nullptr)
+        previousInput->stop();
+
+    previousInput.reset();
+    previousOutput.reset();
+    flushDeferred();
+}
+
+void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
+{
+    std::unique_ptr<MidiInputDevice> input;
+    std::unique_ptr<MidiOutputDevice> output;
+
+    {
+        const juce::ScopedLock sl (portLock);
+        auto* entry = listFor (isInput).getObjectPointer (index);
+
+        if (entry == nullptr)
+            return;
+
+        // Only the device of the direction's own index clears its flag: another entry may
+        // still hold an older device open.
+        if (isInput)
+        {
+            input = std::move (entry->openInput);
+
+            if (input != nullptr && index == inputIndex)
+                inputOpen = false;
+        }
+        else
+        {
+            output = std::move (entry->openOutput);
+
+            if (output != nullptr && index == outputIndex)
+                outputOpen = false;
+        }
+    }
+
+    // Detached under the lock, stopped after it: an input callback may be waiting for the lock.
+    if (input != nullptr)
+        input->stop();
+
+    flushDeferred();
+}
+
+//==============================================================================
+int MIDI_PORTS_Control::getInputIndex() const
+{
+    const juce::ScopedLock sl (portLock);
+    return inputIndex;
+}
+
+int MIDI_PORTS_Control::getOutputIndex() const
+{
+    const juce::ScopedLock sl (portLock);
+    return outputIndex;
+}
+
+juce::StringArray MIDI_PORTS_Control::getInputNames() const
+{
+    const juce::ScopedLock sl (portLock);
+    return inputNames;
+}
+
+juce::StringArray MIDI_PORTS_Control::getOutputNames() const
+{
+    const juce::ScopedLock sl (portLock);
+    return outputNames;
+}
+
+int MIDI_PORTS_Control::getNumDevices (bool isInput) const
+{
+    const juce::ScopedLock sl (portLock);
+    return listFor (isInput).size();
+}
+
+juce::String MIDI_PORTS_Control::getDeviceName (bool isInput, int index) const
+{
+    const juce::ScopedLock sl (portLock);
+
+    if (auto* entry = listFor (isInput).getObjectPointer (index))
+        return entry->deviceName;
+
+    return {};
+}
+
+//==============================================================================
+MidiOutputDevice* MIDI_PORTS_Control::getOpenOutputLocked() const noexcept
+{
+    if (! outputOpen)
+        return nullptr;
+
+    if (auto* entry = outputs.getObjectPointer (outputIndex))
+        return entry->openOutput.get();
+
+    return nullptr;
+}
+
+void MIDI_PORTS_Control::flushDeferredLocked()
+{
+    if (deferred.isEmpty())
+        return;
+
+    auto* output = getOpenOutputLocked();
+
+    deferred.popAll ([output] (const juce::uint8* data, int size, double time)
+    {
+        if (output != nullptr)
+        {
+            juce::MidiBuffer single;
+            single.addEvent (data, size, 0);
+            output->sendBlockOfMessages (single, time, 1000.0);
+        }
+    });
+}
+
+void MIDI_PORTS_Control::flushDeferred()
+{
+    // Whoever releases the lock last sees what others left: a sender that fails to take the
+    // lock has already pushed its message, so either it or the holder delivers it.
+    while (! deferred.isEmpty() && portLock.tryEnter())
+    {
+        flushDeferredLocked();
+        portLock.exit();
+    }
+}
+
+void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
+{
+    if (! outputOpen || buffer.isEmpty())
+        return;
+
+    if (portLock.tryEnter())
+    {
+        flushDeferredLocked();
+
+        if (auto* output = getOpenOutputLocked())
+            output->sendBlockOfMessages (buffer, startMs, samplesPerSecond);
+
+        portLock.exit();
+    }
+    else
+    {
+        const auto msPerSample = 1000.0 / samplesPerSecond;
+
+        for (const auto event : buffer)
+            deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition);
+    }
+
+    flushDeferred();
+}
+
+void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
+{
+    queueBuffer (buffer, backend.getMillisecondCounter(), 1000.0);
+}
+
+void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond)
+{
+    queueBuffer (buffer, backend.getMillisecondCounter() + delayMs, samplesPerSecond);
+}
+
+void MIDI_PORTS_Control::forwardMessage (const juce::MidiMessage& message, int samplePosition,
+                                         double delayMs, double samplesPerSecond)
+{
+    if (! outputOpen)
+        return;
+
+    juce::MidiBuffer buffer;
+    buffer.addEvent (message, samplePosition);
+    queueBuffer (buffer, backend.getMillisecondCounter() + delayMs, samplesPerSecond);
+}
+
+//==============================================================================
+void MIDI_PORTS_Control::sendChannelMessage (int channel, const juce::MidiMessage& message)
+{
+    if (! outputOpen || ! isSendableChannel (channel))
+        return;
+
+    juce::MidiBuffer buffer;
+    buffer.addEvent (message, 0);
+    sendNow (buffer);
+}
+
+void MIDI_PORTS_Control::sendProgramChange (int channel, int program)
+{
+    if (program < 0 || program > 127)
+        return;
+
+    // The only channel sender that takes any channel, clamped.
+    sendChannelMessage (1, juce::MidiMessage (0xc0 | channelNibble (channel), program));
+}
+
+void MIDI_PORTS_Control::sendNoteOff (int channel, int note)
+{
+    sendChannelMessage (channel, juce::MidiMessage (0x80 | channelNibble (channel), note & 0x7f, 0));
+}
+
+void MIDI_PORTS_Control::sendNoteOn (int channel, int note, int velocity)
+{
+    sendChannelMessage (channel, juce::MidiMessage (0x90 | channelNibble (channel), note & 0x7f,
+                                                    juce::jlimit (0, 127, velocity)));
+}
+
+void MIDI_PORTS_Control::sendChannelPressure (int channel, int value)
+{
+    sendChannelMessage (channel, juce::MidiMessage (0xd0 | channelNibble (channel), value & 0x7f));
+}
+
+void MIDI_PORTS_Control::sendPolyPressure (int channel, int note, int value)
+{
+    sendChannelMessage (channel, juce::MidiMessage (0xa0 | channelNibble (channel), note & 0x7f, value & 0x7f));
+}
+
+void MIDI_PORTS_Control::sendPitchBend (int channel, int value14)
+{
+    sendChannelMessage (channel, juce::MidiMessage (0xe0 | channelNibble (channel), value14 & 0x7f,
+                                                    (value14 >> 7) & 0x7f));
+}
+
+void MIDI_PORTS_Control::sendControlChange (int channel, int controller, int value)
+{
+    sendChannelMessage (channel, juce::MidiMessage (0xb0 | channelNibble (channel), controller & 0x7f, value & 0x7f));
+}
+
+//==============================================================================
+void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
+{
+    if (! outputOpen || data == nullptr || numBytes == 0)
+        return;
+
+    if (numBytes <= sysexPieceSize)
+    {
+        juce::MidiBuffer buffer;
+        buffer.addEvent (data, (int) numBytes, 0);
+        sendNow (buffer);
+        return;
+    }
+
+    {
+        // Held for the whole transfer, so that nothing is queued while the sending thread is
+        // stopped; senders meanwhile defer their messages, which follow the transfer.
+        const juce::ScopedLock sl (portLock);
+        auto* output = getOpenOutputLocked();
+
+        if (output == nullptr)
+            return;
+
+        output->clearAllPendingMessages();
+        output->stopBackgroundThread();
+
+        auto* bytes = static_cast<const juce::uint8*> (data);
+
+        for (size_t offset = 0; offset < numBytes; offset += sysexPieceSize)
+        {
+            const auto pieceSize = juce::jmin (sysexPieceSize, numBytes - offset);
+            output->sendMessageNow (juce::MidiMessage (bytes + offset, (int) pieceSize));
+        }
+
+        output->startBackgroundThread();
+    }
+
+    flushDeferred();
+}
+
+void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* bytes, int numBytes,
+                                             double delayMs, double samplesPerSecond)
+{
+    if (! outputOpen || bytes == nullptr || numBytes < 2)
+        return;
+
+    if (numBytes != 2 && numBytes != 4)
+    {
+        sendSysex (bytes, (size_t) numBytes);
+        return;
+    }
+
+    const auto status = 0xb0 | channelNibble (channel);
+
+    juce::MidiBuffer buffer;
+    buffer.addEvent (juce::MidiMessage (status, bytes[0] & 0x7f, bytes[1] & 0x7f), 0);
+
+    if (numBytes == 4)
+        buffer.addEvent (juce::MidiMessage (status, bytes[2] & 0x7f, bytes[3] & 0x7f), 0);
+
+    const juce::SpinLock::ScopedLockType sl (controllerLock);
+
+    // A repeat is only a message of the same length with the same bytes: a single controller
+    // that equals the high half of the last pair is a different message on the wire.
+    if (lastControllerLength == numBytes
+         && std::equal (bytes, bytes + numBytes, lastControllerBytes))
+        return;
+
+    std::copy (bytes, bytes + numBytes, lastControllerBytes);
+    lastControllerLength = numBytes;
+
+    if (delayMs > 0)
+        sendDelayed (buffer, delayMs, samplesPerSecond);
+    else
+        sendNow (buffer);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "DeferredMidiQueue.h"
+#include "MidiDeviceListEntry.h"
+
+/** The plug-in's own connection to the synthesizer: one MIDI input and one MIDI output device,
+    opened by the plug-in itself, and the only path by which messages reach the synthesizer.
+
+    Device management runs on the message thread. Senders may run on any thread, the audio
+    thread included: a send never waits for portLock. When another thread holds it (a device
+    change, a long System Exclusive transfer), the message is kept with its scheduled time and
+    handed to the output by whichever thread next holds the lock, in the order sent.
+*/
+class MIDI_PORTS_Control
+{
+public:
+    /** Uses the backend installed at construction, normally the framework's devices. */
+    explicit MIDI_PORTS_Control (MidiDeviceBackend& = MidiDeviceBackend::getCurrent());
+    ~MIDI_PORTS_Control();
+
+    //==============================================================================
+    /** Refills the name list from the devices the system offers now. */
+    void refreshInputNames();
+    void refreshOutputNames();
+
+    /** True when the available devices differ from the stored list in number, or at any
+        position in name or identifier.
+    */
+    bool hasDeviceListChanged (const juce::Array<juce::MidiDeviceInfo>& available, bool isInput) const;
+
+    /** Rebuilds the device list when the system's devices changed; entries of devices still
+        present are kept with whatever they hold open.
+    */
+    void updateDeviceList (bool isInput);
+
+    /** Opens one device of the list; an input delivers to the callback. The direction is
+        closed first; a failure leaves it closed.
+    */
+    void openDevice (bool isInput, int index, juce::MidiInputCallback* callback);
+
+    /** Closes the device that the entry at index holds open; the direction's index stays. */
+    void closeDevice (bool isInput, int index);
+
+    //==============================================================================
+    int getInputIndex() const;
+    int getOutputIndex() const;
+    bool isInputOpen() const noexcept  { return inputOpen.load(); }
+    bool isOutputOpen() const noexcept { return outputOpen.load(); }
+
+    juce::StringArray getInputNames() const;
+    juce::StringArray getOutputNames() const;
+
+    int getNumDevices (bool isInput) const;
+    juce::String getDeviceName (bool isInput, int index) const;
+
+    MidiDeviceBackend& getBackend() const noexcept { return backend; }
+
+    //==============================================================================
+    /** Queues a buffer for delivery at once; sample positions count as milliseconds. */
+    void sendNow (const juce::MidiBuffer&);
+
+    /** Queues a buffer to start after delayMs; positions are read at samplesPerSecond. */
+    void sendDelayed (const juce::MidiBuffer&, double delayMs, double samplesPerSecond);
+
+    /** Queues one message at its sample position, delayMs from now (host MIDI). */
+    void forwardMessage (const juce::MidiMessage&, int samplePosition, double delayMs, double samplesPerSecond);
+
+    /** Channel messages; channels are 1 to 16, below 1 counts as 1 and above 16 as 16. */
+    void sendProgramChange (int channel, int program);
+    void sendNoteOff (int channel, int note);
+    void sendNoteOn (int channel, int note, int velocity);
+    void sendChannelPressure (int channel, int value);
+    void sendPolyPressure (int channel, int note, int value);
+    void sendPitchBend (int channel, int value14);
+    void sendControlChange (int channel, int controller, int value);
+
+    /** Sends a complete System Exclusive message. Over 256 bytes it is written synchronously
+        in 256-byte pieces: the output's queue is discarded and its sending thread stopped
+        for the transfer, which can block the caller for seconds. Never call that from the
+        audio thread.
+    */
+    void sendSysex (const void* data, size_t numBytes);
+    void sendSysex (const juce::MemoryBlock& block) { sendSysex (block.getData(), block.getSize()); }
+
+    /** Sends the 2 or 4 bytes of a panel parameter as one or two control changes, unless they
+        repeat the last controller message of the same length; other lengths go to sendSysex.
+    */
+    void sendParameterBytes (int channel, const juce::uint8* bytes, int numBytes,
+                             double delayMs, double samplesPerSecond);
+    void sendParameterBytes (int channel, const juce::MemoryBlock& bytes, double delayMs, double samplesPerSecond)
+    {
+        sendParameterBytes (channel, static_cast<const juce::uint8*> (bytes.getData()), (int) bytes.getSize(),
+                            delayMs, samplesPerSecond);
+    }
+
+    /** Messages lost because too many waited while the ports were busy (zero in practice). */
+    int getNumDeferredDropped() const noexcept { return deferred.getNumDropped(); }
+
+private:
+    juce::ReferenceCountedArray<MidiDeviceListEntry>& listFor (bool isInput) noexcept { return isInput ? inputs : outputs; }
+    const juce::ReferenceCountedArray<MidiDeviceListEntry>& listFor (bool isInput) const noexcept { return isInput ? inputs : outputs; }
+
+    MidiOutputDevice* getOpenOutputLocked() const noexcept;
+    void queueBuffer (const juce::MidiBuffer&, double startMs, double samplesPerSecond);
+    void sendChannelMessage (int channel, const juce::MidiMessage&);
+    void flushDeferredLocked();
+    void flushDeferred();
+
+    MidiDeviceBackend& backend;
+
+    int outputIndex = -1;
+    int inputIndex = -1;
+    juce::ReferenceCountedArray<MidiDeviceListEntry> inputs, outputs;
+    juce::StringArray inputNames, outputNames;
+    std::atomic<bool> inputOpen { false }, outputOpen { false };
+    juce::CriticalSection portLock;
+
+    // Guards the repeat decision together with the hand-over of its message, so that two
+    // threads never interleave a decision; held only for a short copy.
+    juce::SpinLock controllerLock;
+    int lastControllerBytes[4] {};
+    int lastControllerLength = 0;   // 0: nothing sent yet; else 2 or 4
+
+    DeferredMidiQueue deferred;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
+};
