@@ -1,0 +1,540 @@
+#include <gtest/gtest.h>
+#include "MIDI_PORTS_Control.h"
+#include "TestMidiBackend.h"
+#include <future>
+
+namespace
+{
+    using Bytes = std::vector<int>;
+
+    Bytes bytesOf (const juce::MidiMessage& m)
+    {
+        return Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize());
+    }
+
+    std::vector<Bytes> bytesOf (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::vector<Bytes> result;
+        for (auto& m : messages)
+            result.push_back (bytesOf (m));
+        return result;
+    }
+
+    juce::MemoryBlock sysexOfSize (size_t size)
+    {
+        juce::MemoryBlock block (size);
+        auto* b = static_cast<juce::uint8*> (block.getData());
+        for (size_t i = 0; i < size; ++i)
+            b[i] = (juce::uint8) (i % 128);
+        b[0] = 0xf0;
+        b[size - 1] = 0xf7;
+        return block;
+    }
+
+    /** Ends the process when a step hangs, so that a deadlock fails the run instead of stalling it. */
+    template <typename Fn>
+    void underWatchdog (const char* what, Fn&& fn, int seconds = 20)
+    {
+        auto done = std::async (std::launch::async, std::forward<Fn> (fn));
+
+        if (done.wait_for (std::chrono::seconds (seconds)) != std::future_status::ready)
+        {
+            std::fprintf (stderr, "DEADLOCK: %s did not finish within %d s\n", what, seconds);
+            std::_Exit (3);
+        }
+
+        done.get();
+    }
+
+    struct NullCallback final : juce::MidiInputCallback
+    {
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
+    };
+
+    class MidiPortsTest : public ::testing::Test
+    {
+    protected:
+        MidiPortsTest()
+        {
+            backend.addInput ("Synth Out", "in-a");
+            backend.addInput ("Other Out", "in-b");
+            backend.addOutput ("Synth In", "out-a");
+            backend.addOutput ("Other In", "out-b");
+            backend.addOutput ("Third In", "out-c");
+        }
+
+        void openOutput (int index = 0)
+        {
+            ports->updateDeviceList (false);
+            ports->openDevice (false, index, nullptr);
+        }
+
+        void openInput (int index, juce::MidiInputCallback* cb)
+        {
+            ports->updateDeviceList (true);
+            ports->openDevice (true, index, cb);
+        }
+
+        /** What the synthesizer's port received once everything due now has gone out. */
+        std::vector<Bytes> sent (const juce::String& id = "out-a")
+        {
+            backend.advanceBy (0);
+            auto result = bytesOf (backend.getDeliveredMessages (id));
+            backend.clearOutputLog (id);
+            return result;
+        }
+
+        TestMidiBackend backend;
+        MidiDeviceBackend::ScopedOverride installed { backend };
+        std::unique_ptr<MIDI_PORTS_Control> ports = std::make_unique<MIDI_PORTS_Control>();
+        NullCallback callback;
+    };
+}
+
+TEST_F (MidiPortsTest, StartsClosedWithEmptyLists)
+{
+    EXPECT_EQ (ports->getInputIndex(), -1);
+    EXPECT_EQ (ports->getOutputIndex(), -1);
+    EXPECT_FALSE (ports->isInputOpen());
+    EXPECT_FALSE (ports->isOutputOpen());
+    EXPECT_EQ (ports->getNumDevices (true), 0);
+    EXPECT_TRUE (ports->getOutputNames().isEmpty());
+}
+
+TEST_F (MidiPortsTest, WithNoOutputOpenNothingIsSentAndNothingRemembered)
+{
+    ports->sendControlChange (1, 7, 100);
+    const juce::uint8 pair[] = { 7, 100 };
+    ports->sendParameterBytes (1, pair, 2, 0, 44100);
+    ports->sendSysex (sysexOfSize (300));
+    EXPECT_TRUE (sent().empty());
+
+    // The block was not remembered: once the output is open it goes out.
+    openOutput();
+    ports->sendParameterBytes (1, pair, 2, 0, 44100);
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 7, 100 } }));
+}
+
+TEST_F (MidiPortsTest, ChannelSendersClampTheChannelAndMaskTheData)
+{
+    openOutput();
+
+    struct Case { const char* what; std::function<void (MIDI_PORTS_Control&)> send; Bytes expected; };
+    const Case cases[] = {
+        { "bend centre ch1",       [] (auto& p) { p.sendPitchBend (1, 8192); },           { 0xe0, 0x00, 0x40 } },
+        { "bend top ch16",         [] (auto& p) { p.sendPitchBend (16, 16383); },         { 0xef, 0x7f, 0x7f } },
+        { "bend ch17",             [] (auto& p) { p.sendPitchBend (17, 0); },             {} },
+        { "program ch0",           [] (auto& p) { p.sendProgramChange (0, 5); },          { 0xc0, 0x05 } },
+        { "program ch17",          [] (auto& p) { p.sendProgramChange (17, 5); },         { 0xcf, 0x05 } },
+        { "program ch-3",          [] (auto& p) { p.sendProgramChange (-3, 5); },         { 0xc0, 0x05 } },
+        { "program 128",           [] (auto& p) { p.sendProgramChange (1, 128); },        {} },
+        { "program -1",            [] (auto& p) { p.sendProgramChange (1, -1); },         {} },
+        { "note on ch17",          [] (auto& p) { p.sendNoteOn (17, 60, 100); },          {} },
+        { "note on ch-1",          [] (auto& p) { p.sendNoteOn (-1, 60, 100); },          {} },
+        { "note on ch0",           [] (auto& p) { p.sendNoteOn (0, 60, 100); },           { 0x90, 0x3c, 0x64 } },
+        { "note on velocity 200",  [] (auto& p) { p.sendNoteOn (1, 60, 200); },           { 0x90, 0x3c, 0x7f } },
+        { "note on note masked",   [] (auto& p) { p.sendNoteOn (16, 188, 100); },         { 0x9f, 0x3c, 0x64 } },
+        { "note off",              [] (auto& p) { p.sendNoteOff (1, 60); },               { 0x80, 0x3c, 0x00 } },
+        { "note off ch17",         [] (auto& p) { p.sendNoteOff (17, 60); },              {} },
+        { "channel pressure",      [] (auto& p) { p.sendChannelPressure (2, 200); },      { 0xd1, 0x48 } },
+        { "poly pressure",         [] (auto& p) { p.sendPolyPressure (3, 60, 130); },     { 0xa2, 0x3c, 0x02 } },
+        { "control change",        [] (auto& p) { p.sendControlChange (1, 7, 100); },     { 0xb0, 0x07, 0x64 } },
+        { "control change masked", [] (auto& p) { p.sendControlChange (16, 200, 300); },  { 0xbf, 0x48, 0x2c } },
+    };
+
+    for (auto& c : cases)
+    {
+        c.send (*ports);
+        const auto out = sent();
+        EXPECT_EQ (out, c.expected.empty() ? std::vector<Bytes>() : std::vector<Bytes> { c.expected }) << c.what;
+    }
+}
+
+TEST_F (MidiPortsTest, ParameterBytesSuppressOnlyAnExactRepeatOfTheSameLength)
+{
+    openOutput();
+
+    struct Case { const char* what; std::vector<Bytes> blocks; std::vector<Bytes> expected; };
+    const Case cases[] = {
+        { "same pair twice",
+          { { 77, 127 }, { 77, 127 } },
+          { { 0xb0, 77, 127 } } },
+        { "pair again after another pair",
+          { { 77, 127 }, { 78, 0 }, { 77, 127 } },
+          { { 0xb0, 77, 127 }, { 0xb0, 78, 0 }, { 0xb0, 77, 127 } } },
+        { "same four twice",
+          { { 3, 127, 35, 64 }, { 3, 127, 35, 64 } },
+          { { 0xb0, 3, 127 }, { 0xb0, 35, 64 } } },
+        { "four whose first two equal the last pair",
+          { { 3, 127 }, { 3, 127, 35, 64 } },
+          { { 0xb0, 3, 127 }, { 0xb0, 3, 127 }, { 0xb0, 35, 64 } } },
+        { "pair equal to the high half of the last four",
+          { { 3, 126, 35, 0 }, { 3, 126 } },
+          { { 0xb0, 3, 126 }, { 0xb0, 35, 0 }, { 0xb0, 3, 126 } } },
+        // A pair in between leaves the old low half behind: the four bytes after it must
+        // still go out, or the synthesizer would hold a high half with no low half.
+        { "four after a pair that left the old low half",
+          { { 12, 49, 44, 0 }, { 12, 50 }, { 12, 50, 44, 0 } },
+          { { 0xb0, 12, 49 }, { 0xb0, 44, 0 }, { 0xb0, 12, 50 }, { 0xb0, 12, 50 }, { 0xb0, 44, 0 } } },
+        { "data bytes masked",
+          { { 0x83, 0xff } },
+          { { 0xb0, 0x03, 0x7f } } },
+        { "fewer than two bytes",
+          { { 5 }, {} },
+          {} },
+        { "three bytes go out as System Exclusive without touching the repeat memory",
+          { { 66, 1 }, { 0xf0, 0x7d, 0xf7 }, { 66, 1 } },
+          { { 0xb0, 66, 1 }, { 0xf0, 0x7d, 0xf7 } } },
+        { "five bytes go out as System Exclusive",
+          { { 0xf0, 0x7d, 0x01, 0x02, 0xf7 }, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } },
+          { { 0xf0, 0x7d, 0x01, 0x02, 0xf7 }, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } } },
+    };
+
+    for (auto& c : cases)
+    {
+        // A fresh object per case: the memory starts out as nothing sent.
+        ports.reset();
+        ports = std::make_unique<MIDI_PORTS_Control>();
+        openOutput();
+        sent();
+
+        for (auto& block : c.blocks)
+        {
+            std::vector<juce::uint8> raw (block.begin(), block.end());
+            ports->sendParameterBytes (1, raw.data(), (int) raw.size(), 0, 44100);
+        }
+
+        EXPECT_EQ (sent(), c.expected) << c.what;
+    }
+}
+
+TEST_F (MidiPortsTest, ParameterBytesUseTheClampedChannelAndOneBuffer)
+{
+    openOutput();
+    const juce::uint8 four[] = { 3, 127, 35, 64 };
+    ports->sendParameterBytes (17, four, 4, 0, 44100);
+    const auto log = backend.getOutputLog ("out-a");   // before delivery: both queued at one time
+    backend.advanceBy (0);
+    const auto delivered = backend.getOutputLog ("out-a").delivered;
+    ASSERT_EQ (delivered.size(), 2u);
+    EXPECT_EQ (bytesOf (delivered[0].message), (Bytes { 0xbf, 3, 127 }));
+    EXPECT_EQ (bytesOf (delivered[1].message), (Bytes { 0xbf, 35, 64 }));
+    EXPECT_EQ (delivered[0].scheduledTime, delivered[1].scheduledTime);
+}
+
+TEST_F (MidiPortsTest, DelayedSendsUseTheOutputQueuesClock)
+{
+    openOutput();
+    backend.advanceTo (5000.5);
+
+    struct Case { const char* what; std::function<void()> send; double offset; };
+    const Case cases[] = {
+        { "sendNow reads positions as milliseconds",
+          [&] { juce::MidiBuffer b; b.addEvent (juce::MidiMessage (0xf8), 5); ports->sendNow (b); }, 5 },
+        { "sendDelayed at 44100",
+          [&] { juce::MidiBuffer b; b.addEvent (juce::MidiMessage (0xf8), 441); ports->sendDelayed (b, 20, 44100); }, 30 },
+        { "forwarded note at position 441",
+          [&] { ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 441, 20, 44100); }, 30 },
+        { "forwarded note at position 0",
+          [&] { ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 0, 20, 44100); }, 20 },
+        { "parameter with latency",
+          [&] { const juce::uint8 p[] = { 77, 127 }; ports->sendParameterBytes (1, p, 2, 12, 48000); }, 12 },
+        { "parameter without latency",
+          [&] { const juce::uint8 p[] = { 78, 127 }; ports->sendParameterBytes (1, p, 2, 0, 48000); }, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        backend.clearOutputLog ("out-a");
+        const auto expected = backend.getMillisecondCounter() + c.offset;
+        c.send();
+
+        // Nothing leaves before its time, and it leaves exactly then.
+        backend.advanceTo (expected - 0.001);
+        EXPECT_TRUE (backend.getOutputLog ("out-a").delivered.empty()) << c.what;
+        backend.advanceTo (expected + 1e-6);
+        const auto delivered = backend.getOutputLog ("out-a").delivered;
+        ASSERT_EQ (delivered.size(), 1u) << c.what;
+        EXPECT_NEAR (delivered[0].scheduledTime, expected, 1e-6) << c.what;
+        EXPECT_NEAR (delivered[0].deliveredAt, expected, 1e-6) << c.what;
+    }
+}
+
+TEST_F (MidiPortsTest, SysexUpTo256BytesIsQueuedLongerIsWrittenInPieces)
+{
+    openOutput();
+
+    struct Case { size_t size; std::vector<int> pieces; };
+    const Case cases[] = { { 6, {} }, { 256, {} }, { 257, { 256, 1 } }, { 512, { 256, 256 } }, { 700, { 256, 256, 188 } } };
+
+    for (auto& c : cases)
+    {
+        // A delayed message waits in the queue while the sysex is sent.
+        juce::MidiBuffer delayed;
+        delayed.addEvent (juce::MidiMessage (0xb0, 1, 2), 0);
+        ports->sendDelayed (delayed, 50, 1000);
+        backend.clearOutputLog ("out-a");
+
+        const auto block = sysexOfSize (c.size);
+        ports->sendSysex (block);
+        backend.advanceBy (100);
+        const auto log = backend.getOutputLog ("out-a");
+
+        if (c.pieces.empty())
+        {
+            // Queued like any message: the delayed one still follows.
+            ASSERT_EQ (log.delivered.size(), 2u) << c.size;
+            EXPECT_FALSE (log.delivered[0].writtenNow);
+            EXPECT_EQ ((size_t) log.delivered[0].message.getRawDataSize(), c.size);
+            EXPECT_EQ (log.clears + log.threadStops, 0);
+            continue;
+        }
+
+        // The queue is discarded, the thread stopped, the bytes written in order, the thread restarted.
+        EXPECT_EQ (log.clears, 1) << c.size;
+        EXPECT_EQ (log.discarded, 1) << c.size;
+        EXPECT_EQ (log.threadStops, 1) << c.size;
+        EXPECT_EQ (log.threadStarts, 1) << c.size;
+        ASSERT_EQ (log.delivered.size(), c.pieces.size()) << c.size;
+
+        juce::MemoryBlock joined;
+        for (size_t i = 0; i < c.pieces.size(); ++i)
+        {
+            EXPECT_TRUE (log.delivered[i].writtenNow);
+            EXPECT_EQ (log.delivered[i].message.getRawDataSize(), c.pieces[i]);
+            joined.append (log.delivered[i].message.getRawData(), (size_t) log.delivered[i].message.getRawDataSize());
+        }
+        EXPECT_EQ (joined, block) << c.size;
+
+        // Ordinary sends work again afterwards.
+        backend.clearOutputLog ("out-a");
+        ports->sendControlChange (1, 7, 1);
+        EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 7, 1 } }));
+    }
+}
+
+TEST_F (MidiPortsTest, OpeningOutsideTheListOrAFailingDeviceLeavesTheDirectionClosed)
+{
+    for (int index : { 5, 3, -1 })
+    {
+        openOutput (index);
+        EXPECT_FALSE (ports->isOutputOpen()) << index;
+        EXPECT_EQ (ports->getOutputIndex(), -1) << index;
+    }
+
+    backend.setOpenFails ("out-b", true);
+    openOutput (1);
+    EXPECT_FALSE (ports->isOutputOpen());
+    EXPECT_EQ (ports->getOutputIndex(), -1);
+
+    backend.setOpenFails ("in-a", true);
+    openInput (0, &callback);
+    EXPECT_FALSE (ports->isInputOpen());
+    EXPECT_EQ (ports->getInputIndex(), -1);
+
+    // Opening refreshes the name lists.
+    EXPECT_EQ (ports->getOutputNames(), juce::StringArray ({ "Synth In", "Other In", "Third In" }));
+    EXPECT_EQ (ports->getInputNames(), juce::StringArray ({ "Synth Out", "Other Out" }));
+}
+
+TEST_F (MidiPortsTest, OpenAndCloseKeepTheIndex)
+{
+    openInput (1, &callback);
+    EXPECT_TRUE (ports->isInputOpen());
+    EXPECT_EQ (ports->getInputIndex(), 1);
+    EXPECT_TRUE (backend.isInputOpen ("in-b"));
+
+    ports->closeDevice (true, 1);
+    EXPECT_FALSE (ports->isInputOpen());
+    EXPECT_EQ (ports->getInputIndex(), 1);
+    EXPECT_FALSE (backend.isInputOpen ("in-b"));
+
+    // Closing again, or outside the list, does nothing.
+    ports->closeDevice (true, 1);
+    ports->closeDevice (true, 7);
+    ports->closeDevice (false, -1);
+    EXPECT_EQ (ports->getInputIndex(), 1);
+
+    openOutput (2);
+    EXPECT_TRUE (ports->isOutputOpen());
+    ports->closeDevice (false, 2);
+    EXPECT_FALSE (ports->isOutputOpen());
+    EXPECT_EQ (ports->getOutputIndex(), 2);
+    EXPECT_FALSE (backend.isOutputOpen ("out-c"));
+    ports->sendControlChange (1, 1, 1);
+    EXPECT_TRUE (sent ("out-c").empty());
+}
+
+TEST_F (MidiPortsTest, SwitchingOutputsSendsToTheNewOneOnly)
+{
+    openOutput (0);
+    openOutput (1);
+    EXPECT_EQ (ports->getOutputIndex(), 1);
+
+    // The earlier output is not closed by opening another (the caller closes it), but unused.
+    EXPECT_TRUE (backend.isOutputOpen ("out-a"));
+    ports->sendControlChange (1, 7, 3);
+    EXPECT_TRUE (sent ("out-a").empty());
+    EXPECT_EQ (sent ("out-b"), (std::vector<Bytes> { { 0xb0, 7, 3 } }));
+
+    // Closing the old entry does not close the direction.
+    ports->closeDevice (false, 0);
+    EXPECT_TRUE (ports->isOutputOpen());
+}
+
+TEST_F (MidiPortsTest, DeviceListChangesAreDetectedByCountNameAndIdentifier)
+{
+    ports->updateDeviceList (false);
+    const auto current = backend.getAvailableDevices (false);
+
+    struct Case { const char* what; juce::Array<juce::MidiDeviceInfo> list; bool changed; };
+    auto renamed = current;   renamed.getReference (1).name = "Renamed";
+    auto reidentified = current; reidentified.getReference (2).identifier = "out-z";
+    auto shorter = current;   shorter.remove (0);
+    auto reordered = current; reordered.swap (0, 1);
+
+    const Case cases[] = {
+        { "same", current, false }, { "name", renamed, true }, { "identifier", reidentified, true },
+        { "count", shorter, true }, { "order", reordered, true }, { "empty", {}, true } };
+
+    for (auto& c : cases)
+        EXPECT_EQ (ports->hasDeviceListChanged (c.list, false), c.changed) << c.what;
+}
+
+TEST_F (MidiPortsTest, HotPlugKeepsOpenEntriesAndTheirPlace)
+{
+    openOutput (1);
+    openInput (0, &callback);
+    const auto opensBefore = backend.getOutputLog ("out-b").opens;
+
+    // Unchanged: nothing moves.
+    ports->updateDeviceList (false);
+    EXPECT_EQ (ports->getOutputIndex(), 1);
+
+    // Unplugging a device that is not open removes its entry only.
+    backend.removeDevice (false, "out-a");
+    ports->updateDeviceList (false);
+    EXPECT_EQ (ports->getNumDevices (false), 2);
+    EXPECT_TRUE (ports->isOutputOpen());
+    EXPECT_EQ (ports->getDeviceName (false, ports->getOutputIndex()), "Other In");
+
+    // A new device in front: the open one keeps sending where it did.
+    backend.removeDevice (false, "out-b");
+    backend.removeDevice (false, "out-c");
+    backend.addOutput ("New In", "out-n");
+    backend.addOutput ("Other In", "out-b");
+    backend.addOutput ("Third In", "out-c");
+    ports->updateDeviceList (false);
+    EXPECT_EQ (ports->getOutputIndex(), 1);
+    EXPECT_EQ (backend.getOutputLog ("out-b").opens, opensBefore);
+    ports->sendControlChange (1, 7, 9);
+    EXPECT_EQ (sent ("out-b"), (std::vector<Bytes> { { 0xb0, 7, 9 } }));
+
+    // Unplugging the open device closes its direction and the device.
+    backend.removeDevice (true, "in-a");
+    ports->updateDeviceList (true);
+    EXPECT_FALSE (ports->isInputOpen());
+    EXPECT_EQ (ports->getInputIndex(), -1);
+    EXPECT_FALSE (backend.isInputOpen ("in-a"));
+    EXPECT_EQ (ports->getNumDevices (true), 1);
+}
+
+TEST_F (MidiPortsTest, DeletingThePortsClosesEveryDevice)
+{
+    openInput (0, &callback);
+    openOutput (0);
+    openOutput (2);
+    ports.reset();
+    EXPECT_FALSE (backend.isInputOpen ("in-a"));
+    EXPECT_FALSE (backend.isOutputOpen ("out-a"));
+    EXPECT_FALSE (backend.isOutputOpen ("out-c"));
+}
+
+TEST_F (MidiPortsTest, SendsNeverWaitWhileALongTransferHoldsThePorts)
+{
+    openOutput();
+    backend.advanceTo (2000);
+
+    juce::WaitableEvent transferStopped, releaseTransfer;
+    backend.setOutputStopHook ([&] { transferStopped.signal(); releaseTransfer.wait (10000); });
+
+    const auto block = sysexOfSize (300);
+    std::thread transfer ([&] { ports->sendSysex (block); });
+    ASSERT_TRUE (transferStopped.wait (5000));
+
+    // The transfer holds the ports: these sends return at once and their messages wait.
+    underWatchdog ("sends during a transfer", [&]
+    {
+        ports->sendControlChange (1, 7, 1);
+        ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 441, 20, 44100);
+        const juce::uint8 pair[] = { 77, 127 };
+        ports->sendParameterBytes (1, pair, 2, 0, 44100);
+    }, 5);
+
+    EXPECT_TRUE (backend.getOutputLog ("out-a").delivered.empty());
+
+    backend.setOutputStopHook ({});
+    releaseTransfer.signal();
+    transfer.join();
+    backend.advanceBy (100);
+
+    // The transfer first, then the deferred messages in the order sent, each at its own time.
+    const auto delivered = backend.getOutputLog ("out-a").delivered;
+    ASSERT_EQ (delivered.size(), 5u);
+    EXPECT_TRUE (delivered[0].writtenNow);
+    EXPECT_TRUE (delivered[1].writtenNow);
+    EXPECT_EQ (bytesOf (delivered[2].message), (Bytes { 0xb0, 7, 1 }));
+    EXPECT_EQ (bytesOf (delivered[3].message), (Bytes { 0xb0, 77, 127 }));
+    EXPECT_EQ (bytesOf (delivered[4].message), (Bytes { 0x90, 60, 100 }));
+    EXPECT_DOUBLE_EQ (delivered[4].scheduledTime, 2030.0);
+    EXPECT_EQ (ports->getNumDeferredDropped(), 0);
+}
+
+TEST_F (MidiPortsTest, ClosingTheInputNeverWaitsForACallbackThatWaitsForThePorts)
+{
+    openOutput();
+
+    // The callback sends what a bank receive sends: a short request and, to take the lock for
+    // certain, a long System Exclusive message.
+    struct Sender final : juce::MidiInputCallback
+    {
+        MIDI_PORTS_Control* ports = nullptr;
+        juce::WaitableEvent entered, mayGo;
+        std::atomic<int> sends { 0 };
+
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override
+        {
+            entered.signal();
+            mayGo.wait (10000);
+            const juce::uint8 request[] = { 0xf0, 0x04, 0x01, 0x00, 0x06, 0x01, 0xf7 };
+            ports->sendSysex (request, sizeof (request));
+            ports->sendSysex (sysexOfSize (400));
+            ++sends;
+        }
+    } sender;
+    sender.ports = ports.get();
+
+    openInput (0, &sender);
+    ASSERT_TRUE (backend.injectInput ("in-a", juce::MidiMessage (0xfe)));
+    ASSERT_TRUE (sender.entered.wait (5000));
+
+    // Let the callback go on exactly when closing has begun waiting for the input to stop.
+    backend.setInputStopHook ([&] { sender.mayGo.signal(); juce::Thread::sleep (50); });
+
+    underWatchdog ("closing the input", [&] { ports->closeDevice (true, 0); });
+    EXPECT_EQ (sender.sends.load(), 1);
+    EXPECT_FALSE (ports->isInputOpen());
+    EXPECT_FALSE (backend.isInputOpen ("in-a"));
+    backend.setInputStopHook ({});
+
+    // The same for the destructor, with the callback already waiting in a send.
+    openInput (0, &sender);
+    sender.entered.reset();
+    sender.mayGo.reset();
+    ASSERT_TRUE (backend.injectInput ("in-a", juce::MidiMessage (0xfe)));
+    ASSERT_TRUE (sender.entered.wait (5000));
+    backend.setInputStopHook ([&] { sender.mayGo.signal(); juce::Thread::sleep (50); });
+    underWatchdog ("deleting the ports", [&] { ports.reset(); });
+    EXPECT_EQ (sender.sends.load(), 2);
+    backend.setInputStopHook ({});
+}

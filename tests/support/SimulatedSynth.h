@@ -1,0 +1,141 @@
+#pragma once
+
+#include "TestMidiBackend.h"
+#include <array>
+#include <deque>
+
+/** A stand-in for the synthesizer on the other end of the test MIDI devices.
+
+    It parses the byte stream that the plug-in's output delivers, as the hardware would
+    (System Exclusive may arrive in pieces, real-time bytes may interleave), and answers:
+    a PanelRequest with a PanelDump of its edit buffer, a ProgramRequest with a ProgramDump
+    of its current bank. It stores the dumps it is sent, follows bank select and program
+    change, applies its panel controllers, and records everything it receives with the time
+    the last byte arrived.
+
+    Both wires run at 31250 baud (3125 bytes per second): on the virtual clock a message
+    arrives, and a reply leaves, only when its bytes have had time to cross. On the real
+    clock it answers at once.
+*/
+class SimulatedSynth final : private TestMidiBackend::TimedSource
+{
+public:
+    static constexpr int packedSize = 143;
+    static constexpr int panelDumpSize = 149;
+    static constexpr int programDumpSize = 154;
+    static constexpr double bytesPerMs = 3.125;
+
+    using Packed = std::array<juce::uint8, packedSize>;
+
+    /** Listens to the plug-in's output `fromPlugin`, answers into its input `toPlugin`. */
+    SimulatedSynth (TestMidiBackend&, const juce::String& fromPlugin, const juce::String& toPlugin);
+    ~SimulatedSynth() override;
+
+    /** The channel it receives and sends on, 1 to 16. */
+    void setChannel (int);
+    /** The device byte of the requests it answers and of its dumps. */
+    void setDeviceByte (int);
+
+    //==============================================================================
+    Packed getEditBuffer() const;
+    void setEditBuffer (const Packed&);
+    Packed getProgram (int bank, int program) const;
+    void setProgram (int bank, int program, const Packed&);
+    /** Fills every program with a pattern unique to (bank, program), and the edit buffer too. */
+    void fillWithTestPatterns();
+    /** The pattern fillWithTestPatterns puts into a program. */
+    static Packed testPattern (int bank, int program);
+
+    int getCurrentBank() const;
+    int getCurrentProgram() const;
+
+    /** A panel parameter (internal index 17 to 68) as last set by a controller; -1 if never. */
+    int getPanelValue (int internalIndex) const;
+
+    /** Everything received, as parsed from the stream, each stamped with its arrival time. */
+    std::vector<juce::MidiMessage> getReceived() const;
+    /** The received messages of one kind (a predicate on the message). */
+    std::vector<juce::MidiMessage> getReceived (std::function<bool (const juce::MidiMessage&)>) const;
+    std::vector<juce::MidiMessage> getReceivedNotes() const;
+    int getClockCount() const;
+    /** The last song position received, in MIDI beats; -1 if none. */
+    int getSongPosition() const;
+    int getNumPanelRequests() const;
+    int getNumProgramRequests() const;
+    void clearReceived();
+
+    //==============================================================================
+    // Its own actions, sent to the plug-in.
+    /** Moves a panel control: a controller pair for 17 to 45, one controller for 46 to 68. */
+    void movePanel (int internalIndex, int value);
+    void playNote (int note, int velocity);
+    void releaseNote (int note);
+    /** Controller 0 = 0 and 32 = bank; a bank of 8 or more is sent as it is. */
+    void sendBankSelect (int bank);
+    void sendProgramChange (int program);
+    void sendRaw (const juce::MidiMessage&);
+
+    //==============================================================================
+    /** Faults applied to the next replies, one per reply, in the order given. */
+    enum class Fault
+    {
+        dropReply,                 // no answer at all
+        duplicateReply,            // the answer twice
+        wrongProgramNumber,        // a ProgramDump labelled one program higher
+        programNumberOutOfRange,   // a ProgramDump whose program byte is 128 or more
+        truncatedReply,            // the first half of the answer, without F7
+        foreignSysex               // an answer of the same length from another maker
+    };
+
+    void injectFault (Fault);
+
+    /** The controller pair (high half) of panel parameters 17 to 45; 0 for none. */
+    static int highControllerFor (int internalIndex);
+    /** The single controller of panel parameters 46 to 68; 0 for none. */
+    static int switchControllerFor (int internalIndex);
+
+private:
+    struct Timed { double time; juce::MidiMessage message; };
+
+    void receiveFromPlugin (const juce::MidiMessage&, double deliveredAt);
+    void parseByte (juce::uint8, double arrival);
+    void handleMessage (const juce::MidiMessage&);
+    void handleSysex (const juce::MidiMessage&);
+    void handleController (int controller, int value);
+    void reply (juce::MemoryBlock);
+    void send (const juce::MidiMessage&);
+
+    double nextEventTime() override;
+    void runEventsDue (double now) override;
+
+    TestMidiBackend& backend;
+    const juce::String fromPlugin, toPlugin;
+    const bool paced;
+
+    mutable std::recursive_mutex lock;
+    int channel = 1, deviceByte = 0;
+    Packed editBuffer {};
+    std::vector<Packed> programs;   // 8 banks x 128
+    int currentBank = 0, currentProgram = 0;
+    std::array<int, 128> panelValues;
+    int pendingParameter = -1, pendingHigh = 0;
+
+    // Wire in: bytes delivered by the output, arriving at 3125 per second.
+    double inWireFreeAt = 0;
+    std::deque<Timed> arriving;
+    // Parser state.
+    std::vector<juce::uint8> sysex;
+    bool inSysex = false;
+    juce::uint8 runningStatus = 0;
+    std::vector<juce::uint8> channelBytes;
+
+    // Wire out.
+    double outWireFreeAt = 0;
+    std::deque<Timed> leaving;
+
+    std::vector<juce::MidiMessage> received;
+    int clockCount = 0, songPosition = -1, panelRequests = 0, programRequests = 0;
+    std::deque<Fault> faults;
+
+    JUCE_DECLARE_NON_COPYABLE (SimulatedSynth)
+};

@@ -1,0 +1,580 @@
+#include "TestMidiBackend.h"
+#include <limits>
+
+namespace
+{
+    constexpr double never = std::numeric_limits<double>::infinity();
+}
+
+//==============================================================================
+class TestMidiBackend::Input final : public MidiInputDevice
+{
+public:
+    // The state lives apart from the device object, so that the backend can still wait on it
+    // while the ports delete the device.
+    struct Core
+    {
+        juce::String identifier;
+        juce::MidiInputCallback* callback = nullptr;
+        std::mutex mutex;
+        std::condition_variable wake, idle;
+        std::vector<juce::MidiMessage> queue;
+        std::thread thread;
+        bool running = false, exiting = false, busy = false;
+
+        bool push (const juce::MidiMessage& m)
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+
+            if (! running || exiting)
+                return false;
+
+            queue.push_back (m);
+            wake.notify_all();
+            return true;
+        }
+
+        bool waitUntilIdle (int timeoutMs)
+        {
+            std::unique_lock<std::mutex> l (mutex);
+            return idle.wait_for (l, std::chrono::milliseconds (timeoutMs),
+                                  [this] { return queue.empty() && ! busy; });
+        }
+
+        void run()
+        {
+            std::unique_lock<std::mutex> l (mutex);
+
+            for (;;)
+            {
+                wake.wait (l, [this] { return exiting || ! queue.empty(); });
+
+                if (exiting)
+                    break;
+
+                auto m = queue.front();
+                queue.erase (queue.begin());
+                busy = true;
+                l.unlock();
+                callback->handleIncomingMidiMessage (nullptr, m);
+                l.lock();
+                busy = false;
+                idle.notify_all();
+            }
+
+            queue.clear();
+            busy = false;
+            idle.notify_all();
+        }
+    };
+
+    Input (TestMidiBackend& b, std::shared_ptr<Core> c) : owner (b), core (std::move (c)) {}
+
+    ~Input() override
+    {
+        stop();
+        owner.forget (this);
+    }
+
+    void start() override
+    {
+        const std::lock_guard<std::mutex> l (core->mutex);
+
+        if (core->running)
+            return;
+
+        core->running = true;
+        core->exiting = false;
+        core->thread = std::thread ([c = core.get()] { c->run(); });
+    }
+
+    void stop() override
+    {
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+
+            if (! core->running)
+                return;
+        }
+
+        std::function<void()> hook;
+        {
+            const std::lock_guard<std::recursive_mutex> l (owner.lock);
+            hook = owner.inputStopHook;
+        }
+
+        if (hook)
+            hook();
+
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+            core->exiting = true;
+            core->wake.notify_all();
+        }
+
+        // Like the framework's input, stop() returns only after a callback in progress ends.
+        core->thread.join();
+
+        const std::lock_guard<std::mutex> l (core->mutex);
+        core->running = false;
+    }
+
+    TestMidiBackend& owner;
+    const std::shared_ptr<Core> core;
+};
+
+//==============================================================================
+class TestMidiBackend::Output final : public MidiOutputDevice
+{
+public:
+    struct Core
+    {
+        juce::String identifier;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::multimap<double, juce::MidiMessage> queue;   // equal times keep their order
+        std::thread thread;
+        bool running = false, exiting = false;
+
+        double earliest()
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            return running && ! queue.empty() ? queue.begin()->first : never;
+        }
+    };
+
+    Output (TestMidiBackend& b, std::shared_ptr<Core> c) : owner (b), core (std::move (c)) {}
+
+    ~Output() override
+    {
+        // As the framework's output: the sending thread stops and what is queued is dropped.
+        stopThread();
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+            core->queue.clear();
+        }
+        owner.record (core->identifier, [] (OutputLog& log) { ++log.closes; });
+        owner.forget (this);
+    }
+
+    void startBackgroundThread() override
+    {
+        owner.record (core->identifier, [] (OutputLog& log) { ++log.threadStarts; });
+        const std::lock_guard<std::mutex> l (core->mutex);
+
+        if (core->running)
+            return;
+
+        core->running = true;
+        core->exiting = false;
+
+        if (owner.clockMode == ClockMode::realTime)
+            core->thread = std::thread ([this] { run(); });
+    }
+
+    void stopBackgroundThread() override
+    {
+        std::function<void()> hook;
+        {
+            const std::lock_guard<std::recursive_mutex> l (owner.lock);
+            hook = owner.outputStopHook;
+        }
+
+        if (hook)
+            hook();
+
+        owner.record (core->identifier, [] (OutputLog& log) { ++log.threadStops; });
+        stopThread();
+    }
+
+    void clearAllPendingMessages() override
+    {
+        int n;
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+            n = (int) core->queue.size();
+            core->queue.clear();
+        }
+        owner.record (core->identifier, [n] (OutputLog& log) { ++log.clears; log.discarded += n; });
+    }
+
+    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double start, double samplesPerSecond) override
+    {
+        bool stopped;
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+            stopped = ! core->running;
+
+            for (const auto event : buffer)
+                core->queue.emplace (start + 1000.0 * event.samplePosition / samplesPerSecond, event.getMessage());
+
+            core->wake.notify_all();
+        }
+
+        if (stopped)
+            owner.record (core->identifier, [] (OutputLog& log) { ++log.queuedWhileStopped; });
+    }
+
+    void sendMessageNow (const juce::MidiMessage& m) override
+    {
+        owner.deliver (core->identifier, m, owner.getMillisecondCounter(), true);
+    }
+
+    /** Virtual clock: sends the earliest queued message. */
+    void deliverEarliest()
+    {
+        juce::MidiMessage m;
+        double time;
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+
+            if (core->queue.empty())
+                return;
+
+            time = core->queue.begin()->first;
+            m = core->queue.begin()->second;
+            core->queue.erase (core->queue.begin());
+        }
+
+        owner.deliver (core->identifier, m, time, false);
+    }
+
+    TestMidiBackend& owner;
+    const std::shared_ptr<Core> core;
+
+private:
+    void stopThread()
+    {
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+            core->running = false;
+            core->exiting = true;
+            core->wake.notify_all();
+        }
+
+        if (core->thread.joinable())
+            core->thread.join();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> l (core->mutex);
+
+        while (! core->exiting)
+        {
+            if (core->queue.empty())
+            {
+                core->wake.wait_for (l, std::chrono::milliseconds (100));
+                continue;
+            }
+
+            const auto time = core->queue.begin()->first;
+            const auto now = owner.getMillisecondCounter();
+
+            if (time > now)
+            {
+                core->wake.wait_for (l, std::chrono::microseconds ((juce::int64) ((time - now) * 1000.0) + 1));
+                continue;
+            }
+
+            auto m = core->queue.begin()->second;
+            core->queue.erase (core->queue.begin());
+            l.unlock();
+            owner.deliver (core->identifier, m, time, false);
+            l.lock();
+        }
+    }
+};
+
+//==============================================================================
+TestMidiBackend::TestMidiBackend (ClockMode mode)
+    : clockMode (mode), clockOrigin (juce::Time::getMillisecondCounterHiRes())
+{
+}
+
+TestMidiBackend::~TestMidiBackend()
+{
+    // Devices must be closed (the ports deleted) before their backend.
+    jassert (openInputs.empty() && openOutputs.empty());
+}
+
+void TestMidiBackend::addInput (const juce::String& name, const juce::String& identifier)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    inputs.add ({ name, identifier });
+}
+
+void TestMidiBackend::addOutput (const juce::String& name, const juce::String& identifier)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    outputs.add ({ name, identifier });
+}
+
+void TestMidiBackend::removeDevice (bool isInput, const juce::String& identifier)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    auto& list = isInput ? inputs : outputs;
+    list.removeIf ([&] (const juce::MidiDeviceInfo& info) { return info.identifier == identifier; });
+}
+
+void TestMidiBackend::setOpenFails (const juce::String& identifier, bool fails)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    failing.removeString (identifier);
+
+    if (fails)
+        failing.add (identifier);
+}
+
+void TestMidiBackend::setOutputSink (const juce::String& identifier, Sink sink)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    sinks[identifier] = std::move (sink);
+}
+
+bool TestMidiBackend::injectInput (const juce::String& identifier, const juce::MidiMessage& message)
+{
+    auto m = message;
+    m.setTimeStamp (getMillisecondCounter() / 1000.0);
+
+    const std::lock_guard<std::recursive_mutex> l (lock);
+
+    for (auto* in : openInputs)
+        if (in->core->identifier == identifier && in->core->push (m))
+            return true;
+
+    return false;
+}
+
+bool TestMidiBackend::waitForInputs (int timeoutMs)
+{
+    std::vector<std::shared_ptr<Input::Core>> cores;
+    {
+        const std::lock_guard<std::recursive_mutex> l (lock);
+        for (auto* in : openInputs)
+            cores.push_back (in->core);
+    }
+
+    bool ok = true;
+    for (auto& c : cores)
+        ok = c->waitUntilIdle (timeoutMs) && ok;
+
+    return ok;
+}
+
+void TestMidiBackend::setInputStopHook (std::function<void()> hook)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    inputStopHook = std::move (hook);
+}
+
+void TestMidiBackend::setOutputStopHook (std::function<void()> hook)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    outputStopHook = std::move (hook);
+}
+
+TestMidiBackend::OutputLog TestMidiBackend::getOutputLog (const juce::String& identifier) const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    auto it = logs.find (identifier);
+    return it != logs.end() ? it->second : OutputLog {};
+}
+
+std::vector<juce::MidiMessage> TestMidiBackend::getDeliveredMessages (const juce::String& identifier) const
+{
+    std::vector<juce::MidiMessage> result;
+
+    for (auto& d : getOutputLog (identifier).delivered)
+        result.push_back (d.message);
+
+    return result;
+}
+
+void TestMidiBackend::clearOutputLog (const juce::String& identifier)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    logs.erase (identifier);
+}
+
+bool TestMidiBackend::isInputOpen (const juce::String& identifier) const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+
+    for (auto* in : openInputs)
+        if (in->core->identifier == identifier)
+            return true;
+
+    return false;
+}
+
+bool TestMidiBackend::isOutputOpen (const juce::String& identifier) const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+
+    for (auto* out : openOutputs)
+        if (out->core->identifier == identifier)
+            return true;
+
+    return false;
+}
+
+int TestMidiBackend::getNumPending (const juce::String& identifier) const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    int n = 0;
+
+    for (auto* out : openOutputs)
+    {
+        if (out->core->identifier == identifier)
+        {
+            const std::lock_guard<std::mutex> ol (out->core->mutex);
+            n += (int) out->core->queue.size();
+        }
+    }
+
+    return n;
+}
+
+void TestMidiBackend::addTimedSource (TimedSource* s)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    sources.push_back (s);
+}
+
+void TestMidiBackend::removeTimedSource (TimedSource* s)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    sources.erase (std::remove (sources.begin(), sources.end(), s), sources.end());
+}
+
+void TestMidiBackend::advanceTo (double time)
+{
+    jassert (clockMode == ClockMode::virtualTime);
+    waitForInputs();
+
+    for (;;)
+    {
+        Output* nextOutput = nullptr;
+        TimedSource* nextSource = nullptr;
+        auto next = never;
+        {
+            const std::lock_guard<std::recursive_mutex> l (lock);
+
+            for (auto* out : openOutputs)
+            {
+                const auto t = out->core->earliest();
+                if (t < next) { next = t; nextOutput = out; nextSource = nullptr; }
+            }
+
+            for (auto* s : sources)
+            {
+                const auto t = s->nextEventTime();
+                if (t < next) { next = t; nextSource = s; nextOutput = nullptr; }
+            }
+        }
+
+        if (next > time)
+            break;
+
+        if (next > virtualNow.load())
+            virtualNow = next;
+
+        if (nextOutput != nullptr)
+            nextOutput->deliverEarliest();
+        else if (nextSource != nullptr)
+            nextSource->runEventsDue (virtualNow.load());
+
+        // What an input's callback sends in reply is queued before the clock moves on.
+        waitForInputs();
+    }
+
+    if (time > virtualNow.load())
+        virtualNow = time;
+}
+
+//==============================================================================
+juce::Array<juce::MidiDeviceInfo> TestMidiBackend::getAvailableDevices (bool isInput)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    return isInput ? inputs : outputs;
+}
+
+std::unique_ptr<MidiInputDevice> TestMidiBackend::openInput (const juce::String& identifier,
+                                                            juce::MidiInputCallback* callback)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+
+    if (failing.contains (identifier) || callback == nullptr
+         || ! std::any_of (inputs.begin(), inputs.end(), [&] (auto& i) { return i.identifier == identifier; }))
+        return {};
+
+    auto core = std::make_shared<Input::Core>();
+    core->identifier = identifier;
+    core->callback = callback;
+    auto device = std::make_unique<Input> (*this, core);
+    openInputs.push_back (device.get());
+    return device;
+}
+
+std::unique_ptr<MidiOutputDevice> TestMidiBackend::openOutput (const juce::String& identifier)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+
+    if (failing.contains (identifier)
+         || ! std::any_of (outputs.begin(), outputs.end(), [&] (auto& o) { return o.identifier == identifier; }))
+        return {};
+
+    auto core = std::make_shared<Output::Core>();
+    core->identifier = identifier;
+    auto device = std::make_unique<Output> (*this, core);
+    openOutputs.push_back (device.get());
+    ++logs[identifier].opens;
+    return device;
+}
+
+double TestMidiBackend::getMillisecondCounter()
+{
+    if (clockMode == ClockMode::virtualTime)
+        return virtualNow.load();
+
+    return juce::Time::getMillisecondCounterHiRes() - clockOrigin + 1000.0;
+}
+
+//==============================================================================
+void TestMidiBackend::record (const juce::String& identifier, std::function<void (OutputLog&)> change)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    change (logs[identifier]);
+}
+
+void TestMidiBackend::deliver (const juce::String& identifier, const juce::MidiMessage& message,
+                               double scheduled, bool now)
+{
+    auto m = message;
+    const auto at = getMillisecondCounter();
+    m.setTimeStamp (at);
+    Sink sink;
+    {
+        const std::lock_guard<std::recursive_mutex> l (lock);
+        logs[identifier].delivered.push_back ({ m, scheduled, at, now });
+        auto it = sinks.find (identifier);
+        if (it != sinks.end())
+            sink = it->second;
+    }
+
+    if (sink)
+        sink (m, at);
+}
+
+void TestMidiBackend::forget (Input* in)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    openInputs.erase (std::remove (openInputs.begin(), openInputs.end(), in), openInputs.end());
+}
+
+void TestMidiBackend::forget (Output* out)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    openOutputs.erase (std::remove (openOutputs.begin(), openOutputs.end(), out), openOutputs.end());
+}

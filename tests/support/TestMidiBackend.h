@@ -1,0 +1,139 @@
+#pragma once
+
+#include "MidiDeviceBackend.h"
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/** In-process MIDI devices that behave like the framework's, installed in place of the
+    system's with MidiDeviceBackend::ScopedOverride.
+
+    Outputs keep a time-ordered queue. On the virtual clock nothing moves until the test calls
+    advanceTo()/advanceBy(), which delivers every queued message and every scheduled event
+    in time order (deterministic tests); on the real clock each started output delivers from
+    its own thread (ThreadSanitizer tests). Inputs always deliver on a thread of their own, as
+    the framework's MIDI input thread does.
+*/
+class TestMidiBackend final : public MidiDeviceBackend
+{
+public:
+    enum class ClockMode { virtualTime, realTime };
+
+    explicit TestMidiBackend (ClockMode = ClockMode::virtualTime);
+    ~TestMidiBackend() override;
+
+    /** A message as delivered, with its time on the backend's clock. */
+    struct Delivered
+    {
+        juce::MidiMessage message;
+        double scheduledTime;   // the start time it was queued for
+        double deliveredAt;     // the clock when it left the output
+        bool writtenNow;        // written synchronously, not through the queue
+    };
+
+    /** What happened on the outputs of one identifier, across reopenings. */
+    struct OutputLog
+    {
+        std::vector<Delivered> delivered;
+        int threadStarts = 0, threadStops = 0, clears = 0;
+        int queuedWhileStopped = 0;   // the framework silently misbehaves then
+        int discarded = 0;            // messages thrown away by clearAllPendingMessages
+        int opens = 0, closes = 0;
+    };
+
+    /** Receives what an output delivers (a simulated synthesizer, say); any thread. */
+    using Sink = std::function<void (const juce::MidiMessage&, double time)>;
+
+    //==============================================================================
+    // Devices on offer: a hot-plug is an add or a remove.
+    void addInput (const juce::String& name, const juce::String& identifier);
+    void addOutput (const juce::String& name, const juce::String& identifier);
+    void removeDevice (bool isInput, const juce::String& identifier);
+
+    /** Makes opening the device fail (as a busy port would). */
+    void setOpenFails (const juce::String& identifier, bool fails);
+
+    void setOutputSink (const juce::String& identifier, Sink);
+
+    /** Delivers a message to the open, started input of that identifier, on the input's
+        thread; false when none is listening.
+    */
+    bool injectInput (const juce::String& identifier, const juce::MidiMessage&);
+
+    /** Waits until every open input has delivered what it was given; false on time-out. */
+    bool waitForInputs (int timeoutMs = 5000);
+
+    /** Runs before an input's stop() starts waiting for its thread (to line up races). */
+    void setInputStopHook (std::function<void()>);
+
+    /** Makes the next stopBackgroundThread() calls wait until released (to hold a transfer). */
+    void setOutputStopHook (std::function<void()>);
+
+    OutputLog getOutputLog (const juce::String& identifier) const;
+    std::vector<juce::MidiMessage> getDeliveredMessages (const juce::String& identifier) const;
+    void clearOutputLog (const juce::String& identifier);
+
+    bool isInputOpen (const juce::String& identifier) const;
+    bool isOutputOpen (const juce::String& identifier) const;
+    int getNumPending (const juce::String& identifier) const;
+
+    //==============================================================================
+    /** Something else on the virtual timeline (a synthesizer's wire). */
+    class TimedSource
+    {
+    public:
+        virtual ~TimedSource() = default;
+        /** The time of the next event; infinity when none. */
+        virtual double nextEventTime() = 0;
+        /** Runs the events due at or before now. */
+        virtual void runEventsDue (double now) = 0;
+    };
+
+    void addTimedSource (TimedSource*);
+    void removeTimedSource (TimedSource*);
+
+    ClockMode getClockMode() const noexcept { return clockMode; }
+
+    /** Virtual clock: moves to the time, delivering everything due on the way in time order.
+        Each message given to an input is delivered before the clock moves on.
+    */
+    void advanceTo (double time);
+    void advanceBy (double ms) { advanceTo (getMillisecondCounter() + ms); }
+
+    //==============================================================================
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override;
+    std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override;
+    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override;
+    double getMillisecondCounter() override;
+
+    class Input;
+    class Output;
+
+private:
+    friend class Input;
+    friend class Output;
+
+    void record (const juce::String& identifier, std::function<void (OutputLog&)>);
+    void deliver (const juce::String& identifier, const juce::MidiMessage&, double scheduled, bool now);
+    void forget (Input*);
+    void forget (Output*);
+
+    const ClockMode clockMode;
+    const double clockOrigin;
+    std::atomic<double> virtualNow { 1000.0 };
+
+    mutable std::recursive_mutex lock;   // devices, logs, sinks, hooks
+    juce::Array<juce::MidiDeviceInfo> inputs, outputs;
+    juce::StringArray failing;
+    std::map<juce::String, Sink> sinks;
+    std::map<juce::String, OutputLog> logs;
+    std::vector<Input*> openInputs;
+    std::vector<Output*> openOutputs;
+    std::vector<TimedSource*> sources;
+    std::function<void()> inputStopHook, outputStopHook;
+
+    JUCE_DECLARE_NON_COPYABLE (TestMidiBackend)
+};
