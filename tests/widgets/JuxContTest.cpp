@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+#include "JuxCont.h"
+#include "JuxLookAndFeel.h"
+#include "WidgetChangeCode.h"
+#include "WidgetHarness.h"
+#include "WidgetScale.h"
+
+namespace
+{
+    using Codes = std::vector<int>;
+
+    /** A control set up as the panels do, with an owner that records the codes it reads. */
+    struct Control
+    {
+        Control (int kind, int minValue, int maxValue, int shown, int index = 17)
+        {
+            cont.setup (index, "Test", kind, index);
+            cont.setRange (minValue, maxValue);
+            cont.setDesignBounds (100, 216, 66, 80);
+            cont.setValue (shown, juce::String (shown));
+        }
+
+        Codes deliver() { return owner.deliver(); }
+
+        JuxCont cont;
+        ChangeRecorder owner { cont, [this] { return cont.changeCode; } };
+        MouseDriver mouse { cont };
+    };
+
+    class JuxContTest : public ::testing::Test
+    {
+        JuxLookAndFeel::ScopedDefault look;
+    };
+}
+
+//==============================================================================
+TEST_F (JuxContTest, ConstructionGivesEveryMemberAValue)
+{
+    JuxCont c;
+    EXPECT_EQ (c.changeCode, 0);
+    EXPECT_EQ (c.shownValue, -1);
+    EXPECT_EQ (c.requestedValue, 0);
+    EXPECT_EQ (c.getKind(), ControlKind::valueHolder);
+    EXPECT_EQ (c.getScale(), 1.0f);
+    EXPECT_EQ (c.getDesignRectangle(), juce::Rectangle<float>());
+    EXPECT_TRUE (c.getValueText().isEmpty());
+
+    c.setup (3, "Cutoff", ControlKind::largeKnob, 3);
+    EXPECT_EQ (c.shownValue, 0);
+    EXPECT_EQ (c.getFrameIndex(), 0);
+    EXPECT_EQ (c.name, "Cutoff");
+}
+
+TEST_F (JuxContTest, FrameFollowsTheCommittedValue)
+{
+    struct Case { int kind, minValue, maxValue, value, frame; };
+    const Case cases[] = {
+        { ControlKind::largeKnob, 0, 127, 0, 0 },    { ControlKind::largeKnob, 0, 127, 64, 30 },
+        { ControlKind::largeKnob, 0, 127, 127, 59 },
+        { ControlKind::largeKnob, 0, 3, 0, 0 },      { ControlKind::largeKnob, 0, 3, 1, 20 },
+        { ControlKind::largeKnob, 0, 3, 2, 40 },     { ControlKind::largeKnob, 0, 3, 3, 59 },
+        { ControlKind::smallKnob, 0, 127, 1, 0 },    { ControlKind::smallKnob, 0, 127, 64, 30 },
+        { ControlKind::smallKnob, 0, 127, 127, 59 }, { ControlKind::smallKnob, 2, 12, 7, 30 },
+        { ControlKind::steppedKnob, 0, 3, 0, 1 },    { ControlKind::steppedKnob, 0, 3, 1, 2 },
+        { ControlKind::steppedKnob, 0, 3, 2, 3 },    { ControlKind::steppedKnob, 0, 3, 3, 4 },
+        { ControlKind::steppedKnob, 0, 5, 0, 0 },    { ControlKind::steppedKnob, 0, 5, 3, 3 },
+        { ControlKind::steppedKnob, 0, 5, 5, 5 },
+        // A stepped range longer than the strip stops at the strip's last frame.
+        { ControlKind::steppedKnob, 0, 9, 9, 5 },
+        { ControlKind::horizontalSwitch, 0, 1, 1, 1 }, { ControlKind::plateSwitch, 0, 1, 0, 0 },
+        { ControlKind::stepButton, 0, 3, 1, 1 },
+        // A range of a single value neither divides by zero nor leaves the strip.
+        { ControlKind::largeKnob, 5, 5, 5, 59 },     { ControlKind::steppedKnob, 4, 4, 4, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::formatted ("kind %d range %d..%d value %d", c.kind, c.minValue, c.maxValue, c.value).toStdString());
+        Control control (c.kind, c.minValue, c.maxValue, c.minValue == c.maxValue ? c.value : c.minValue);
+        control.cont.shownValue = -1;
+        control.cont.setValue (c.value, "text");
+        EXPECT_EQ (control.cont.shownValue, c.value);
+        EXPECT_EQ (control.cont.getFrameIndex(), c.frame);
+    }
+}
+
+TEST_F (JuxContTest, CommitClampsAndAnEqualCommitChangesNothing)
+{
+    Control c (ControlKind::largeKnob, 0, 127, 10);
+    EXPECT_EQ (c.cont.getValueText(), "10");
+
+    c.cont.setValue (10, "other");
+    EXPECT_EQ (c.cont.getValueText(), "10");
+
+    c.cont.setValue (500, "max");
+    EXPECT_EQ (c.cont.shownValue, 127);
+    c.cont.setValue (-3, "min");
+    EXPECT_EQ (c.cont.shownValue, 0);
+    EXPECT_EQ (c.cont.getValueText(), "min");
+
+    // Owners that reload store -1 first, so that an equal value still takes its new text.
+    c.cont.shownValue = -1;
+    c.cont.setValue (0, "reloaded");
+    EXPECT_EQ (c.cont.getValueText(), "reloaded");
+    EXPECT_TRUE (c.deliver().empty());   // commits never report
+}
+
+//==============================================================================
+TEST_F (JuxContTest, DragRequestsFromTheValueShownAtMouseDown)
+{
+    struct Case { int maxValue, start, dx, dy, requested; };
+    const Case cases[] = {
+        { 3, 0, 15, 0, 1 },   { 3, 0, 29, 0, 1 },   { 3, 0, 30, 0, 2 },  { 3, 0, 0, -15, 1 },
+        { 3, 2, -15, 0, 1 },  { 3, 1, 15, -15, 3 }, { 3, 0, 200, 0, 3 },
+        { 127, 64, 10, -10, 84 }, { 127, 64, -5, 0, 59 }, { 127, 64, 0, 7, 57 },
+        { 127, 120, 50, 0, 127 }, { 127, 3, 0, 40, 0 },
+        { 14, 5, 16, 0, 6 },  { 15, 5, 16, 0, 15 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::formatted ("max %d start %d move %d,%d", c.maxValue, c.start, c.dx, c.dy).toStdString());
+        Control control (ControlKind::largeKnob, 0, c.maxValue, c.start);
+        control.mouse.down (30, 30);
+        EXPECT_EQ (control.deliver(), Codes { WidgetChangeCode::grabbed });
+
+        control.mouse.drag (30 + c.dx, 30 + c.dy);
+        EXPECT_EQ (control.deliver(), Codes { WidgetChangeCode::valueRequested });
+        EXPECT_EQ (control.cont.requestedValue, c.requested);
+        EXPECT_EQ (control.cont.shownValue, c.start);   // only the owner commits
+    }
+}
+
+TEST_F (JuxContTest, DragBelowOneStepOrBackToTheStartSendsNothing)
+{
+    Control c (ControlKind::largeKnob, 0, 3, 1);
+    c.mouse.down (30, 30);
+    c.deliver();
+
+    c.mouse.drag (44, 30);   // 14 pixels: still the shown value
+    c.mouse.drag (30, 30);
+    EXPECT_TRUE (c.deliver().empty());
+}
+
+TEST_F (JuxContTest, DragPastTheEndStopsOnceTheOwnerCommittedIt)
+{
+    Control c (ControlKind::smallKnob, 0, 127, 120);
+    c.mouse.down (0, 0);
+    c.deliver();
+
+    c.mouse.drag (20, 0);
+    EXPECT_EQ (c.deliver(), Codes { WidgetChangeCode::valueRequested });
+    EXPECT_EQ (c.cont.requestedValue, 127);
+
+    c.cont.setValue (c.cont.requestedValue, "127");
+    c.mouse.drag (40, 0);
+    c.mouse.drag (60, -30);
+    EXPECT_TRUE (c.deliver().empty());
+    EXPECT_EQ (c.cont.requestedValue, 127);
+}
+
+TEST_F (JuxContTest, SeveralRequestsBeforeDeliveryArriveAsOneWithTheLastCode)
+{
+    Control c (ControlKind::largeKnob, 0, 127, 64);
+    c.mouse.down (0, 0);
+    c.mouse.drag (5, 0);
+    c.mouse.drag (9, 0);
+    EXPECT_EQ (c.deliver(), Codes { WidgetChangeCode::valueRequested });
+    EXPECT_EQ (c.cont.requestedValue, 73);
+}
+
+TEST_F (JuxContTest, ReleaseArrivesAfterTheLastChangeAndNeverForValueFields)
+{
+    for (auto kind : { ControlKind::largeKnob, ControlKind::steppedKnob, ControlKind::valueBox,
+                       ControlKind::plateSwitch, ControlKind::stepButton, ControlKind::valueHolder })
+    {
+        SCOPED_TRACE (kind);
+        Control c (kind, 0, 3, 0);
+        c.mouse.down (5, 5);
+        c.mouse.drag (40, 5);
+        c.mouse.up (40, 5);
+        const auto first = c.deliver();
+        if (kind != ControlKind::valueHolder)
+        {
+            ASSERT_EQ (first.size(), 1u);
+        }
+        EXPECT_NE (first.empty() ? 0 : first.back(), WidgetChangeCode::released);
+
+        EXPECT_TRUE (c.cont.isTimerRunning());
+        EXPECT_EQ (c.cont.getTimerInterval(), JuxCont::releaseDelayMs);
+        EXPECT_TRUE (WidgetHarness::fireTimer (c.cont));
+        EXPECT_FALSE (c.cont.isTimerRunning());
+        EXPECT_EQ (c.deliver(), Codes { WidgetChangeCode::released });
+        EXPECT_FALSE (c.cont.isArmed());
+        EXPECT_FALSE (c.cont.isPressed());
+    }
+
+    Control field (ControlKind::valueField, 0, 127, 10);
+    field.mouse.down (50, 5);
+    field.mouse.up (50, 5);
+    EXPECT_FALSE (field.cont.isTimerRunning());
+    EXPECT_EQ (field.deliver(), Codes { WidgetChangeCode::valueMenuRequested });
+}
+
+TEST_F (JuxContTest, ValueFieldPostsOnlyForAPressAndReleaseInTheArrowBand)
+{
+    struct Case { int downY, upY; bool posts; };
+    const Case cases[] = { { 0, 0, true }, { 17, 17, true }, { 5, 12, true },
+                           { 18, 5, false }, { 5, 18, false }, { 30, 30, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::formatted ("down %d up %d", c.downY, c.upY).toStdString());
+        Control field (ControlKind::valueField, 0, 127, 10);
+        field.mouse.down (190, c.downY);
+        EXPECT_EQ (field.cont.isPressed(), c.downY < 18);
+        field.mouse.up (190, c.upY);
+        EXPECT_EQ (field.deliver(), c.posts ? Codes { WidgetChangeCode::valueMenuRequested } : Codes {});
+        EXPECT_FALSE (field.cont.isPressed());
+    }
+}
+
+TEST_F (JuxContTest, SwitchesAlwaysAskForTheOppositeOfTheShownValue)
+{
+    for (auto kind : { ControlKind::filterModeSwitch, ControlKind::verticalSwitch,
+                       ControlKind::horizontalSwitch, ControlKind::plateSwitch })
+    {
+        SCOPED_TRACE (kind);
+        Control c (kind, 0, 1, 0);
+
+        // The owner never commits: every click still asks again.
+        for (int i = 0; i < 2; ++i)
+        {
+            c.mouse.click (10, 10);
+            EXPECT_EQ (c.deliver(), Codes { WidgetChangeCode::toggleRequested });
+            EXPECT_EQ (c.cont.requestedValue, 1);
+            EXPECT_EQ (c.cont.shownValue, 0);
+        }
+
+        c.cont.setValue (1, "ON");
+        c.mouse.down (10, 10);
+        EXPECT_EQ (c.deliver(), Codes { WidgetChangeCode::toggleRequested });
+        EXPECT_EQ (c.cont.requestedValue, 0);
+    }
+}
+
+TEST_F (JuxContTest, StepButtonAsksForTheNextValueAndWrapsAtTheMaximum)
+{
+    struct Case { int shown, next; };
+    for (const auto& c : { Case { 0, 1 }, Case { 2, 3 }, Case { 3, 0 } })
+    {
+        Control b (ControlKind::stepButton, 0, 3, c.shown);
+        b.mouse.down (5, 5);
+        EXPECT_TRUE (b.cont.isPressed());
+        EXPECT_EQ (b.deliver(), Codes { WidgetChangeCode::valueRequested });
+        EXPECT_EQ (b.cont.requestedValue, c.next);
+        b.mouse.up (5, 5);
+        EXPECT_FALSE (b.cont.isPressed());
+    }
+}
+
+TEST_F (JuxContTest, WheelStepsOneValueAndStopsAtTheEnds)
+{
+    struct Case { int kind, shown; float delta; bool sends; int requested; };
+    const Case cases[] = {
+        { ControlKind::largeKnob, 64, 1.0f, true, 65 },  { ControlKind::largeKnob, 64, -0.1f, true, 63 },
+        { ControlKind::largeKnob, 127, 1.0f, false, 127 }, { ControlKind::largeKnob, 0, -1.0f, false, 0 },
+        { ControlKind::valueHolder, 5, 1.0f, true, 6 },  { ControlKind::valueField, 5, -1.0f, true, 4 },
+        { ControlKind::largeKnob, 64, 0.0f, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::formatted ("kind %d shown %d delta %f", c.kind, c.shown, c.delta).toStdString());
+        Control control (c.kind, 0, 127, c.shown);
+        control.mouse.wheel (c.delta);
+        EXPECT_EQ (control.deliver(), c.sends ? Codes { WidgetChangeCode::stepRequested } : Codes {});
+        if (c.sends || c.delta != 0.0f)
+        {
+            EXPECT_EQ (control.cont.requestedValue, c.requested);
+        }
+    }
+}
+
+TEST_F (JuxContTest, RequestsClampAndAreSilentWhenEqualOrUnheard)
+{
+    Control c (ControlKind::valueBox, 10, 20, 15);
+    c.cont.requestValue (99);
+    EXPECT_EQ (c.cont.requestedValue, 20);
+    EXPECT_EQ (c.deliver(), Codes { WidgetChangeCode::valueRequested });
+
+    c.cont.requestValue (15);
+    EXPECT_EQ (c.deliver(), Codes {});
+
+    // Without a listener the request is only stored.
+    JuxCont alone;
+    alone.setup (1, {}, ControlKind::largeKnob, 1);
+    alone.setRange (0, 127);
+    alone.requestValue (40);
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (alone.requestedValue, 40);
+    EXPECT_EQ (alone.shownValue, 0);
+}
+
+//==============================================================================
+TEST_F (JuxContTest, DesignBoundsAndScalePlaceTheControl)
+{
+    JuxCont c;
+    c.setDesignBounds (100, 216, 66, 80);
+    EXPECT_EQ (c.getDesignRectangle(), juce::Rectangle<float> (100, 200, 66, 80));
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (100, 200, 66, 80));
+
+    c.setScale (WidgetScale::forEditorWidth (1505));
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (100, 200, 66, 80));
+
+    const auto s = WidgetScale::forEditorWidth (978);
+    EXPECT_NEAR (s, 0.65f, 0.005f);
+    c.setScale (s);
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> ((int) (100 * s), (int) (200 * s), (int) (66 * s), (int) (80 * s)));
+
+    c.setScale (0.0f);   // ignored
+    EXPECT_EQ (c.getScale(), s);
+
+    c.setDesignBoundsAsGiven (10, 20, 30, 40);
+    EXPECT_EQ (c.getDesignRectangle(), juce::Rectangle<float> (10, 20, 30, 40));
+
+    // setup() places the control at its design rectangle, unscaled.
+    c.setup (1, {}, ControlKind::largeKnob, 1);
+    EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (10, 20, 30, 40));
+    EXPECT_EQ (WidgetScale::forEditorWidth (0), 1.0f);
+}
+
+//==============================================================================
+namespace
+{
+    /** What a kind's image should look like: the strip frame, cut by the table's numbers, drawn
+        into its rectangle on an otherwise empty image of the control's size. */
+    juce::Image expectedFrame (const JuxCont& c, WidgetImage::Id id, int frame, juce::Rectangle<int> dest,
+                               juce::Colour background = juce::Colours::transparentBlack)
+    {
+        const auto& spec = WidgetImage::spec (id);
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (background);
+        const auto width = juce::jmin (spec.frameWidth, spec.width - frame * spec.step);
+        g.drawImage (WidgetImage::get (id), dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
+                     frame * spec.step, 0, width, spec.frameHeight);
+        return image;
+    }
+}
+
+TEST_F (JuxContTest, PaintsTheKindsStripFrameAtEveryScale)
+{
+    struct Case { int kind, maxValue, value, designW, designH; WidgetImage::Id id; int frame, destW, destH; bool centred; };
+    const Case cases[] = {
+        { ControlKind::largeKnob,        127, 64, 66, 80, WidgetImage::knobStrip,        30, 66, 66, false },
+        { ControlKind::smallKnob,        127, 127, 44, 60, WidgetImage::knobStrip,       59, 44, 44, false },
+        { ControlKind::steppedKnob,        3, 2, 60, 60,  WidgetImage::steppedKnobStrip, 3,  60, 60, false },
+        { ControlKind::filterModeSwitch,   1, 1, 81, 50,  WidgetImage::filterModeSwitch, 1,  50, 25, true },
+        { ControlKind::verticalSwitch,     1, 0, 25, 50,  WidgetImage::verticalSwitch,   0,  25, 50, false },
+        { ControlKind::horizontalSwitch,   1, 1, 50, 25,  WidgetImage::horizontalSwitch, 1,  50, 25, false },
+        { ControlKind::stepButton,         3, 1, 60, 16,  WidgetImage::smallPushButton,  0,  60, 16, false },
+    };
+
+    for (const auto scale : { 1.0f, WidgetScale::forEditorWidth (978) })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String::formatted ("kind %d scale %f", c.kind, scale).toStdString());
+            JuxCont cont;
+            cont.setup (30, {}, c.kind, 30);    // an index with no captions of its own
+            cont.setRange (0, c.maxValue);
+            cont.setDesignBounds (0, 16, c.designW, c.designH);
+            cont.setScale (scale);
+            cont.setValue (c.value, {});
+
+            const auto x = c.centred ? (int) ((float) ((c.designW - 50) / 2) * scale) : 0;
+            const juce::Rectangle<int> dest (x, 0, (int) ((float) c.destW * scale), (int) ((float) c.destH * scale));
+            EXPECT_EQ (WidgetHarness::countDifferences (WidgetHarness::paint (cont),
+                                                        expectedFrame (cont, c.id, c.frame, dest)), 0);
+        }
+}
+
+TEST_F (JuxContTest, PaintsPlatesFieldsAndBoxes)
+{
+    const auto s = WidgetScale::forEditorWidth (978);
+
+    JuxCont plate;
+    plate.setup (68, {}, ControlKind::plateSwitch, 68);
+    plate.setRange (0, 1);
+    plate.setDesignBounds (0, 16, 80, 40);
+    plate.setScale (s);
+    plate.setValue (1, {});
+    const juce::Rectangle<int> dest ((int) (15 * s), 0, (int) (50 * s), (int) (25 * s));
+    EXPECT_EQ (WidgetHarness::countDifferences (WidgetHarness::paint (plate),
+                                                expectedFrame (plate, WidgetImage::plateSwitch, 1, dest, juce::Colour (0xff191a1c))), 0);
+
+    JuxCont box;
+    box.setup (80, {}, ControlKind::valueBox, 80);
+    box.setRange (0, 127);
+    box.setDesignBounds (0, 16, 40, 16);
+    box.setValue (5, {});
+    const auto image = WidgetHarness::paint (box);
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (0xff6d6d6d));
+    EXPECT_EQ (image.getPixelAt (39, 15), juce::Colour (0xff6d6d6d));
+    EXPECT_EQ (image.getPixelAt (20, 8), juce::Colours::black);
+
+    JuxCont field;
+    field.setup (0, {}, ControlKind::valueField, 0);
+    field.setRange (0, 127);
+    field.setDesignBounds (0, 16, 200, 18);
+    field.setValue (64, {});
+    juce::Image expected (juce::Image::ARGB, 200, 18, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (expected);
+        g.drawImageAt (WidgetImage::get (WidgetImage::valueField), 0, 0);
+        g.drawImageAt (WidgetImage::get (WidgetImage::dropDownArrow), 186, 0);
+    }
+    EXPECT_EQ (WidgetHarness::countDifferences (WidgetHarness::paint (field), expected), 0);
+}
+
+TEST_F (JuxContTest, ValueTextsAndFilterCaptionsAreDrawn)
+{
+    // Text is drawn in white below the knob; an empty text leaves that area clear.
+    Control knob (ControlKind::largeKnob, 0, 127, 64);
+    knob.cont.setBounds (0, 0, 66, 80);
+    const auto withText = WidgetHarness::paint (knob.cont);
+    knob.cont.shownValue = -1;
+    knob.cont.setValue (64, {});
+    const auto withoutText = WidgetHarness::paint (knob.cont);
+    EXPECT_GT (WidgetHarness::countDifferences (withText, withoutText), 10);
+
+    // The filter-mode switch of index 65 writes its own two-line caption by state.
+    JuxCont mode;
+    mode.setup (65, {}, ControlKind::filterModeSwitch, 65);
+    mode.setRange (0, 1);
+    mode.setDesignBounds (0, 16, 80, 50);
+    mode.setValue (0, {});
+    const auto dual = WidgetHarness::paint (mode);
+    mode.setValue (1, {});
+    const auto highpass = WidgetHarness::paint (mode);
+    const auto captions = juce::Rectangle<int> (0, 26, 80, 10);
+    EXPECT_GT (WidgetHarness::countDifferences (dual.getClippedImage (captions), highpass.getClippedImage (captions)), 10);
+}
