@@ -195,3 +195,26 @@ TEST (ProgramDisplayPaint, FaceIsTheBackgroundOverWhite)
     EXPECT_EQ (small.getWidth(), 79);
     EXPECT_EQ (small.getPixelAt (40, 22).getAlpha(), 255);
 }
+
+// White text on the two bands and black text on the face need dark bands and a light face
+// exactly where the click zones lie.
+TEST (ProgramDisplayPaint, BandsAreDarkAndTheFaceLightOnTheirRows)
+{
+    const auto face = WidgetImage::get (WidgetImage::lcdBackground);
+    ASSERT_TRUE (face.isValid());
+
+    auto rowBrightness = [&] (int y)
+    {
+        float sum = 0.0f;
+        for (int x = 12; x < 111; ++x)
+            sum += face.getPixelAt (x, y).getBrightness();
+        return sum / 99.0f;
+    };
+
+    for (int y = 5; y <= 16; ++y)
+        EXPECT_LT (rowBrightness (y), 0.2f) << y;
+    for (int y = 18; y <= 48; ++y)
+        EXPECT_GT (rowBrightness (y), 0.5f) << y;
+    for (int y = 51; y <= 62; ++y)
+        EXPECT_LT (rowBrightness (y), 0.2f) << y;
+}

@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <cmath>
 #include "WidgetImage.h"
+#include "DisplayArtwork.h"
 
 namespace KitArtwork
 {
@@ -551,21 +552,8 @@ inline juce::Image render (WidgetImage::Id id)
         }
 
         case lcdBackground:
-        {
-            const auto r = image.getBounds().toFloat();
-            g.setColour (Palette::rim);
-            g.fillRoundedRectangle (r, 4.0f);
-            g.setColour (Colour (0xff2a2c30));
-            g.fillRoundedRectangle (r.reduced (1.0f), 3.5f);
-            g.setColour (Colour (0xff101113));
-            g.fillRect (r.reduced (4.0f, 0.0f).withTrimmedTop (3.0f).withHeight (16.0f));
-            const auto screen = Rectangle<float> (4.0f, 19.0f, r.getWidth() - 8.0f, r.getHeight() - 23.0f);
-            g.setGradientFill (ColourGradient (Colour (0xffd9e2c4), 0.0f, screen.getY(), Colour (0xffb4c29c), 0.0f, screen.getBottom(), false));
-            g.fillRect (screen);
-            g.setColour (juce::Colours::black.withAlpha (0.25f));
-            g.drawRect (screen, 1.0f);
+            DisplayArtwork::drawProgramDisplayFace (g, image.getBounds().toFloat());
             break;
-        }
 
         case checkButOn:
         case checkButOff:
