@@ -1,0 +1,81 @@
+#include "ZarnStelBanks.h"
+#include "AutoBank.h"
+#include "CategoryNames.h"
+#include "FactoryBankTable.h"
+
+namespace
+{
+    // The synthesizer's own neutral program, "Preset      Default PROG", exactly as the
+    // synthesizer sends it: value 73 reads 4 here although packing always writes 15.
+    const juce::uint8 initProgram[ZarnStelBanks::initProgramSize] =
+    {
+        0x03, 0x4C, 0x1C, 0x5C, 0x11, 0x40, 0x46, 0x02, 0x19, 0x00, 0x00, 0x00, 0x10, 0x10, 0x00, 0x00,
+        0x30, 0x03, 0x00, 0x3F, 0x03, 0x60, 0x26, 0x00, 0x68, 0x00, 0x58, 0x00, 0x00, 0x00, 0x00, 0x40,
+        0x00, 0x00, 0x02, 0x00, 0x0B, 0x00, 0x2C, 0x00, 0x30, 0x01, 0x00, 0x04, 0x00, 0x10, 0x00, 0x40,
+        0x00, 0x00, 0x02, 0x00, 0x08, 0x00, 0x20, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x18, 0x7C, 0x7F,
+        0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x78, 0x7F, 0x01, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00,
+        0x70, 0x7F, 0x03, 0x00, 0x0A, 0x00, 0x70, 0x7F, 0x4B, 0x6E, 0x76, 0x6F, 0x3F, 0x00, 0x00, 0x3A,
+        0x50, 0x64, 0x15, 0x1B, 0x57, 0x0C, 0x1D, 0x10, 0x20, 0x40, 0x00, 0x01, 0x02, 0x04, 0x51, 0x32,
+        0x66, 0x42, 0x55, 0x63, 0x46, 0x0E, 0x08, 0x28, 0x52, 0x1E, 0x1D, 0x02, 0x10, 0x06, 0x00, 0x19,
+        0x00, 0x66, 0x00, 0x00, 0x70, 0x1F, 0x06, 0x00, 0x00, 0x00, 0x04, 0x04, 0x00, 0x20, 0x20, 0xF7
+    };
+}
+
+ZarnStelBanks::ZarnStelBanks()
+{
+    setSize (600, 400);
+}
+
+ZarnStelBanks::~ZarnStelBanks() = default;
+
+void ZarnStelBanks::paint (juce::Graphics&) {}
+void ZarnStelBanks::resized() {}
+
+juce::Array<juce::uint8> ZarnStelBanks::getInitProgramData() const
+{
+    return juce::Array<juce::uint8> (initProgram, initProgramSize);
+}
+
+juce::Array<juce::uint8> getInitProgramDump()
+{
+    const ZarnStelBanks banks;
+    return banks.getInitProgramData();
+}
+
+//==============================================================================
+juce::String AutoBank::getProgramCategoryName (int n) const
+{
+    return getCategoryName (getProgramCategory (n));
+}
+
+void AutoBank::initProgram (int n)
+{
+    storePackedProgram (n, getInitProgramDump());
+}
+
+void AutoBank::initBank()
+{
+    initProgram (0);
+
+    const auto record = getProgramData (0);
+
+    for (int n = 1; n < numPrograms; ++n)
+        setProgramData (n, record);
+
+    setEditValues (getProgramValues (0));
+}
+
+void AutoBank::loadFactoryBank (int table, int bank)
+{
+    const auto source = FactoryBankTable::get (table);
+
+    // The name trailer counts as frames here, which is why only whole banks of 128 are accepted.
+    if (bank < 0 || (juce::int64) numPrograms * ((juce::int64) bank + 1) > (juce::int64) source.getNumFrames())
+        return;
+
+    for (int j = 0; j < numPrograms; ++j)
+    {
+        const juce::MemoryBlock frame (source.getFrame (numPrograms * bank + j), (size_t) FactoryBankTable::frameSize);
+        storeProgramDumpBlock (j, frame);
+    }
+}
