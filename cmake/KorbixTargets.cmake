@@ -45,6 +45,9 @@ if(KORBIX_RESOURCE_FILES)
     juce_add_binary_data(korbix_binary_data HEADER_NAME KorbixBinaryData.h NAMESPACE KorbixData
         SOURCES ${KORBIX_RESOURCE_FILES})
     set_target_properties(korbix_binary_data PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # The framework's rule depends only on the list of files: a changed resource re-runs the
+    # configure step, which rewrites that list, so the new bytes get embedded.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORBIX_RESOURCE_FILES})
 endif()
 
 # The framework modules, compiled once for everything that is not a plug-in.

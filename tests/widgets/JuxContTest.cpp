@@ -382,40 +382,48 @@ TEST_F (JuxContTest, PaintsTheKindsStripFrameAtEveryScale)
 
 TEST_F (JuxContTest, PaintsPlatesFieldsAndBoxes)
 {
-    const auto s = WidgetScale::forEditorWidth (978);
-
-    JuxCont plate;
-    plate.setup (68, {}, ControlKind::plateSwitch, 68);
-    plate.setRange (0, 1);
-    plate.setDesignBounds (0, 16, 80, 40);
-    plate.setScale (s);
-    plate.setValue (1, {});
-    const juce::Rectangle<int> dest ((int) (15 * s), 0, (int) (50 * s), (int) (25 * s));
-    EXPECT_EQ (WidgetHarness::countDifferences (WidgetHarness::paint (plate),
-                                                expectedFrame (plate, WidgetImage::plateSwitch, 1, dest, juce::Colour (0xff191a1c))), 0);
-
-    JuxCont box;
-    box.setup (80, {}, ControlKind::valueBox, 80);
-    box.setRange (0, 127);
-    box.setDesignBounds (0, 16, 40, 16);
-    box.setValue (5, {});
-    const auto image = WidgetHarness::paint (box);
-    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (0xff6d6d6d));
-    EXPECT_EQ (image.getPixelAt (39, 15), juce::Colour (0xff6d6d6d));
-    EXPECT_EQ (image.getPixelAt (20, 8), juce::Colours::black);
-
-    JuxCont field;
-    field.setup (0, {}, ControlKind::valueField, 0);
-    field.setRange (0, 127);
-    field.setDesignBounds (0, 16, 200, 18);
-    field.setValue (64, {});
-    juce::Image expected (juce::Image::ARGB, 200, 18, true, juce::SoftwareImageType());
+    for (const auto s : { 1.0f, WidgetScale::forEditorWidth (978) })
     {
-        juce::Graphics g (expected);
-        g.drawImageAt (WidgetImage::get (WidgetImage::valueField), 0, 0);
-        g.drawImageAt (WidgetImage::get (WidgetImage::dropDownArrow), 186, 0);
+        SCOPED_TRACE (s);
+        const auto px = [s] (float v) { return (int) (v * s); };
+
+        JuxCont plate;
+        plate.setup (68, {}, ControlKind::plateSwitch, 68);
+        plate.setRange (0, 1);
+        plate.setDesignBounds (0, 16, 81, 40);
+        plate.setScale (s);
+        plate.setValue (1, {});
+        const juce::Rectangle<int> dest (px (15), 0, px (50), px (25));   // (81 - 50) / 2 = 15
+        EXPECT_EQ (WidgetHarness::countDifferences (WidgetHarness::paint (plate),
+                                                    expectedFrame (plate, WidgetImage::plateSwitch, 1, dest, juce::Colour (0xff191a1c))), 0);
+
+        JuxCont field;
+        field.setup (0, {}, ControlKind::valueField, 0);
+        field.setRange (0, 127);
+        field.setDesignBounds (0, 16, 200, 18);
+        field.setScale (s);
+        field.setValue (64, {});
+        juce::Image expected (juce::Image::ARGB, field.getWidth(), field.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (expected);
+            g.drawImage (WidgetImage::get (WidgetImage::valueField), 0, 0, px (200), px (18), 0, 0, 200, 18);
+            g.drawImage (WidgetImage::get (WidgetImage::dropDownArrow), px (186), 0, px (14), px (18), 0, 0, 14, 18);
+        }
+        EXPECT_EQ (WidgetHarness::countDifferences (WidgetHarness::paint (field), expected), 0);
+
+        // The box's outline keeps to the design size, one pixel wide at every scale.
+        JuxCont box;
+        box.setup (80, {}, ControlKind::valueBox, 80);
+        box.setRange (0, 127);
+        box.setDesignBounds (0, 16, 40, 16);
+        box.setScale (s);
+        box.setValue (5, {});
+        const auto image = WidgetHarness::paint (box);
+        EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (0xff6d6d6d));
+        EXPECT_EQ (image.getPixelAt (1, 1), juce::Colours::black);
+        EXPECT_EQ (image.getPixelAt (box.getWidth() - 1, box.getHeight() - 1),
+                   s == 1.0f ? juce::Colour (0xff6d6d6d) : juce::Colours::black);
     }
-    EXPECT_EQ (WidgetHarness::countDifferences (WidgetHarness::paint (field), expected), 0);
 }
 
 TEST_F (JuxContTest, ValueTextsAndFilterCaptionsAreDrawn)

@@ -366,34 +366,27 @@ inline void drawWheel (Graphics& g, Rectangle<float> area, float proportion)
     g.fillRect (wheel.withTop (wheel.getBottom() - 18.0f));
 }
 
-/** The miniature 128-note keyboard, 25 pixels an octave. */
-inline void drawMiniKeyboard (Graphics& g, Rectangle<float> area)
+/** The miniature 128-note keyboard, 25 pixels an octave. Key edges are snapped to whole
+    pixels: at three and a half pixels a key, smoothed edges would turn the picture grey. */
+inline void drawMiniKeyboard (Graphics& g, Rectangle<int> area)
 {
     g.fillAll (Colour (0xff202022));
-    const auto whiteWidth = 25.0f / 7.0f;
-    static const int blackAfterWhite[] = { 1, 1, 0, 1, 1, 1, 0 };
-    int white = 0;
+    const auto edge = [&] (int whiteKey) { return area.getX() + juce::roundToInt ((float) whiteKey * 25.0f / 7.0f); };
+    static const bool blackAfterWhite[] = { true, true, false, true, true, true, false };
+    const int whiteKeys = 75;   // the white keys among notes 0 to 127, which end on a G
 
-    for (int note = 0; note < 128; ++note)
+    for (int w = 0; w < whiteKeys; ++w)
     {
-        const auto pc = note % 12;
-        if (pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10)
-            continue;
-        const auto x = area.getX() + (float) white * whiteWidth;
         g.setColour (Colour (0xffeeeae0));
-        g.fillRect (x + 0.5f, area.getY() + 1.0f, whiteWidth - 1.0f, area.getHeight() - 2.0f);
-        ++white;
+        g.fillRect (edge (w), area.getY() + 1, edge (w + 1) - edge (w) - 1, area.getHeight() - 2);
     }
 
-    for (int w = 0; w < white; ++w)
+    for (int w = 0; w + 1 < whiteKeys; ++w)
     {
-        const auto octaveWhite = w % 7;
-        const auto note = 12 * (w / 7) + (octaveWhite < 3 ? octaveWhite * 2 : octaveWhite * 2 - 1);
-        if (blackAfterWhite[octaveWhite] == 0 || note + 1 > 127)
+        if (! blackAfterWhite[w % 7])
             continue;
-        const auto x = area.getX() + (float) (w + 1) * whiteWidth - 1.2f;
         g.setColour (Colour (0xff0c0c0d));
-        g.fillRect (x, area.getY() + 1.0f, 2.4f, area.getHeight() * 0.6f);
+        g.fillRect (edge (w + 1) - 1, area.getY() + 1, 2, area.getHeight() * 6 / 10);
     }
 }
 
@@ -630,7 +623,7 @@ inline juce::Image render (WidgetImage::Id id)
             break;
 
         case octaveKeyboard:
-            drawMiniKeyboard (g, image.getBounds().toFloat());
+            drawMiniKeyboard (g, image.getBounds());
             break;
 
         case numImages:
