@@ -21,7 +21,7 @@ MIDI_PORTS_Control::~MIDI_PORTS_Control()
     juce::ReferenceCountedArray<MidiDeviceListEntry> oldInputs, oldOutputs;
     std::unique_ptr<MidiOutputDevice> output;
     {
-        const juce::ScopedLock sl (portLock);
+        const ScopedPortLock sl (*this);
 
         if (auto* entry = outputs.getObjectPointer (outputIndex))
             output = std::move (entry->openOutput);
@@ -46,7 +46,7 @@ void MIDI_PORTS_Control::refreshInputNames()
     for (auto& info : backend.getAvailableDevices (true))
         names.add (info.name);
 
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     inputNames = names;
 }
 
@@ -56,13 +56,13 @@ void MIDI_PORTS_Control::refreshOutputNames()
     for (auto& info : backend.getAvailableDevices (false))
         names.add (info.name);
 
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     outputNames = names;
 }
 
 bool MIDI_PORTS_Control::hasDeviceListChanged (const juce::Array<juce::MidiDeviceInfo>& available, bool isInput) const
 {
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     auto& list = listFor (isInput);
 
     if (available.size() != list.size())
@@ -86,7 +86,7 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
     // for its callback, which may itself be waiting for the lock.
     juce::ReferenceCountedArray<MidiDeviceListEntry> replaced;
     {
-        const juce::ScopedLock sl (portLock);
+        const ScopedPortLock sl (*this);
         auto& list = listFor (isInput);
         auto& openIndex = isInput ? inputIndex : outputIndex;
         auto* openEntry = list.getObjectPointer (openIndex);
@@ -135,7 +135,7 @@ void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCal
     if (isInput)
     {
         {
-            const juce::ScopedLock sl (portLock);
+            const ScopedPortLock sl (*this);
             inputIndex = -1;
             inputOpen = false;
         }
@@ -146,13 +146,13 @@ void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCal
     {
         refreshOutputNames();
 
-        const juce::ScopedLock sl (portLock);
+        const ScopedPortLock sl (*this);
         outputIndex = -1;
         outputOpen = false;
     }
 
     {
-        const juce::ScopedLock sl (portLock);
+        const ScopedPortLock sl (*this);
         auto* entry = listFor (isInput).getObjectPointer (index);
 
         if (entry == nullptr)
@@ -191,7 +191,6 @@ void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCal
 
     previousInput.reset();
     previousOutput.reset();
-    flushDeferred();
 }
 
 void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
@@ -200,7 +199,7 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
     std::unique_ptr<MidiOutputDevice> output;
 
     {
-        const juce::ScopedLock sl (portLock);
+        const ScopedPortLock sl (*this);
         auto* entry = listFor (isInput).getObjectPointer (index);
 
         if (entry == nullptr)
@@ -227,44 +226,42 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
     // Detached under the lock, stopped after it: an input callback may be waiting for the lock.
     if (input != nullptr)
         input->stop();
-
-    flushDeferred();
 }
 
 //==============================================================================
 int MIDI_PORTS_Control::getInputIndex() const
 {
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     return inputIndex;
 }
 
 int MIDI_PORTS_Control::getOutputIndex() const
 {
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     return outputIndex;
 }
 
 juce::StringArray MIDI_PORTS_Control::getInputNames() const
 {
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     return inputNames;
 }
 
 juce::StringArray MIDI_PORTS_Control::getOutputNames() const
 {
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     return outputNames;
 }
 
 int MIDI_PORTS_Control::getNumDevices (bool isInput) const
 {
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
     return listFor (isInput).size();
 }
 
 juce::String MIDI_PORTS_Control::getDeviceName (bool isInput, int index) const
 {
-    const juce::ScopedLock sl (portLock);
+    const ScopedPortLock sl (*this);
 
     if (auto* entry = listFor (isInput).getObjectPointer (index))
         return entry->deviceName;
@@ -284,7 +281,7 @@ MidiOutputDevice* MIDI_PORTS_Control::getOpenOutputLocked() const noexcept
     return nullptr;
 }
 
-void MIDI_PORTS_Control::flushDeferredLocked()
+void MIDI_PORTS_Control::flushDeferredLocked() const
 {
     if (deferred.isEmpty())
         return;
@@ -302,7 +299,7 @@ void MIDI_PORTS_Control::flushDeferredLocked()
     });
 }
 
-void MIDI_PORTS_Control::flushDeferred()
+void MIDI_PORTS_Control::flushDeferred() const
 {
     // Whoever releases the lock last sees what others left: a sender that fails to take the
     // lock has already pushed its message, so either it or the holder delivers it.
@@ -428,7 +425,7 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
     {
         // Held for the whole transfer, so that nothing is queued while the sending thread is
         // stopped; senders meanwhile defer their messages, which follow the transfer.
-        const juce::ScopedLock sl (portLock);
+        const ScopedPortLock sl (*this);
         auto* output = getOpenOutputLocked();
 
         if (output == nullptr)
@@ -447,8 +444,6 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
 
         output->startBackgroundThread();
     }
-
-    flushDeferred();
 }
 
 void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* bytes, int numBytes,

@@ -103,8 +103,17 @@ private:
     MidiOutputDevice* getOpenOutputLocked() const noexcept;
     void queueBuffer (const juce::MidiBuffer&, double startMs, double samplesPerSecond);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
-    void flushDeferredLocked();
-    void flushDeferred();
+    void flushDeferredLocked() const;
+    void flushDeferred() const;
+
+    /** Holds portLock; on release, hands over whatever senders deferred meanwhile. */
+    struct ScopedPortLock
+    {
+        explicit ScopedPortLock (const MIDI_PORTS_Control& p) : owner (p) { owner.portLock.enter(); }
+        ~ScopedPortLock() { owner.portLock.exit(); owner.flushDeferred(); }
+        const MIDI_PORTS_Control& owner;
+        JUCE_DECLARE_NON_COPYABLE (ScopedPortLock)
+    };
 
     MidiDeviceBackend& backend;
 
@@ -121,7 +130,7 @@ private:
     int lastControllerBytes[4] {};
     int lastControllerLength = 0;   // 0: nothing sent yet; else 2 or 4
 
-    DeferredMidiQueue deferred;
+    mutable DeferredMidiQueue deferred;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

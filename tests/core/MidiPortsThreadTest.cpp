@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+#include "MIDI_PORTS_Control.h"
+#include "SimulatedSynth.h"
+#include <future>
+
+// Real threads on the real clock: meant to run under ThreadSanitizer as well as plainly.
+namespace
+{
+    template <typename Fn>
+    void underWatchdog (const char* what, Fn&& fn, int seconds = 120)
+    {
+        auto done = std::async (std::launch::async, std::forward<Fn> (fn));
+
+        if (done.wait_for (std::chrono::seconds (seconds)) != std::future_status::ready)
+        {
+            std::fprintf (stderr, "DEADLOCK: %s did not finish within %d s\n", what, seconds);
+            std::_Exit (3);
+        }
+
+        done.get();
+    }
+
+    /** The hub's part in a bank receive: each ProgramDump asks for the next program. */
+    struct BankReceiver final : juce::MidiInputCallback
+    {
+        MIDI_PORTS_Control* ports = nullptr;
+        std::atomic<bool> running { true };
+        std::atomic<int> replies { 0 }, notes { 0 };
+
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& m) override
+        {
+            if (m.isNoteOnOrOff())
+                ++notes;
+
+            if (m.getRawDataSize() != SimulatedSynth::programDumpSize || ! running)
+                return;
+
+            ++replies;
+            const juce::uint8 next[] = { 0xf0, 0x04, 0x01, 0x00, 0x06, (juce::uint8) ((m.getRawData()[5] + 1) & 0x7f), 0xf7 };
+            ports->sendSysex (next, sizeof (next));
+        }
+    };
+
+    class MidiPortsThreadTest : public ::testing::Test
+    {
+    protected:
+        MidiPortsThreadTest()
+        {
+            backend.addInput ("Synth Out", "from-synth");
+            backend.addOutput ("Synth In", "to-synth");
+            backend.addOutput ("Spare In", "spare");
+            receiver.ports = &ports;
+            ports.updateDeviceList (true);
+            ports.openDevice (true, 0, &receiver);
+            ports.updateDeviceList (false);
+            ports.openDevice (false, 0, nullptr);
+        }
+
+        ~MidiPortsThreadTest() override
+        {
+            receiver.running = false;
+            ports.closeDevice (true, ports.getInputIndex());
+        }
+
+        void startBankReceive()
+        {
+            const juce::uint8 first[] = { 0xf0, 0x04, 0x01, 0x00, 0x06, 0x00, 0xf7 };
+            ports.sendSysex (first, sizeof (first));
+        }
+
+        TestMidiBackend backend { TestMidiBackend::ClockMode::realTime };
+        MidiDeviceBackend::ScopedOverride installed { backend };
+        SimulatedSynth synth { backend, "to-synth", "from-synth" };
+        BankReceiver receiver;
+        MIDI_PORTS_Control ports;
+    };
+}
+
+TEST_F (MidiPortsThreadTest, AudioThreadSendsArriveWholeAndInOrderWhileDevicesChange)
+{
+    constexpr int count = 3000;
+    startBankReceive();
+
+    underWatchdog ("audio sends during device changes", [&]
+    {
+        std::atomic<bool> audioDone { false };
+
+        std::thread audio ([&]
+        {
+            // Numbered messages: polyphonic pressure carries 14 bits of sequence.
+            for (int i = 0; i < count; ++i)
+            {
+                ports.sendPolyPressure (1, i >> 7, i & 0x7f);
+
+                if (i % 64 == 0)
+                    std::this_thread::yield();
+            }
+
+            audioDone = true;
+        });
+
+        std::thread player ([&]
+        {
+            for (int i = 0; i < 200 && ! audioDone; ++i)
+            {
+                synth.playNote (60 + i % 12, 100);
+                synth.releaseNote (60 + i % 12);
+            }
+        });
+
+        // The message thread keeps changing what the ports hold; the output stays in use.
+        for (int round = 0; ! audioDone; ++round)
+        {
+            ports.closeDevice (true, 0);
+            ports.updateDeviceList (true);
+            ports.openDevice (true, 0, &receiver);
+            ports.refreshOutputNames();
+
+            if (round % 2 == 0)
+                backend.addOutput ("Hot Plug", "hot");
+            else
+                backend.removeDevice (false, "hot");
+
+            ports.updateDeviceList (false);
+
+            if (round % 10 == 0)
+                startBankReceive();
+        }
+
+        audio.join();
+        player.join();
+    });
+
+    // Every numbered message reached the synthesizer, once and in order.
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    std::vector<int> sequence;
+
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        sequence.clear();
+        for (auto& m : synth.getReceived ([] (auto& m) { return m.isAftertouch(); }))
+            sequence.push_back (m.getNoteNumber() * 128 + m.getAfterTouchValue());
+
+        if ((int) sequence.size() >= count)
+            break;
+
+        juce::Thread::sleep (10);
+    }
+
+    ASSERT_EQ ((int) sequence.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ (sequence[(size_t) i], i);
+
+    EXPECT_EQ (ports.getNumDeferredDropped(), 0);
+}
+
+TEST_F (MidiPortsThreadTest, SendsFromEveryThreadSurviveLongTransfersAndOutputSwitches)
+{
+    startBankReceive();
+
+    underWatchdog ("senders during transfers and switches", [&]
+    {
+        std::atomic<bool> stop { false };
+
+        std::thread audio ([&]
+        {
+            for (int i = 0; ! stop; ++i)
+            {
+                const juce::uint8 pair[] = { 77, (juce::uint8) (i & 0x7f) };
+                ports.sendParameterBytes (1, pair, 2, i % 3, 44100);
+                ports.forwardMessage (juce::MidiMessage (0x90, 60, 100), i % 512, 5, 44100);
+
+                juce::MidiBuffer clock;
+                clock.addEvent (juce::MidiMessage::midiClock(), 0);
+                ports.sendDelayed (clock, 3, 44100);
+
+                if (i % 32 == 0)
+                    std::this_thread::yield();
+            }
+        });
+
+        std::thread player ([&]
+        {
+            while (! stop)
+            {
+                synth.playNote (60, 100);
+                synth.releaseNote (60);
+                std::this_thread::yield();
+            }
+        });
+
+        juce::MemoryBlock longDump (400, true);
+        static_cast<juce::uint8*> (longDump.getData())[0] = 0xf0;
+        static_cast<juce::uint8*> (longDump.getData())[399] = 0xf7;
+
+        for (int round = 0; round < 60; ++round)
+        {
+            ports.sendSysex (longDump);
+            ports.updateDeviceList (false);
+            ports.openDevice (false, round % 2, nullptr);
+            ports.closeDevice (false, (round + 1) % 2);
+
+            if (round % 3 == 0)
+            {
+                ports.closeDevice (true, 0);
+                ports.openDevice (true, 0, &receiver);
+                startBankReceive();
+            }
+        }
+
+        stop = true;
+        audio.join();
+        player.join();
+    });
+
+    EXPECT_TRUE (ports.isOutputOpen());
+    EXPECT_GT (synth.getReceived().size(), 0u);
+}
