@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include "DeferredMidiQueue.h"
+
+namespace
+{
+    struct Popped { std::vector<int> bytes; double time; };
+
+    std::vector<Popped> popAll (DeferredMidiQueue& q)
+    {
+        std::vector<Popped> result;
+        q.popAll ([&] (const juce::uint8* data, int size, double time)
+        {
+            result.push_back ({ std::vector<int> (data, data + size), time });
+        });
+        return result;
+    }
+}
+
+TEST (DeferredMidiQueue, KeepsOrderBytesAndTimesAcrossTheRingsEnd)
+{
+    DeferredMidiQueue q (256);
+    int next = 0;
+
+    // Many rounds of uneven sizes, so that records wrap around the end of the ring.
+    for (int round = 0; round < 50; ++round)
+    {
+        std::vector<Popped> expected;
+
+        for (int k = 0; k < 1 + round % 4; ++k, ++next)
+        {
+            const int size = 1 + next % 9;
+            std::vector<juce::uint8> data ((size_t) size);
+            for (int i = 0; i < size; ++i)
+                data[(size_t) i] = (juce::uint8) (next + i);
+
+            ASSERT_TRUE (q.push (data.data(), size, next * 1.5));
+            expected.push_back ({ std::vector<int> (data.begin(), data.end()), next * 1.5 });
+        }
+
+        const auto got = popAll (q);
+        ASSERT_EQ (got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_EQ (got[i].bytes, expected[i].bytes);
+            EXPECT_EQ (got[i].time, expected[i].time);
+        }
+        EXPECT_TRUE (q.isEmpty());
+    }
+
+    EXPECT_EQ (q.getNumDropped(), 0);
+}
+
+TEST (DeferredMidiQueue, RefusesWhatDoesNotFitAndCountsIt)
+{
+    DeferredMidiQueue q (256);
+    const juce::uint8 three[] = { 0x90, 60, 100 };
+    int accepted = 0;
+
+    while (q.push (three, 3, 0))
+        ++accepted;
+
+    EXPECT_EQ (accepted, 255 / 15);
+    EXPECT_EQ (q.getNumDropped(), 1);
+
+    std::vector<juce::uint8> large (65, 0);
+    EXPECT_FALSE (popAll (q).empty());
+    EXPECT_FALSE (q.push (large.data(), (int) large.size(), 0));   // over a quarter of the ring
+    EXPECT_FALSE (q.push (three, 0, 0));
+    EXPECT_EQ (q.getNumDropped(), 3);
+    EXPECT_TRUE (q.push (three, 3, 0));
+}
