@@ -6,6 +6,9 @@
 
 // The cost of a send on the audio thread, with the port lock free and while another thread
 // holds it for a long System Exclusive transfer. Reports the median and the 99.9th percentile.
+// deferred_dropped counts messages the bounded deferral queue refused: a tight loop of millions
+// of sends a second against a lock held for about a millisecond at a time overflows it, while
+// an audio thread's real traffic (clock, host MIDI, parameters) is a few thousand a second.
 namespace
 {
     class CountingOutput final : public MidiOutputDevice
