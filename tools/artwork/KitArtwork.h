@@ -222,8 +222,20 @@ inline void drawPushButton (Graphics& g, Rectangle<float> area, bool pressed, Co
         g.setGradientFill (ColourGradient (top, 0.0f, face.getY(), bottom, 0.0f, face.getBottom(), false));
     g.fillRoundedRectangle (face, 2.5f);
 
-    g.setColour (pressed ? juce::Colours::black.withAlpha (0.5f) : juce::Colours::white.withAlpha (0.25f));
-    g.drawLine (face.getX() + 2.0f, face.getY() + 0.5f, face.getRight() - 2.0f, face.getY() + 0.5f, 1.0f);
+    if (pressed)
+    {
+        // Sunk in: a shadow under the top edge and the rim lit in the kit's orange.
+        g.setGradientFill (ColourGradient (juce::Colours::black.withAlpha (0.6f), 0.0f, face.getY(),
+                                           juce::Colours::transparentBlack, 0.0f, face.getY() + 4.0f, false));
+        g.fillRoundedRectangle (face, 2.5f);
+        g.setColour (Palette::accent.withAlpha (0.55f));
+        g.drawRoundedRectangle (face.reduced (0.5f), 2.5f, 1.0f);
+    }
+    else
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        g.drawLine (face.getX() + 2.0f, face.getY() + 0.5f, face.getRight() - 2.0f, face.getY() + 0.5f, 1.0f);
+    }
 }
 
 inline void drawLamp (Graphics& g, Rectangle<float> area, bool on)
@@ -489,8 +501,9 @@ inline juce::Image render (WidgetImage::Id id)
             g.fillRoundedRectangle (r.reduced (2.0f), 4.0f);
             g.setColour (Colour (0xff3b362c));
             g.drawRoundedRectangle (r.reduced (2.5f), 4.0f, 1.0f);
-            g.setColour (juce::Colours::white.withAlpha (0.05f));
-            g.fillRoundedRectangle (r.reduced (4.0f).withHeight (r.getHeight() * 0.35f), 3.0f);
+            g.setGradientFill (ColourGradient (juce::Colours::white.withAlpha (0.07f), 0.0f, 4.0f,
+                                               juce::Colours::transparentWhite, 0.0f, r.getHeight() * 0.45f, false));
+            g.fillRoundedRectangle (r.reduced (4.0f), 3.0f);
             break;
         }
 
