@@ -19,7 +19,9 @@ juce::MemoryBlock BankDataFile::build (const juce::Array<juce::MemoryBlock>& ban
     for (int bank = 0; bank < juce::jmin (numBanks, bankBlocks.size()); ++bank)
     {
         const auto& block = bankBlocks.getReference (bank);
-        memcpy (bytes + headSize + bank * bankSize, block.getData(), juce::jmin (block.getSize(), (size_t) bankSize));
+
+        if (block.getSize() > 0)
+            memcpy (bytes + headSize + bank * bankSize, block.getData(), juce::jmin (block.getSize(), (size_t) bankSize));
     }
 
     memcpy (bytes + headSize + numBanks * bankSize, tailText, (size_t) tailSize);

@@ -151,11 +151,13 @@ bool FileMan::loadProgramFromFile (const juce::File& path)
 {
     fileData = readChosenFile (path);
 
+    // A failed load leaves no program behind, so programData never shows an older file's program.
+    programData.reset();
+
     if (fileData.getSize() <= 9)
         return false;
 
     auto message = extractSysex (fileData);
-    programData.reset();
 
     if (message.getSize() != (size_t) panelDumpSize)
         return false;

@@ -7,6 +7,7 @@
 #include "SafeFileWriter.h"
 #include "SettingsFile.h"
 #include "TempHome.h"
+#include "FileReaderProbe.h"
 
 namespace
 {
@@ -366,4 +367,57 @@ TEST (BankDataFile, OnlyAFileOfTheExactSizeIsRead)
 
     EXPECT_FALSE (BankDataFile::save (file, juce::MemoryBlock (358426, true)));
     EXPECT_EQ (file.getSize(), 358428) << "a wrong image is never written";
+}
+
+//==============================================================================
+TEST (DamagedFiles, FixedSeedFuzzLoopOverEveryReader)
+{
+    TempHome::clear();
+    const auto scratch = TempHome::get().getChildFile ("scratch.dat");
+    FileMan fileMan (nullptr);
+    juce::Random random (5);
+
+    // Starting points that reach deep into each reader; every round damages one of them.
+    juce::MemoryBlock dump (149, true);
+    dump[0] = (char) 0xF0;
+    dump[148] = (char) 0xF7;
+
+    const juce::MemoryBlock seeds[] =
+    {
+        textBytes (SettingsFile::joinSettings (SettingsFile::getDefaults()).toRawUTF8()),
+        PortNamesFile::build ({ "Synth In", "Synth Out", "NONE" }),
+        concat ({ bytesOf ({ 1, 2, 3 }), dump, bytesOf ({ 0xF0, 0x7E, 0xF7 }) }),
+        bytesOf ({ 0xFF, 0xFE, 0x5E, 0x00, 0x7C, 0x00 }),   // a UTF-16 text
+    };
+
+    for (int round = 0; round < 4000; ++round)
+    {
+        juce::MemoryBlock bytes;
+
+        if (round % 4 == 3)
+        {
+            bytes.setSize ((size_t) random.nextInt (400));
+            random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        }
+        else
+        {
+            bytes = seeds[random.nextInt ((int) std::size (seeds))];
+
+            for (int edits = 1 + random.nextInt (6); --edits >= 0 && bytes.getSize() > 0;)
+            {
+                const auto at = (size_t) random.nextInt ((int) bytes.getSize());
+
+                switch (random.nextInt (4))
+                {
+                    case 0:  bytes[at] = (char) random.nextInt (256); break;
+                    case 1:  bytes[at] = "\x0f\x10\x11^|\xf0\xf7"[random.nextInt (7)]; break;
+                    case 2:  bytes.removeSection (at, (size_t) random.nextInt (8)); break;
+                    default: bytes.insert ("^||^\x0f\x10", (size_t) random.nextInt (6), at); break;
+                }
+            }
+        }
+
+        ASSERT_TRUE (FileReaderProbe::run (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), scratch, fileMan))
+            << "round " << round << ": " << juce::String::toHexString (bytes.getData(), (int) bytes.getSize());
+    }
 }

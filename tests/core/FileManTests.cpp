@@ -33,6 +33,13 @@ namespace
         return all;
     }
 
+    /** Bytes as a vector: comparing two empty memory blocks directly passes null to memcmp. */
+    std::vector<juce::uint8> bytesIn (const juce::MemoryBlock& block)
+    {
+        const auto* p = static_cast<const juce::uint8*> (block.getData());
+        return { p, p + block.getSize() };
+    }
+
     juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
     struct FileManFixture : public ::testing::Test
@@ -101,7 +108,7 @@ TEST (FileMan, ExtractSysexTable)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (FileMan::extractSysex (c.in), c.out) << juce::String::toHexString (c.in.getData(), (int) c.in.getSize());
+        EXPECT_EQ (bytesIn (FileMan::extractSysex (c.in)), bytesIn (c.out)) << juce::String::toHexString (c.in.getData(), (int) c.in.getSize());
 }
 
 TEST_F (FileManFixture, ProgramFileTable)
@@ -127,8 +134,8 @@ TEST_F (FileManFixture, ProgramFileTable)
     {
         const auto file = write (c.name, c.bytes);
         EXPECT_EQ (fileMan->loadProgramFromFile (file), c.loads) << c.name;
-        EXPECT_EQ (fileMan->getProgramData(), c.loads ? dump : juce::MemoryBlock()) << c.name;
-        EXPECT_EQ (fileMan->getFileData(), c.bytes) << c.name;
+        EXPECT_EQ (bytesIn (fileMan->getProgramData()), bytesIn (c.loads ? dump : juce::MemoryBlock())) << c.name;
+        EXPECT_EQ (bytesIn (fileMan->getFileData()), bytesIn (c.bytes)) << c.name;
     }
 
     EXPECT_FALSE (fileMan->loadProgramFromFile (TempHome::get().getChildFile ("missing.kxp")));
@@ -185,7 +192,7 @@ TEST_F (FileManFixture, CancelledDialogsChangeNothing)
     EXPECT_EQ (fileMan->getProgramData().getSize(), 0u) << "emptied before the dialog";
 
     juce::MemoryBlock bank { 1, true };
-    fileMan->loadBankData ([&] (const juce::MemoryBlock& b) { bank = b; });
+    fileMan->loadBankData ([&] (const juce::MemoryBlock& b) { bank = juce::MemoryBlock (b); });
     EXPECT_EQ (bank.getSize(), 0u);
 
     bool saved = true;
@@ -300,7 +307,7 @@ TEST_F (FileManFixture, LoadBankDataReturnsTheChosenFile)
     dialogs->answers = { write ("b.kxbn", bank) };
 
     juce::MemoryBlock loaded;
-    fileMan->loadBankData ([&] (const juce::MemoryBlock& b) { loaded = b; });
+    fileMan->loadBankData ([&] (const juce::MemoryBlock& b) { loaded = juce::MemoryBlock (b); });
 
     EXPECT_EQ (dialogs->requests.at (0).title, "Load Stelvar Program Bank");
     EXPECT_EQ (dialogs->requests.at (0).patterns, "*.kxbn;*.syx");

@@ -1,0 +1,78 @@
+#pragma once
+
+// Feeds one block of arbitrary bytes to every reader of files that may arrive damaged: the
+// settings, port-name and bank-data files, and the user's program, bank and System Exclusive
+// files. Shared by the fuzz target and the fixed-seed test loop. Returns false when a reader
+// gave a result that breaks its own rules (a crash or a bad access is caught by the sanitizers).
+
+#include "BankDataFile.h"
+#include "FileMan.h"
+#include "PortNamesFile.h"
+#include "SettingsFile.h"
+
+namespace FileReaderProbe
+{
+    inline bool run (const juce::uint8* data, size_t size, const juce::File& scratch, FileMan& fileMan)
+    {
+        const juce::MemoryBlock bytes (data, size);
+
+        // The settings text, as reading the file would give it.
+        const auto text = juce::String::createStringFromData (data, (int) size);
+        const auto entries = SettingsFile::splitSettings (text);
+
+        for (const auto& entry : entries)
+        {
+            if (entry.contains ("|^"))
+                return false;
+
+            SettingsFile::readInteger (entry);
+        }
+
+        // Port names: a read result must give two names, others must change nothing.
+        juce::StringArray names { "in", "out", "NONE" };
+        const auto result = PortNamesFile::parse (bytes, names);
+
+        if (result != PortNamesFile::ReadResult::read && names != juce::StringArray ({ "in", "out", "NONE" }))
+            return false;
+
+        // System Exclusive: empty, or one message from F0 to its first F7.
+        const auto sysex = FileMan::extractSysex (bytes);
+
+        if (sysex.getSize() > 0)
+        {
+            const auto* s = static_cast<const juce::uint8*> (sysex.getData());
+
+            if (sysex.getSize() < 2 || s[0] != 0xF0 || s[sysex.getSize() - 1] != 0xF7)
+                return false;
+
+            for (size_t i = 1; i + 1 < sysex.getSize(); ++i)
+                if (s[i] == 0xF7)
+                    return false;
+        }
+
+        if (BankDataFile::getBankBlock (bytes, (int) (size % 9) - 1).getSize() != 0 && size != (size_t) BankDataFile::fileSize)
+            return false;
+
+        // The same bytes as files on disk.
+        {
+            // Written plainly (no sync to disk): thousands of rounds must stay quick.
+            scratch.deleteFile();
+            juce::FileOutputStream out (scratch);
+
+            if (out.failedToOpen() || (size > 0 && ! out.write (data, size)))
+                return true;
+        }
+
+        SettingsFile::readTextFile (scratch);
+
+        juce::StringArray fromFile;
+        PortNamesFile::parse (PortNamesFile::load (scratch), fromFile);
+
+        const bool loaded = fileMan.loadProgramFromFile (scratch);
+
+        if (loaded != (fileMan.getProgramData().getSize() == (size_t) FileMan::panelDumpSize))
+            return false;
+
+        return BankDataFile::load (scratch).getSize() == 0 || size == (size_t) BankDataFile::fileSize;
+    }
+}
