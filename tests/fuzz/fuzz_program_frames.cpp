@@ -26,6 +26,8 @@ namespace
     }
 }
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     if (size < 2)
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     static AutoBank bank (0);
 
-    const auto operation = data[0] % 10;
+    const auto operation = data[0] % 11;
     const int n = (int) (std::int8_t) data[1] * 2;   // reaches -256..254: well outside 0..127 both ways
     const auto* body = data + 2;
     const auto bodySize = size - 2;
@@ -52,6 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         case 6:  bank.setBankData (block); break;
         case 7:  bank.loadFromBankDataFile (n, block); break;
         case 8:  bank.setProgramName (n, juce::String::fromUTF8 ((const char*) body, (int) bodySize)); break;
+        case 9:
+        {
+            juce::Array<juce::int16> values;
+            for (size_t i = 0; i + 1 < bodySize; i += 2)
+                values.add ((juce::int16) (juce::uint16) (body[i] | (body[i + 1] << 8)));
+
+            bank.setEditValues (values);
+            bank.storeEditToProgram (n);
+            break;
+        }
         default:
         {
             juce::Array<juce::int16> values;
