@@ -86,6 +86,10 @@ if(TARGET korbix_binary_data)
 endif()
 set_target_properties(korbix_shared PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(korbix_shared PRIVATE -Wall -Wextra -Wno-deprecated-declarations)
+if(KORBIX_FUZZ)
+    # Coverage feedback must come from our own code, not only from the fuzz entry points.
+    target_compile_options(korbix_shared PRIVATE -fsanitize=fuzzer-no-link)
+endif()
 
 # What tests, benchmarks, fuzzers and tools link: our code plus the framework objects.
 add_library(korbix_engine INTERFACE)
