@@ -299,7 +299,7 @@ TEST (InitProgram, BytesUnpackToTheDefaultProgram)
 TEST (InitProgram, InitBankFillsEveryRecordAndTheEditValues)
 {
     auto bank = bankOfZeros();
-    bank->setEditValues (juce::Array<juce::int16> { 1, 2, 3 });
+    bank->setEditValues (juce::Array<juce::int16> { (juce::int16) 1, (juce::int16) 2, (juce::int16) 3 });
     bank->setProgramCategory (9, 12);
 
     bank->initBank();
@@ -361,7 +361,7 @@ TEST (FactoryBanks, LoadFactoryBankTakesWholeBanksOnly)
         for (int j = 0; j < 128; ++j)
             expected->storeProgramDumpBlock (j, frameOf (table0, 256 + j));
 
-        loaded->setEditValues (juce::Array<juce::int16> { 7, 7, 7 });
+        loaded->setEditValues (juce::Array<juce::int16> { (juce::int16) 7, (juce::int16) 7 });
         loaded->loadFactoryBank (0, 2);
 
         EXPECT_TRUE (sameRecords (*loaded, *expected));

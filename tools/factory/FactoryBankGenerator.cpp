@@ -419,7 +419,7 @@ namespace
                     { "Bright",   -1, [] (Patch& p) { p.filter (190, 15, 15); } },
                     { "Thin",     -1, [] (Patch& p) { p.waves (NarrowPulse, Saw, NarrowPulse); p.set (FilterMode, 1); p.filter (170, 30, 10); } },
                     { "Bowed",    -1, [] (Patch& p) { p.filter (120, 45, 40); p.filterEnv (70, 120, 150, 100); } },
-                    { "Trem",     -1, [] (Patch& p) { p.filter (140, 20, 20); p.wheel (SrcTriangle, DstFilter, 120); p.knob (LfoRate, 190); } },
+                    { "Tremolo",  -1, [] (Patch& p) { p.filter (140, 20, 20); p.wheel (SrcTriangle, DstFilter, 120); p.knob (LfoRate, 190); } },
                     { "Analog",   -1, [] (Patch& p) { p.filter (116, 35, 30); p.poles (4); } },
                 },
                 {
@@ -468,7 +468,7 @@ namespace
                     { "Muted",   -1, [] (Patch& p) { p.filter (60, 40, 60); p.set (FilterMode, 1); } },
                     { "Fat",     -1, [] (Patch& p) { p.filter (100, 30, 85); p.octaves (Oct8, Oct16, Oct8); } },
                     { "Mellow",  -1, [] (Patch& p) { p.filter (70, 15, 55); p.waves (SoftSaw, Square, SoftSaw); } },
-                    { "Brassy",  -1, [] (Patch& p) { p.filter (110, 40, 95); p.waves (Saw, Pulse, Saw); } },
+                    { "Raspy",   -1, [] (Patch& p) { p.filter (110, 40, 95); p.waves (Saw, Pulse, Saw); } },
                 },
                 {
                     { "",        -1, [] (Patch&) {} },
