@@ -167,7 +167,7 @@ TEST (ReadOutsPaint, EachTextIsCentredInItsOwnColumnAtBothScales)
                     right = juce::jmax (right, x);
                 }
         ASSERT_GE (right, left);
-        EXPECT_NEAR ((left + right + 1) / 2.0f, column + column / 2.0f, 1.5f);
+        EXPECT_NEAR ((float) (left + right + 1) / 2.0f, (float) column * 1.5f, 1.5f);
 
         row.setValue (127, 3);
         EXPECT_EQ (paintedColumns (WidgetHarness::paint (row), 4), (std::vector<bool> { false, true, false, true }));

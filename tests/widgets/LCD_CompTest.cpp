@@ -45,9 +45,10 @@ TEST (ProgramDisplay, NameSplitsIntoTwoLinesOfTwelve)
     }
 }
 
-TEST (ProgramDisplay, SetProgramStoresEverythingAtOnce)
+TEST (ProgramDisplay, SetProgramStoresEverythingAtOnceAndSendsNothing)
 {
     LCD_Comp display;
+    ChangeRecorder recorder (display);
     display.setProgram (2, 41, 7, "Warm Strings Ensemble 01", "STRINGS");
     EXPECT_EQ (display.getLocationText(), "C:042");
     EXPECT_EQ (display.getNameLine1(), "Warm Strings");
@@ -59,6 +60,11 @@ TEST (ProgramDisplay, SetProgramStoresEverythingAtOnce)
     EXPECT_EQ (display.getCategory(), 3);
     EXPECT_EQ (display.getCategoryText(), "LEADS");
     EXPECT_EQ (display.getFullName(), "Warm Strings Ensemble 01");
+
+    display.setLocation (1, 1);
+    display.setNameText ("Other");
+    display.setScale (10, 10, 0.8f);
+    EXPECT_TRUE (recorder.deliver().empty());
 }
 
 TEST (ProgramDisplay, ScaleSetsSizeAtTheGivenPlace)
