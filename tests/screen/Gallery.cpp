@@ -30,6 +30,7 @@
 #include "PianoPad.h"
 #include "RateSlider.h"
 #include "SwitchLED.h"
+#include "TS_Class.h"
 #include "WheelCnt.h"
 #include "WidgetChangeCode.h"
 #include "WidgetScale.h"
@@ -111,6 +112,7 @@ namespace
                 control->setup (c.index, "kind" + juce::String (c.kind), c.kind, 0);
                 control->setRange (c.minValue, c.maxValue);
                 control->setScale (scale);
+                control->shownValue = -1;   // commit the text even when the value is the first one
                 control->setValue (c.value, c.text);
                 add (*control, "kind" + juce::String (c.kind));
             }
@@ -131,26 +133,33 @@ namespace
             readOut.setValue (64, 0);
             readOut.setValue (100, 1);
             readOut.stopTimer();   // a read-out row hides itself after a moment: keep it up here
-            readOut.setTopLeftPosition (px (900), px (180));
+            readOut.setTopLeftPosition (px (900), px (178));
             add (readOut, "readout");
 
             slider.showValue (250);
-            slider.setTopLeftPosition (px (1040), px (110));
+            slider.setTopLeftPosition (px (900), px (205));
             add (slider, "slider");
+
+            // The touch surface paints only its dot: the panel draws its plate (see paint).
+            touch.setScale (scale);
+            touch.setTopLeftPosition (px (1150), px (100));
+            add (touch, "touch");
+            listen (touch.getXControl(), "touch-x");
+            listen (touch.getYControl(), "touch-y");
 
             // Buttons of every style, with the bounds the owner gives them.
             struct ButtonSpec { int style, x, y, w, h; const char* text; };
             const ButtonSpec buttonSpecs[] = {
-                { ButtonStyle::checkBox,      600, 230, 100, 15, "Check" },
-                { ButtonStyle::darkBevelled,  710, 228,  70, 20, "Dark" },
-                { ButtonStyle::smallPush,     790, 230,  60, 16, "Push" },
-                { ButtonStyle::tab,           860, 226,  71, 24, "Tab" },
-                { ButtonStyle::pinToggle,     940, 233,  14,  9, "" },
-                { ButtonStyle::outlinedBox,   965, 228,  60, 20, "Box" },
-                { 20,                        1035, 228,  60, 20, "Bevel" },
-                { ButtonStyle::orangeText,   1105, 226,  70, 24, "Text" },
-                { ButtonStyle::orangeCheck,  1185, 226,  90, 24, "Checked" },
-                { ButtonStyle::dialog,       1285, 226,  70, 24, "OK" },
+                { ButtonStyle::checkBox,      600, 289, 100, 15, "Check" },
+                { ButtonStyle::darkBevelled,  710, 287,  70, 20, "Dark" },
+                { ButtonStyle::smallPush,     790, 289,  60, 16, "Push" },
+                { ButtonStyle::tab,           860, 285,  71, 24, "Tab" },
+                { ButtonStyle::pinToggle,     940, 292,  14,  9, "" },
+                { ButtonStyle::outlinedBox,   965, 287,  60, 20, "Box" },
+                { 20,                        1035, 287,  60, 20, "Bevel" },
+                { ButtonStyle::orangeText,   1105, 285,  70, 24, "Text" },
+                { ButtonStyle::orangeCheck,  1185, 285,  90, 24, "Checked" },
+                { ButtonStyle::dialog,       1285, 285,  70, 24, "OK" },
             };
 
             for (const auto& b : buttonSpecs)
@@ -162,25 +171,25 @@ namespace
 
             label.setup ("LABEL", "Arial", 12.0f);
             label.setColours (juce::Colour (0xff202326), juce::Colour (0xff6d6d6d));
-            label.setBounds (px (600), px (270), px (120), px (20));
+            label.setBounds (px (600), px (315), px (120), px (20));
             add (label, "label");
 
             textLabel.setup ("Plain text", "Arial", 12.0f);
-            textLabel.setBounds (px (730), px (270), px (120), px (20));
+            textLabel.setBounds (px (730), px (315), px (120), px (20));
             add (textLabel, "textlabel");
 
             checkBox.setup ("Clock", 12.0f);
-            checkBox.setTopLeftPosition (px (870), px (270));
+            checkBox.setTopLeftPosition (px (870), px (318));
             add (checkBox, "checkbut");
 
-            lampSwitch.setTopLeftPosition (px (1010), px (270));
+            lampSwitch.setTopLeftPosition (px (1010), px (318));
             add (lampSwitch, "switchled");
 
-            litLamp.setTopLeftPosition (px (1130), px (273));
+            litLamp.setTopLeftPosition (px (1190), px (321));
             litLamp.setLit (true);
             litLamp.stopTimer();   // lit for good here
             add (litLamp, "lamp-lit");
-            darkLamp.setTopLeftPosition (px (1145), px (273));
+            darkLamp.setTopLeftPosition (px (1205), px (321));
             add (darkLamp, "lamp-dark");
 
             piano.setDesignBounds (250.0f, 350.0f, 1040.0f, 245.0f);
@@ -213,6 +222,11 @@ namespace
             g.fillAll (juce::Colour (0xff1b1c1e));
             g.setColour (juce::Colours::white.withAlpha (0.2f));
             g.drawRect (getLocalBounds());
+
+            g.setColour (juce::Colour (0xff101113));
+            g.fillRoundedRectangle (touch.getBounds().toFloat(), 4.0f);
+            g.setColour (juce::Colour (0xff3b362c));
+            g.drawRoundedRectangle (touch.getBounds().toFloat().reduced (0.5f), 4.0f, 1.0f);
         }
 
         void paintOverChildren (juce::Graphics& g) override
@@ -248,6 +262,12 @@ namespace
         void add (juce::Component& c, const juce::String& widgetName)
         {
             addAndMakeVisible (c);
+            listen (c, widgetName);
+        }
+
+        /** Listens to a widget as its owner, without adding it (it may be another's child). */
+        void listen (juce::Component& c, const juce::String& widgetName)
+        {
             widgets.push_back ({ &c, widgetName });
 
             if (auto* b = dynamic_cast<juce::ChangeBroadcaster*> (&c))
@@ -331,6 +351,16 @@ namespace
                 what << "click";
             }
 
+            if (source == &touch.getXControl() || source == &touch.getYControl())
+            {
+                // As the editor does: a requested touch value is shown on the pad.
+                auto& c = *dynamic_cast<JuxCont*> (source);
+                what << "code=" << c.changeCode << " requested=" << c.requestedValue;
+                if (c.changeCode == WidgetChangeCode::valueRequested)
+                    touch.setXY (&c == &touch.getXControl() ? c.requestedValue : -1,
+                                 &c == &touch.getYControl() ? c.requestedValue : -1);
+            }
+
             for (auto* c : controls)
             {
                 if (source != c)
@@ -374,6 +404,7 @@ namespace
         Check_But checkBox;
         SwitchLED lampSwitch { "Lamp switch", 12.0f };
         RateSlider slider;
+        TS_Class touch;
         PianoPad piano;
         WheelCnt pitchWheel { 64, true };
         WheelCnt modulationWheel { 0, false };

@@ -190,6 +190,18 @@ expect_event 's100 envelope code=1 attack=' "envelope attack dragged"
 expect_event 's100 envelope code=66 ' "envelope released"
 settle
 
+# --- Touch surface: a held drag requests both axes, the release springs back and reports.
+read -r cx cy < <(centre s100 touch)
+xdotool mousemove "$cx" "$cy" mousedown 1 sleep 0.3
+for d in 10 20 30 40; do xdotool mousemove $((cx + d)) $((cy - d)); sleep 0.05; done
+xdotool mouseup 1
+expect_event 's100 touch-x code=67 ' "touch surface grabbed"
+expect_event 's100 touch-x code=1 requested=[0-9]+' "touch surface X requested"
+expect_event 's100 touch-y code=1 requested=[0-9]+' "touch surface Y requested"
+expect_event 's100 touch-x code=66 ' "touch surface released"
+expect_last_event 's100 touch-y' "event s100 touch-y code=1 requested=64" "touch surface Y springs back"
+settle
+
 # --- Buttons, labels, display, lamps and the slider.
 read -r cx cy < <(centre s100 button5); xdotool mousemove "$cx" "$cy" click 1
 expect_event 's100 button5 toggled=0' "bevelled button pressed"
