@@ -1,0 +1,564 @@
+#include "MidiCntrState.h"
+#include "BankDataFile.h"
+#include "FileMan.h"
+#include "MIDI_PORTS_Control.h"
+#include "PortNamesFile.h"
+#include "SettingsFile.h"
+
+//==============================================================================
+/** Runs the settings save that a synthesizer reply asks for on the message thread, so that file
+    work never happens on the MIDI input thread. The hub's shut-down waits for a save in progress
+    and stops any later one.
+*/
+class MidiCntrState::SettingsSaver final : private juce::AsyncUpdater
+{
+public:
+    explicit SettingsSaver (MidiCntrState& o) : owner (o) {}
+
+    ~SettingsSaver() override
+    {
+        close();
+    }
+
+    void request()
+    {
+        triggerAsyncUpdate();
+    }
+
+    /** After this returns no save runs or starts. */
+    void close()
+    {
+        cancelPendingUpdate();
+        const juce::ScopedLock sl (saveLock);
+        closed = true;
+    }
+
+private:
+    void handleAsyncUpdate() override
+    {
+        const juce::ScopedLock sl (saveLock);
+
+        if (! closed)
+            owner.syncSettingsFile (1);
+    }
+
+    MidiCntrState& owner;
+    juce::CriticalSection saveLock;
+    bool closed = false;
+};
+
+//==============================================================================
+MidiCntrState::MidiCntrState()
+{
+    // Room for every event that may be queued, so that posting from the audio thread never allocates.
+    eventQueue.ensureStorageAllocated (maxQueuedEvents);
+    pendingMidi.ensureSize (4096);
+    initialise();
+}
+
+void MidiCntrState::initialise()
+{
+    // The host-parameter tables are constant data (HostParameterMap): nothing to build.
+
+    syncSettingsFile (0);
+
+    {
+        const juce::ScopedLock sl (settingsLock);
+
+        for (int i = 0; i < SettingsFile::numExtraEntries; ++i)
+            settings.add ("0");
+    }
+
+    const int channel = getSettingValue (SettingsFile::entryMidiChannel);
+
+    if (channel >= 1 && channel <= 16)
+    {
+        midiChannel = channel;
+    }
+    else
+    {
+        midiChannel = 1;
+        setSetting (SettingsFile::entryMidiChannel, "1");
+    }
+
+    for (int i = 0; i < numBanks; ++i)
+        banks.add (new AutoBank (i));
+
+    fillBanks();
+
+    hostBank = std::make_unique<AutoBank> (0);
+    hostBank->initBank();
+
+    handler = std::make_unique<HandlerComp>();
+    settingsSaver = std::make_unique<SettingsSaver> (*this);
+
+    openMidiPorts();
+}
+
+void MidiCntrState::fillBanks()
+{
+    const auto image = loadDataFile();
+
+    for (int i = 0; i < BankDataFile::numBanks; ++i)
+    {
+        if (image.getSize() == (size_t) BankDataFile::fileSize)
+            banks[i]->loadFromBankDataFile (i, image);
+        else
+            banks[i]->loadFactoryBank (0, i);
+    }
+
+    banks[numBanks - 1]->loadFactoryBank (0, 0);
+}
+
+MidiCntrState::~MidiCntrState()
+{
+    // The input goes first: a dump arriving now must find every bank still in place, and none
+    // may arrive once the banks are freed.
+    if (ports != nullptr)
+        ports->closeDevice (true, ports->getInputIndex());
+
+    if (settingsSaver != nullptr)
+        settingsSaver->close();
+
+    syncSettingsFile (1);
+    saveDataFile();
+
+    banks.clear();
+    hostBank.reset();
+
+    ports.reset();
+
+    handler.reset();
+    settingsSaver.reset();
+
+    const juce::ScopedLock sl (lock);
+    listeners.clear();
+    eventQueue.clear();
+    pendingMidi.clear();
+}
+
+void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+{
+    // Replies and channel messages from the synthesizer are taken by the receive path.
+}
+
+//==============================================================================
+void MidiCntrState::addListener (MidiCntrStateListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void MidiCntrState::removeListener (MidiCntrStateListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    listeners.removeFirstMatchingValue (listener);
+
+    // Nobody is left to take the events: keep none (the storage stays reserved).
+    if (listeners.isEmpty())
+        eventQueue.clearQuick();
+}
+
+int MidiCntrState::getNumListeners() const
+{
+    const juce::ScopedLock sl (lock);
+    return listeners.size();
+}
+
+void MidiCntrState::queueEvent (MidiCntrEventCode code)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (listeners.isEmpty())
+        return;
+
+    if (eventQueue.size() < maxQueuedEvents)
+        eventQueue.add (code);
+
+    for (int i = listeners.size(); --i >= 0;)
+        listeners.getUnchecked (i)->midiCntrStateChanged (this);
+}
+
+void MidiCntrState::takeEvents (juce::Array<MidiCntrEventCode>& dest)
+{
+    const juce::ScopedLock sl (lock);
+    dest = eventQueue;
+    eventQueue.clearQuick();
+}
+
+int MidiCntrState::getNumQueuedEvents() const
+{
+    const juce::ScopedLock sl (lock);
+    return eventQueue.size();
+}
+
+void MidiCntrState::postHostControllerEvent (int channel, int controller, int value)
+{
+    if (controller >= 0 && controller <= 127)
+        queueEvent (MidiCntrEvent::HostControllerEvent + MidiCntrEvent::hostChannelBits (channel)
+                      + (MidiCntrEventCode) controller * 128 + (MidiCntrEventCode) (value & 0x7F));
+}
+
+void MidiCntrState::postHostNoteOnEvent (int channel, int note, int velocity)
+{
+    if (note >= 0 && note <= 127)
+        queueEvent (MidiCntrEvent::HostNoteOnEvent + MidiCntrEvent::hostChannelBits (channel)
+                      + (MidiCntrEventCode) note * 128 + (MidiCntrEventCode) (velocity & 0x7F));
+}
+
+void MidiCntrState::postHostNoteOffEvent (int channel, int note)
+{
+    if (note >= 0 && note <= 127)
+        queueEvent (MidiCntrEvent::HostNoteOffEvent + MidiCntrEvent::hostChannelBits (channel) + (MidiCntrEventCode) note);
+}
+
+void MidiCntrState::postHostPitchBendEvent (int channel, int value)
+{
+    queueEvent (MidiCntrEvent::HostPitchBendEvent + MidiCntrEvent::hostChannelBits (channel)
+                  + (MidiCntrEventCode) juce::jlimit (0, 16383, value));
+}
+
+//==============================================================================
+AutoBank* MidiCntrState::getBank (int bankIndex) const noexcept
+{
+    return banks[bankIndex];
+}
+
+int MidiCntrState::getParameterValue (int internalIndex) const noexcept
+{
+    if (internalIndex < 0 || internalIndex >= ProgramRecord::numValues)
+        return 0;
+
+    if (internalIndex >= 69 && internalIndex <= 72)
+        return touchValues[(size_t) (internalIndex - 69)].load();
+
+    const auto value = (int) (juce::uint16) hostBank->getEditValue (internalIndex);
+    return (internalIndex >= 17 && internalIndex <= 45) ? (value >> 8) : value;
+}
+
+//==============================================================================
+bool MidiCntrState::syncSettingsFile (int mode)
+{
+    const auto file = SettingsFile::getFile();
+
+    if (! file.existsAsFile())
+    {
+        // Loading with no file starts from the defaults; saving keeps what the user has set.
+        if (mode == 0)
+            setDefaultSettings();
+
+        return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
+    }
+
+    if (mode == 1)
+        return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
+
+    if (mode == 0)
+    {
+        const auto text = SettingsFile::readTextFile (file);
+        const auto entries = text.isEmpty() ? juce::StringArray() : SettingsFile::splitSettings (text);
+
+        const juce::ScopedLock sl (settingsLock);
+
+        if (entries.size() > 2)
+        {
+            settings = entries;
+            settings.removeRange (SettingsFile::numEntries, settings.size());
+        }
+        else
+        {
+            settings = SettingsFile::getDefaults();
+            settingsDefaulted = true;
+        }
+
+        while (settings.size() < SettingsFile::numEntries)
+            settings.add ("0");
+    }
+
+    return true;
+}
+
+void MidiCntrState::setDefaultSettings()
+{
+    const juce::ScopedLock sl (settingsLock);
+    settings = SettingsFile::getDefaults();
+}
+
+void MidiCntrState::requestSettingsSave()
+{
+    if (settingsSaver != nullptr)
+        settingsSaver->request();
+}
+
+juce::String MidiCntrState::getSetting (int entry) const
+{
+    const juce::ScopedLock sl (settingsLock);
+    return settings[entry];
+}
+
+int MidiCntrState::getSettingValue (int entry) const
+{
+    return SettingsFile::readInteger (getSetting (entry));
+}
+
+void MidiCntrState::setSetting (int entry, const juce::String& text)
+{
+    if (entry < 0)
+        return;
+
+    const juce::ScopedLock sl (settingsLock);
+
+    while (settings.size() <= entry)
+        settings.add ("0");
+
+    settings.set (entry, text);
+}
+
+juce::StringArray MidiCntrState::getSettings() const
+{
+    const juce::ScopedLock sl (settingsLock);
+    return settings;
+}
+
+//==============================================================================
+juce::MemoryBlock MidiCntrState::loadDataFile() const
+{
+    return BankDataFile::load (BankDataFile::getFile());
+}
+
+juce::MemoryBlock MidiCntrState::buildDataFile() const
+{
+    juce::Array<juce::MemoryBlock> blocks;
+
+    for (int i = 0; i < BankDataFile::numBanks; ++i)
+        blocks.add (banks[i] != nullptr ? banks[i]->getBankData() : juce::MemoryBlock());
+
+    return BankDataFile::build (blocks);
+}
+
+bool MidiCntrState::saveDataFile() const
+{
+    return BankDataFile::save (BankDataFile::getFile(), buildDataFile());
+}
+
+//==============================================================================
+bool MidiCntrState::syncPortNames (int mode)
+{
+    {
+        const juce::ScopedLock sl (settingsLock);
+
+        while (portNames.size() < 3)
+            portNames.add (PortNamesFile::noPort);
+    }
+
+    if (! FileMan::getPortsFilePath().existsAsFile())
+        return writePortNames();
+
+    if (mode == 0)
+    {
+        readPortNames();
+        return true;
+    }
+
+    return writePortNames();
+}
+
+void MidiCntrState::readPortNames()
+{
+    const auto bytes = PortNamesFile::load (FileMan::getPortsFilePath());
+
+    juce::StringArray names = getPortNames();
+    const auto result = PortNamesFile::parse (bytes, names);
+
+    if (result == PortNamesFile::ReadResult::damaged)
+    {
+        writePortNames();
+        return;
+    }
+
+    if (result == PortNamesFile::ReadResult::read)
+    {
+        const juce::ScopedLock sl (settingsLock);
+        portNames = names;
+    }
+}
+
+bool MidiCntrState::writePortNames()
+{
+    return PortNamesFile::save (FileMan::getPortsFilePath(), getPortNames());
+}
+
+juce::StringArray MidiCntrState::getPortNames() const
+{
+    const juce::ScopedLock sl (settingsLock);
+    auto names = portNames;
+
+    while (names.size() < 3)
+        names.add (PortNamesFile::noPort);
+
+    return names;
+}
+
+void MidiCntrState::setPortName (int which, const juce::String& name)
+{
+    const juce::ScopedLock sl (settingsLock);
+
+    while (portNames.size() < 3)
+        portNames.add (PortNamesFile::noPort);
+
+    portNames.set (which, name);
+}
+
+juce::StringArray MidiCntrState::getAvailableDeviceNames (bool isInput) const
+{
+    juce::StringArray names;
+
+    if (ports != nullptr)
+        for (const auto& info : ports->getBackend().getAvailableDevices (isInput))
+            names.add (info.name);
+
+    return names;
+}
+
+int MidiCntrState::findInputPort (const juce::String& name) const
+{
+    if (name.length() <= 2)
+        return 0;
+
+    return getAvailableDeviceNames (true).indexOf (name, false) + 1;
+}
+
+int MidiCntrState::findOutputPort (const juce::String& name) const
+{
+    if (name.length() <= 2)
+        return 0;
+
+    return getAvailableDeviceNames (false).indexOf (name, false) + 1;
+}
+
+void MidiCntrState::selectInputPort (int number)
+{
+    const auto names = getAvailableDeviceNames (true);
+
+    if (number == 0)
+        setPortName (0, PortNamesFile::noPort);
+    else if (number >= 1 && number <= names.size())
+        setPortName (0, names[number - 1]);
+
+    if (ports->isInputOpen())
+        ports->closeDevice (true, ports->getInputIndex());
+
+    if (number >= 1)
+    {
+        ports->updateDeviceList (true);
+        ports->openDevice (true, number - 1, this);
+    }
+}
+
+void MidiCntrState::selectOutputPort (int number)
+{
+    const auto names = getAvailableDeviceNames (false);
+
+    if (number == 0)
+        setPortName (1, PortNamesFile::noPort);
+    else if (number >= 1 && number <= names.size())
+        setPortName (1, names[number - 1]);
+
+    // With number 0 an open output stays in use until the plug-in closes; only its name is dropped.
+    if (number >= 1)
+    {
+        ports->updateDeviceList (false);
+        ports->openDevice (false, number - 1, nullptr);
+    }
+}
+
+void MidiCntrState::openMidiPorts()
+{
+    ports = std::make_unique<MIDI_PORTS_Control>();
+
+    syncPortNames (0);
+    const auto names = getPortNames();
+
+    const int input = findInputPort (names[0]);
+
+    if (ports->isInputOpen())
+        ports->closeDevice (true, ports->getInputIndex());
+
+    if (input >= 1)
+    {
+        ports->updateDeviceList (true);
+        ports->openDevice (true, input - 1, this);
+    }
+
+    const int output = findOutputPort (names[1]);
+
+    if (output >= 1)
+    {
+        ports->updateDeviceList (false);
+        ports->openDevice (false, output - 1, nullptr);
+    }
+
+    clockOutput = (getSettingValue (SettingsFile::entryClockOutput) == 1);
+    loadMidiDelaySettings();
+}
+
+//==============================================================================
+void MidiCntrState::loadMidiDelaySettings()
+{
+    if (getSettingValue (SettingsFile::entryDelayMarker) != SettingsFile::delayBlockMarker)
+    {
+        setSetting (SettingsFile::entryDelayMarker, juce::String (SettingsFile::delayBlockMarker));
+
+        for (int i = 0; i < 6; ++i)
+            setSetting (SettingsFile::entryFirstDelay + i, "0");
+
+        setSetting (SettingsFile::entryDelayMode, "402");
+        setSetting (SettingsFile::entrySeventhDelay, "0");
+    }
+
+    // The list is empty before the first load; entry 18 is the seventh value.
+    static constexpr int entries[numDelayValues] = { 11, 12, 13, 14, 15, 16, 18 };
+
+    for (int i = 0; i < numDelayValues; ++i)
+        midiDelays[(size_t) i] = juce::jlimit (0, maxMidiDelayMs, getSettingValue (entries[i]));
+
+    numMidiDelays = numDelayValues;
+    delayMode = 0;
+}
+
+void MidiCntrState::setMidiDelaySettings (int mode, const juce::Array<int>& delays)
+{
+    const int count = juce::jmin (delays.size(), numDelayValues);
+
+    for (int i = 0; i < count; ++i)
+        midiDelays[(size_t) i] = juce::jlimit (0, maxMidiDelayMs, delays[i]);
+
+    numMidiDelays = count;
+    delayMode = mode;
+
+    setSetting (SettingsFile::entryDelayMarker, juce::String (SettingsFile::delayBlockMarker));
+
+    for (int i = 0; i < 6; ++i)
+        setSetting (SettingsFile::entryFirstDelay + i, juce::String (i < count ? midiDelays[(size_t) i].load() : 0));
+
+    setSetting (SettingsFile::entryDelayMode, juce::String (mode));
+    setSetting (SettingsFile::entrySeventhDelay, juce::String (count >= numDelayValues ? midiDelays[6].load() : 0));
+}
+
+int MidiCntrState::getMidiDelay (int code) const noexcept
+{
+    if (delayMode.load() >= 100 || code < 0 || code >= numMidiDelays.load())
+        return 0;
+
+    return midiDelays[(size_t) code].load();
+}
+
+juce::Array<int> MidiCntrState::getMidiDelays() const
+{
+    juce::Array<int> list;
+
+    for (int i = 0; i < numMidiDelays.load(); ++i)
+        list.add (midiDelays[(size_t) i].load());
+
+    return list;
+}

@@ -1,0 +1,237 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include "AutoBank.h"
+#include "HandlerComp.h"
+#include "MidiCntrEventCode.h"
+#include "MidiCntrStateListener.h"
+
+class MIDI_PORTS_Control;
+
+/** The state and MIDI routing hub: everything the plug-in knows about the synthesizer.
+
+    It lives exactly as long as the processor, with or without an editor: the nine banks, the
+    settings and port names with their files, the MIDI ports, the change queue for the host,
+    the synthesizer's notes waiting for the host, and the event queue through which listeners
+    (the editor) learn of every change. It runs in a plain program without a host.
+
+    One re-entrant lock guards the listener list, the event queue and the pending MIDI; the
+    settings and port names have a lock of their own, which the audio thread never takes.
+*/
+class MidiCntrState : public juce::MidiInputCallback
+{
+public:
+    /** Runs the whole start-up: settings, MIDI channel, banks, change queue, ports. */
+    MidiCntrState();
+
+    /** Stops the MIDI input, saves the settings and the bank data, then frees everything. */
+    ~MidiCntrState() override;
+
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
+
+    //==============================================================================
+    /** Adds a listener unless it is already registered. */
+    void addListener (MidiCntrStateListener*);
+
+    /** Removes a listener; once this returns, the listener is never called again. */
+    void removeListener (MidiCntrStateListener*);
+
+    int getNumListeners() const;
+
+    /** Appends the code to the event queue and tells every listener, the last added first.
+        Codes are kept only while a listener is registered, and at most maxQueuedEvents of them,
+        so that the queue never grows while no editor is open. Never allocates.
+    */
+    void queueEvent (MidiCntrEventCode code);
+
+    /** Copies the queued codes into dest (replacing its contents) and empties the queue, in one step. */
+    void takeEvents (juce::Array<MidiCntrEventCode>& dest);
+
+    int getNumQueuedEvents() const;
+
+    /** Host MIDI events for the editor; a controller or note above 127 posts nothing. */
+    void postHostControllerEvent (int channel, int controller, int value);
+    void postHostNoteOnEvent (int channel, int note, int velocity);
+    void postHostNoteOffEvent (int channel, int note);
+    void postHostPitchBendEvent (int channel, int value);
+
+    /** The hub's lock (re-entrant). */
+    juce::CriticalSection& getLock() noexcept      { return lock; }
+
+    static constexpr int maxQueuedEvents = 16384;
+
+    //==============================================================================
+    /** Banks 0..7 (A to H); nullptr for any other number. */
+    AutoBank* getBank (int bankIndex) const noexcept;
+
+    /** The host's 128 programs and the edit values of the current sound. */
+    AutoBank& getHostBank() const noexcept         { return *hostBank; }
+
+    static constexpr int numBanks = 8;
+
+    /** The value of an internal parameter as the host sees it: the high byte for 17..45, the live
+        touch-surface value for 69..72, else the edit value as unsigned 16 bits; 0 outside 0..199.
+    */
+    int getParameterValue (int internalIndex) const noexcept;
+
+    HandlerComp& getHandler() const noexcept       { return *handler; }
+    MIDI_PORTS_Control& getPorts() const noexcept  { return *ports; }
+
+    //==============================================================================
+    /** Mode 0 loads the settings file into the settings list, mode 1 saves the list. A missing
+        file is created at once: with the defaults when loading, with the current list when saving.
+        Returns false when a write failed (the old file then stays whole).
+    */
+    bool syncSettingsFile (int mode);
+
+    /** The settings list becomes the 60 defaults. */
+    void setDefaultSettings();
+
+    /** Saves the settings on the message thread soon; safe from any thread (the MIDI input's included). */
+    void requestSettingsSave();
+
+    juce::String getSetting (int entry) const;
+    int getSettingValue (int entry) const;
+
+    /** Sets an entry; entries beyond the end of the list are appended up to it. */
+    void setSetting (int entry, const juce::String& text);
+
+    juce::StringArray getSettings() const;
+
+    /** True when loading the settings file fell back to the defaults. */
+    bool wereSettingsDefaulted() const noexcept    { return settingsDefaulted; }
+
+    //==============================================================================
+    /** The bank-data file's bytes, empty unless it exists with exactly its size. */
+    juce::MemoryBlock loadDataFile() const;
+
+    /** The 358427-byte image of banks A to G. */
+    juce::MemoryBlock buildDataFile() const;
+
+    /** Writes banks A to G; false (old file kept whole) when the write failed. */
+    bool saveDataFile() const;
+
+    //==============================================================================
+    /** Mode 0 loads the port names from their file, mode 1 saves them. A missing file is written
+        from the current names. Returns false when a write failed.
+    */
+    bool syncPortNames (int mode);
+    void readPortNames();
+    bool writePortNames();
+
+    /** Input name, output name and the third name ("NONE" for no port). */
+    juce::StringArray getPortNames() const;
+
+    /** 1-based position of the named device among those the system lists now; 0 when absent
+        or when the name has 2 characters or fewer.
+    */
+    int findInputPort (const juce::String& name) const;
+    int findOutputPort (const juce::String& name) const;
+
+    /** Chooses a port by its 1-based position in the current device list, 0 for none. */
+    void selectInputPort (int number);
+    void selectOutputPort (int number);
+
+    /** Creates the ports and reopens the input and output saved by name; sets the clock output
+        and the delay settings. Part of the start-up.
+    */
+    void openMidiPorts();
+
+    //==============================================================================
+    /** Reads the delay settings from the settings list (writing the delay block first when missing). */
+    void loadMidiDelaySettings();
+
+    /** Stores a delay mode and list in the hub and in the settings list (not in the file). */
+    void setMidiDelaySettings (int mode, const juce::Array<int>& delays);
+
+    /** The delay for a sample-rate code: the list's entry while the mode is below 100, else 0. */
+    int getMidiDelay (int sampleRateCode) const noexcept;
+
+    /** The delay for the current sample-rate code. */
+    int getCurrentMidiDelay() const noexcept       { return getMidiDelay (sampleRateCode.load()); }
+
+    int getMidiDelayMode() const noexcept          { return delayMode.load(); }
+    juce::Array<int> getMidiDelays() const;
+
+    /** Delays are kept within this range. */
+    static constexpr int maxMidiDelayMs = 1000;
+    static constexpr int numDelayValues = 7;
+
+    //==============================================================================
+    // State shared with the processor, the receive path and the editor.
+
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> blockSize { 0 };
+    std::atomic<int> sampleRateCode { 0 };
+
+    /** The synthesizer's MIDI channel, 1..16. */
+    std::atomic<int> midiChannel { 1 };
+
+    /** Settings entry 43 reads 1: the MIDI clock is sent. */
+    std::atomic<bool> clockOutput { false };
+
+    std::atomic<bool> transferRunning { false }, bankReceiveActive { false };
+    std::atomic<int> transferMode { 0 }, transferBank { 0 }, transferProgram { 0 };
+    std::atomic<int> transmitState { 0 };
+    std::atomic<bool> transmitTimerRunning { false };
+
+    std::atomic<int> noteVelocity { 100 };
+    std::atomic<bool> editorAttached { false }, aboutShown { false };
+    std::atomic<int> hostProgramNumber { 0 };
+    std::atomic<int> keyboardBaseNote { 48 };
+    std::atomic<bool> hostSlotSelection { false };
+
+    std::atomic<int> currentBank { 0 }, currentProgram { 0 };
+    std::atomic<juce::uint8> deviceByte { 0 };
+    std::atomic<bool> notesToHost { true };
+
+    std::atomic<int> touchControllerX { -1 }, touchControllerY { -1 }, touchControllerA { -1 }, touchControllerGate { -1 };
+
+    /** Live values of internal indices 69..72 (touch surface X, Y, A and gate). */
+    std::array<std::atomic<int>, 4> touchValues {};
+
+    std::atomic<bool> scanActive { false }, panelReplied { false };
+
+    /** System Exclusive reassembly (MIDI input thread only). */
+    juce::MemoryBlock sysexBuffer;
+
+    /** First half of a 14-bit controller pair from the synthesizer (MIDI input thread only); -1 for none. */
+    int pendingParameter = -1, pendingHighValue = -1;
+
+    /** Host program notices for the editor; guarded by the processor's callback lock. */
+    juce::Array<juce::uint8> hostProgramNotices;
+
+    /** The synthesizer's notes waiting for the host; guarded by the hub's lock. */
+    juce::MidiBuffer pendingMidi;
+
+private:
+    void initialise();
+    void fillBanks();
+    juce::StringArray getAvailableDeviceNames (bool isInput) const;
+    void setPortName (int which, const juce::String& name);
+
+    class SettingsSaver;
+
+    std::unique_ptr<MIDI_PORTS_Control> ports;
+    juce::StringArray portNames;
+
+    juce::Array<MidiCntrEventCode> eventQueue;
+    std::unique_ptr<HandlerComp> handler;
+
+    std::atomic<int> delayMode { 0 };
+    std::array<std::atomic<int>, numDelayValues> midiDelays {};
+    std::atomic<int> numMidiDelays { 0 };
+
+    bool settingsDefaulted = false;
+    juce::StringArray settings;
+    juce::CriticalSection settingsLock;     // settings list and port names; never the audio thread's
+    std::unique_ptr<SettingsSaver> settingsSaver;
+
+    juce::OwnedArray<AutoBank> banks;
+    std::unique_ptr<AutoBank> hostBank;
+
+    juce::CriticalSection lock;
+    juce::Array<MidiCntrStateListener*> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
+};
