@@ -1,0 +1,215 @@
+#include "MidiClockGen.h"
+
+namespace
+{
+    // Host positions carry rounding noise: a position a hair below a boundary counts as on it,
+    // so that a clock due exactly on a sample is not pushed to the next one.
+    constexpr double sampleSlack = 1.0e-6;      // samples
+    constexpr double positionSlack = 1.0e-9;    // quarter notes
+
+    constexpr int sixteenthsPerQuarter = 4;
+
+    int roundHalfUp (double x) noexcept
+    {
+        return (int) std::floor (x + 0.5);
+    }
+
+    double nextSixteenth (double quarterNotes) noexcept
+    {
+        return std::ceil (quarterNotes * sixteenthsPerQuarter - positionSlack) / sixteenthsPerQuarter;
+    }
+
+    /** The first sample i (0..n) at which start + i x step reaches target. */
+    int firstSampleReaching (double start, double step, double target, int n) noexcept
+    {
+        const auto distance = (target - start) / step;
+
+        if (distance <= 0.0)
+            return 0;
+
+        if (distance >= (double) n)
+            return n;
+
+        return juce::jlimit (0, n, (int) std::ceil (distance - sampleSlack));
+    }
+}
+
+MidiClockGen::MidiClockGen()
+    : clockMessage (juce::MidiMessage::midiClock()),
+      continueMessage (juce::MidiMessage::midiContinue()),
+      stopMessage (juce::MidiMessage::midiStop())
+{
+}
+
+int MidiClockGen::songPositionFor (double quarterNotes) noexcept
+{
+    if (! std::isfinite (quarterNotes))
+        return 0;
+
+    const auto sixteenths = std::ceil (quarterNotes * sixteenthsPerQuarter - positionSlack);
+    return (int) juce::jlimit (0.0, (double) maxSongPosition, sixteenths);
+}
+
+void MidiClockGen::writeSongPosition (double quarterNotes, juce::MidiBuffer& dest)
+{
+    appendSongPosition (quarterNotes, dest);
+}
+
+void MidiClockGen::appendSongPosition (double quarterNotes, juce::MidiBuffer& dest)
+{
+    const auto s = songPositionFor (quarterNotes);
+
+    // Small messages live inside the message object: building one allocates nothing.
+    dest.addEvent (juce::MidiMessage (0xf2, s & 0x7f, (s >> 7) & 0x7f), 0);
+}
+
+bool MidiClockGen::hasJumped (double expected, double actual, double beatsPerSample, double sampleRate) const noexcept
+{
+    return std::abs (actual - expected) > sampleRate * tolerance * beatsPerSample;
+}
+
+void MidiClockGen::generate (const juce::AudioPlayHead::PositionInfo& position, juce::MidiBuffer* dest,
+                             int numSamples, double sampleRate)
+{
+    if (dest == nullptr || numSamples <= 0 || ! (sampleRate > 0.0))
+        return;
+
+    const auto bpm = position.getBpm().orFallback (120.0);
+    const auto c = position.getPpqPosition().orFallback (0.0);
+
+    if (! (bpm > 0.0) || ! std::isfinite (bpm) || ! std::isfinite (c))
+    {
+        // No usable tempo: nothing to place on the timeline. The clock picks up again from
+        // the host's position once the tempo is back.
+        nextTickValid = false;
+        return;
+    }
+
+    const auto n = numSamples;
+    const auto b = bpm / 60.0 / sampleRate;     // quarter notes per sample
+    const auto playing = position.getIsPlaying() || position.getIsRecording();
+
+    if (! playing)
+    {
+        if (wasPlaying || hasJumped (lastPosition, c, b, sampleRate))
+        {
+            dest->addEvent (stopMessage, 0);
+            appendSongPosition (c, *dest);
+        }
+
+        lastPosition = c;
+        nextPosition = c;
+        state = continuePending;
+        wasPlaying = false;
+        nextTickValid = false;
+        return;
+    }
+
+    // A stopped transport starts where it stood; a running one where the last block ended.
+    const auto jumped = hasJumped (wasPlaying ? nextPosition : lastPosition, c, b, sampleRate);
+
+    if (! wasPlaying)
+    {
+        continuePosition = nextSixteenth (c);
+
+        if (jumped)
+            appendSongPosition (continuePosition, *dest);
+    }
+    else if (jumped)
+    {
+        continuePosition = nextSixteenth (c);
+
+        if (state == 0)
+            dest->addEvent (stopMessage, 0);
+
+        appendSongPosition (c, *dest);
+        state = continuePending;
+    }
+
+    const auto samplesPerTick = sampleRate * 60.0 / (bpm * ticksPerQuarterNote);
+
+    // The sample of Continue and of the Stop ahead of a loop's end (n when none falls here).
+    int continueAt = n, loopStopAt = n;
+    const auto reachedAt = firstSampleReaching (c, b, continuePosition, n);
+
+    if ((state & continuePending) != 0)
+        continueAt = reachedAt;
+
+    const auto loop = position.getLoopPoints();
+
+    if (position.getIsLooping() && loop.hasValue() && loop->ppqEnd != loop->ppqStart
+         && (state & stopBeforeLoopEndSent) == 0 && reachedAt < n)
+    {
+        // Stop goes out once the loop's end is at most one clock period away.
+        const auto end = loop->ppqEnd;
+        const auto period = (double) juce::roundToInt (samplesPerTick);
+        auto i = juce::jmax (reachedAt, firstSampleReaching (c, b, end - (period + 1.0) * b, n));
+
+        for (; i < n; ++i)
+        {
+            const auto f = c + i * b;
+
+            if (roundHalfUp (std::abs (end - f) / b) <= period)
+            {
+                loopStopAt = i;
+                break;
+            }
+
+            if (f > end)
+                break;
+        }
+    }
+
+    // Continue and Stop in sample order; on one sample Continue first, as they are checked.
+    struct Marker { int sample; const juce::MidiMessage* message; };
+    Marker markers[2] = { { continueAt, &continueMessage }, { loopStopAt, &stopMessage } };
+
+    if (markers[1].sample < markers[0].sample)
+        std::swap (markers[0], markers[1]);
+
+    int nextMarker = 0;
+
+    auto flushMarkersUpTo = [&] (int sample)
+    {
+        for (; nextMarker < 2 && markers[nextMarker].sample <= sample; ++nextMarker)
+            dest->addEvent (*markers[nextMarker].message, markers[nextMarker].sample);
+    };
+
+    if (ticksOn && samplesPerTick >= 1.0)
+    {
+        // A relocation, a start or a pause of the ticks takes the next tick from the host's position.
+        if (jumped || ! wasPlaying || ! nextTickValid)
+            nextTick = (juce::int64) std::ceil (c * ticksPerQuarterNote - sampleSlack * b * ticksPerQuarterNote);
+
+        nextTickValid = true;
+
+        for (;;)
+        {
+            const auto tickPosition = (double) nextTick / ticksPerQuarterNote;
+            const auto at = firstSampleReaching (c, b, tickPosition, n);
+
+            if (at >= n)
+                break;
+
+            flushMarkersUpTo (at);
+            dest->addEvent (clockMessage, at);
+            ++nextTick;
+        }
+    }
+    else
+    {
+        nextTickValid = false;
+    }
+
+    flushMarkersUpTo (n - 1);
+
+    if (continueAt < n)
+        state = (juce::uint8) (state & ~continuePending);
+
+    if (loopStopAt < n)
+        state = (juce::uint8) (state | stopBeforeLoopEndSent);
+
+    lastPosition = c + (n - 1) * b;
+    nextPosition = c + n * b;
+    wasPlaying = true;
+}

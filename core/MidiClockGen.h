@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** Turns the host's transport into MIDI timing clock (24 per quarter note), Song Position
+    Pointer, Continue and Stop, placed on the samples of one audio block.
+
+    Each timing clock falls on the first sample at which the host's position reaches the next
+    1/24 of a beat, so the clock follows the host's own position and tempo changes without
+    drift or phase jumps. After a start or a relocation the synthesizer gets the Song Position
+    at the start of the block and Continue at the next sixteenth-note boundary; before a loop's
+    end it gets Stop, so that the jump back is a clean relocation.
+
+    Audio thread only. Allocates nothing once the destination has room for the block's messages.
+*/
+class MidiClockGen
+{
+public:
+    MidiClockGen();
+
+    /** Appends the block's messages to dest at sample offsets 0..numSamples - 1.
+        position is the host's position for the first sample of this block. A null dest,
+        an empty block, a sample rate of 0 or less or a tempo of 0 or less produce nothing.
+    */
+    void generate (const juce::AudioPlayHead::PositionInfo& position, juce::MidiBuffer* dest,
+                   int numSamples, double sampleRate);
+
+    /** Appends the Song Position of the sixteenth note at or after quarterNotes, at offset 0;
+        positions outside the message's range are clamped to 0..16383.
+    */
+    void writeSongPosition (double quarterNotes, juce::MidiBuffer& dest);
+
+    /** True when actual lies further than one millisecond's worth of the tempo from expected. */
+    bool hasJumped (double expected, double actual, double beatsPerSample, double sampleRate) const noexcept;
+
+    /** Timing clocks are generated only while on; Stop, Song Position and Continue always. */
+    void setTicksOn (bool on) noexcept      { ticksOn = on; }
+    bool areTicksOn() const noexcept        { return ticksOn; }
+
+    static constexpr int ticksPerQuarterNote = 24;
+    static constexpr int maxSongPosition = 16383;
+
+    /** The sixteenth-note count written for a position (rounded up, clamped). */
+    static int songPositionFor (double quarterNotes) noexcept;
+
+private:
+    enum StateBits : juce::uint8
+    {
+        stopBeforeLoopEndSent = 1,
+        continuePending = 2
+    };
+
+    void appendSongPosition (double quarterNotes, juce::MidiBuffer& dest);
+
+    bool ticksOn = true;
+    bool wasPlaying = false;
+    double lastPosition = -999.0;       // the position of the last sample handled
+    double nextPosition = -999.0;       // where the next block should start when playing on
+    double tolerance = 0.001;           // seconds
+    double continuePosition = 0.0;
+    juce::uint8 state = 0;
+
+    // The index (in 1/24 beats) of the next timing clock; valid while the transport plays on.
+    juce::int64 nextTick = 0;
+    bool nextTickValid = false;
+
+    const juce::MidiMessage clockMessage, continueMessage, stopMessage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiClockGen)
+};
