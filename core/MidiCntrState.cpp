@@ -137,9 +137,17 @@ MidiCntrState::~MidiCntrState()
     pendingMidi.clear();
 }
 
-void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    // Replies and channel messages from the synthesizer are taken by the receive path.
+    // Replies and the other channel messages from the synthesizer are taken by the receive path.
+    if (message.isController() && message.getChannel() == midiChannel.load())
+    {
+        const auto controller = message.getControllerNumber();
+
+        if (controller != 0 && controller != 1 && controller != 32)
+            handleSynthController (MidiCntrEvent::channelEvent (message.getRawData()[0], controller,
+                                                                message.getControllerValue()));
+    }
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "HandlerComp.h"
 #include "MidiCntrEventCode.h"
 #include "MidiCntrStateListener.h"
+#include "ParameterControllerMap.h"
 
 class MIDI_PORTS_Control;
 
@@ -76,6 +77,40 @@ public:
 
     HandlerComp& getHandler() const noexcept       { return *handler; }
     MIDI_PORTS_Control& getPorts() const noexcept  { return *ports; }
+
+    //==============================================================================
+    // Panel parameters as control changes, both ways.
+
+    /** Sends a panel parameter (internal 17..72) to the synthesizer as its controller message(s);
+        any other index sends nothing. Any thread, the audio thread included.
+    */
+    void sendParameter (int internalIndex, int value);
+
+    /** The high-half controller of parameters 17..45; 0 when the parameter has none. */
+    static int getParameterController (int internalIndex) noexcept;
+
+    /** The parameter whose high half is this controller; -1 for none. */
+    static int getParameterForController (int controller) noexcept;
+
+    /** A control change from the synthesizer (its channel event code), touch-surface controllers
+        first. True when consumed as a panel parameter. MIDI input thread.
+    */
+    bool handleSynthController (MidiCntrEventCode code);
+
+    /** A control change without the touch-surface check. True when consumed. MIDI input thread. */
+    bool receiveController (int controller, int value);
+
+    /** Reports a panel parameter's value (internal 17..72) to the host through the change queue. */
+    void postParameterToHost (int internalIndex, int value);
+
+    /** Reports a host parameter's de-normalised value to the host through the change queue. */
+    void postHostParameter (int hostIndex, int value);
+
+    /** The touch-surface controller numbers of the current program. */
+    ParameterControllerMap::TouchControllers getTouchControllers() const noexcept;
+
+    /** Controller messages wait for the MIDI delay; the Control variant sends them at once. */
+    std::atomic<bool> controllersDelayed { true };
 
     //==============================================================================
     /** Mode 0 loads the settings file into the settings list, mode 1 saves the list. A missing

@@ -1,0 +1,85 @@
+// The hub's panel parameters as control changes, both ways, and the reports that carry a
+// value towards the host. Kept apart from the hub's start-up, files and event queue.
+
+#include "MidiCntrState.h"
+#include "HostParameterMap.h"
+#include "MIDI_PORTS_Control.h"
+#include "ParameterControllerMap.h"
+
+ParameterControllerMap::TouchControllers MidiCntrState::getTouchControllers() const noexcept
+{
+    return { touchControllerX.load(), touchControllerY.load(), touchControllerA.load(), touchControllerGate.load() };
+}
+
+void MidiCntrState::sendParameter (int internalIndex, int value)
+{
+    const auto bytes = ParameterControllerMap::encode (internalIndex, value, getTouchControllers());
+
+    if (bytes.size == 0)
+        return;
+
+    const auto delayMs = controllersDelayed.load() ? getCurrentMidiDelay() : 0;
+    ports->sendParameterBytes (midiChannel.load(), bytes.data, bytes.size, (double) delayMs,
+                               (double) (int) sampleRate.load());
+}
+
+int MidiCntrState::getParameterController (int internalIndex) noexcept
+{
+    return ParameterControllerMap::getParameterController (internalIndex);
+}
+
+int MidiCntrState::getParameterForController (int controller) noexcept
+{
+    return ParameterControllerMap::getParameterForController (controller);
+}
+
+bool MidiCntrState::handleSynthController (MidiCntrEventCode code)
+{
+    const auto controller = (int) ((code >> 7) & 0x7F);
+    const auto value = (int) (code & 0x7F);
+
+    ParameterControllerMap::PendingPair pending { pendingParameter, pendingHighValue };
+    ParameterControllerMap::Report report;
+    const auto consumed = ParameterControllerMap::decodeSynthController (controller, value, getTouchControllers(),
+                                                                         pending, report);
+    pendingParameter = pending.parameter;
+    pendingHighValue = pending.highValue;
+
+    if (report.isValid())
+        postParameterToHost (report.parameter, report.value);
+
+    return consumed;
+}
+
+bool MidiCntrState::receiveController (int controller, int value)
+{
+    ParameterControllerMap::PendingPair pending { pendingParameter, pendingHighValue };
+    ParameterControllerMap::Report report;
+    const auto consumed = ParameterControllerMap::decodeController (controller, value, pending, report);
+    pendingParameter = pending.parameter;
+    pendingHighValue = pending.highValue;
+
+    if (report.isValid())
+        postParameterToHost (report.parameter, report.value);
+
+    return consumed;
+}
+
+void MidiCntrState::postParameterToHost (int internalIndex, int value)
+{
+    // Only the panel parameters have a host parameter of their own; any other index would
+    // land on an unrelated program or controller parameter.
+    if (internalIndex < ParameterControllerMap::firstParameter || internalIndex > ParameterControllerMap::lastParameter)
+        return;
+
+    const auto hostIndex = HostParameterMap::internalToHost (internalIndex);
+    handler->postParameterChange (hostIndex, (float) value / (float) HostParameterMap::getRange (hostIndex));
+}
+
+void MidiCntrState::postHostParameter (int hostIndex, int value)
+{
+    if (! juce::isPositiveAndBelow (hostIndex, HostParameterMap::numParameters))
+        return;
+
+    handler->postParameterChange (hostIndex, (float) value / (float) HostParameterMap::getRange (hostIndex));
+}
