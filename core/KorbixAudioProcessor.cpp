@@ -1,16 +1,72 @@
 #include "KorbixAudioProcessor.h"
 #include "KorbixAudioProcessorEditor.h"
+#include "MidiCntrEventCode.h"
 
+// The legacy index-based parameter interface is what keeps host parameter IDs at 0..314.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+struct EditorSizeStep
+{
+    int belowWidth, width, height;
+};
+
+// Default editor sizes by the main display's user-area width; wider screens get the design size.
+constexpr EditorSizeStep editorSizeSteps[] = {
+    { 1030, 978, 480 },
+    { 1160, 1128, 554 },
+    { 1290, 1279, 628 },
+    { 1410, 1354, 665 },
+};
+constexpr int designWidth = 1505, designHeight = 739;
+
+constexpr int sampleRates[] = { 44100, 48000, 88200, 96000, 176400, 192000 };
+
+constexpr int initialVolume = 100;
+
+using Map = HostParameterMap;
+} // namespace
+
+//==============================================================================
 KorbixAudioProcessor::KorbixAudioProcessor (KorbixVariant v)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::mono(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::mono(), true)),
-      variant (v)
+      variant (v),
+      lastPosition (getDefaultPosition()),
+      state()
 {
+    // Every table is at its full size before the hub's change queue can reach us.
+    for (auto& m : mappingValues)
+        m.store (0, std::memory_order_relaxed);
+
+    mappingValues[Map::volumeIndex].store (initialVolume);
+    pendingGestures.ensureStorageAllocated (64);
+    dispatchIndices.ensureStorageAllocated (256);
+    dispatchValues.ensureStorageAllocated (256);
+
+    state.controllersDelayed.store (variant == KorbixVariant::main);
+    state.getHandler().addChangeListener (this);
+
+    int userAreaWidth = designWidth;
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userAreaWidth = display->userArea.getWidth();
+
+    const auto size = getDefaultEditorSize (userAreaWidth);
+    editorWidth = size.x;
+    editorHeight = size.y;
+
     setLatencySamples (0);
 }
 
-KorbixAudioProcessor::~KorbixAudioProcessor() = default;
+KorbixAudioProcessor::~KorbixAudioProcessor()
+{
+    // Nothing may call back into a half-destroyed processor.
+    stopTimer();
+    state.getHandler().removeChangeListener (this);
+}
 
 const juce::String KorbixAudioProcessor::getName() const
 {
@@ -18,19 +74,300 @@ const juce::String KorbixAudioProcessor::getName() const
     return "Stelvar Korbix";
 }
 
-void KorbixAudioProcessor::prepareToPlay (double, int) {}
+//==============================================================================
+int KorbixAudioProcessor::getSampleRateCode (int sampleRate) noexcept
+{
+    for (int code = 0; code < (int) std::size (sampleRates); ++code)
+        if (sampleRates[code] == sampleRate)
+            return code;
 
-void KorbixAudioProcessor::releaseResources() {}
+    return 0;
+}
+
+juce::Point<int> KorbixAudioProcessor::getDefaultEditorSize (int userAreaWidth) noexcept
+{
+    for (const auto& step : editorSizeSteps)
+        if (userAreaWidth < step.belowWidth)
+            return { step.width, step.height };
+
+    return { designWidth, designHeight };
+}
+
+void KorbixAudioProcessor::updateSampleRateCode (int sampleRate)
+{
+    state.sampleRate.store ((double) sampleRate);
+    state.sampleRateCode.store (getSampleRateCode (sampleRate));
+}
+
+juce::AudioPlayHead::PositionInfo KorbixAudioProcessor::getDefaultPosition()
+{
+    juce::AudioPlayHead::PositionInfo p;
+    p.setBpm (120.0);
+    p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    p.setPpqPosition (0.0);
+    p.setPpqPositionOfLastBarStart (0.0);
+    p.setTimeInSamples (0);
+    p.setTimeInSeconds (0.0);
+    p.setIsPlaying (false);
+    return p;
+}
+
+//==============================================================================
+void KorbixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    updateSampleRateCode ((int) sampleRate);
+
+    if (getLatencySamples() != 0)
+        setLatencySamples (0);
+
+    state.blockSize.store (samplesPerBlock);
+    releaseResources();
+}
+
+void KorbixAudioProcessor::releaseResources()
+{
+    // Notes of the synthesizer that the host has not taken yet belong to the old session.
+    const juce::ScopedLock sl (state.getLock());
+    state.pendingMidi.clear();
+}
 
 void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const auto numSamples = buffer.getNumSamples();
+    const auto rate = (int) getSampleRate();
+
+    if (variant == KorbixVariant::main)
+    {
+        if ((int) state.sampleRate.load() != rate)
+            updateSampleRateCode (rate);
+
+        state.blockSize.store (numSamples);
+    }
+
+    runHostMidiPath (midi, numSamples, rate);
+
     // Only output channels without a matching input are cleared, so a mono input passes through.
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
+        buffer.clear (ch, 0, numSamples);
 
+    if (variant == KorbixVariant::main)
+        readPlayHead();
+}
+
+void KorbixAudioProcessor::runHostMidiPath (juce::MidiBuffer& midi, int, int)
+{
+    // The host's MIDI is not forwarded to the synthesizer yet, and nothing goes back to the host.
     midi.clear();
 }
 
+void KorbixAudioProcessor::readPlayHead()
+{
+    // The position at the end of one block drives the clock in the next.
+    if (auto* head = getPlayHead())
+    {
+        if (auto position = head->getPosition())
+        {
+            lastPosition = *position;
+            return;
+        }
+    }
+
+    lastPosition = getDefaultPosition();
+}
+
+//==============================================================================
+int KorbixAudioProcessor::getNumParameters()
+{
+    return Map::numParameters;
+}
+
+const juce::String KorbixAudioProcessor::getParameterName (int index)
+{
+    if (juce::isPositiveAndBelow (index, Map::numPanelParameters))
+        return ParDes::getParameterName (index);
+
+    return Map::getMappingParameterName (index);
+}
+
+float KorbixAudioProcessor::getParameter (int index)
+{
+    if (juce::isPositiveAndBelow (index, Map::numPanelParameters))
+        return Map::normalise (index, state.getParameterValue (Map::hostToInternal (index)));
+
+    if (juce::isPositiveAndBelow (index, Map::numParameters))
+        return Map::normalise (index, getMappingValue (index));
+
+    return 0.0f;
+}
+
+const juce::String KorbixAudioProcessor::getParameterText (int index)
+{
+    if (juce::isPositiveAndBelow (index, Map::numPanelParameters))
+        return ParDes::getValueText (Map::getTextKind (index), state.getParameterValue (Map::hostToInternal (index)));
+
+    if (index == Map::programIndex)
+        return getProgramText();
+
+    if (index == Map::bankIndex)
+        return getBankText (getMappingValue (index));
+
+    if (juce::isPositiveAndBelow (index, Map::numParameters))
+        return juce::String (getMappingValue (index));
+
+    return {};
+}
+
+juce::String KorbixAudioProcessor::getBankText (int bankValue)
+{
+    // A bank select from the synthesizer or the host may name a bank that does not exist.
+    if (juce::isPositiveAndBelow (bankValue, MidiCntrState::numBanks))
+        return juce::String::charToString ((juce::juce_wchar) ('A' + bankValue));
+
+    return juce::String (bankValue);
+}
+
+juce::String KorbixAudioProcessor::getProgramText() const
+{
+    const auto bank = getMappingValue (Map::bankIndex);
+    const auto program = getMappingValue (Map::programIndex);
+    auto text = getBankText (bank) + ":" + juce::String (program + 1).paddedLeft ('0', 3) + " ";
+
+    if (auto* b = state.getBank (bank))
+        text << b->getProgramName (program);
+
+    return text;
+}
+
+int KorbixAudioProcessor::getMappingValue (int hostIndex) const noexcept
+{
+    if (hostIndex >= Map::numPanelParameters && hostIndex < numIndexSlots)
+        return mappingValues[(size_t) hostIndex].load (std::memory_order_relaxed);
+
+    return 0;
+}
+
+void KorbixAudioProcessor::setParameter (int index, float newValue)
+{
+    if (! juce::isPositiveAndBelow (index, Map::numParameters) || std::isnan (newValue))
+        return;
+
+    const auto v = Map::denormalise (index, newValue);
+
+    if (index >= Map::numPanelParameters)
+    {
+        if (mappingValues[(size_t) index].exchange (v) != v)
+            sendMappingParameter (index, v);
+
+        return;
+    }
+
+    const auto internal = Map::hostToInternal (index);
+
+    if (state.getParameterValue (internal) == v)
+        return;
+
+    storePanelValue (internal, v);
+    state.sendParameter (internal, v);
+    state.queueEvent (MidiCntrEvent::parameterChanged (internal, v));
+}
+
+void KorbixAudioProcessor::storePanelValue (int internalIndex, int value)
+{
+    if (internalIndex >= ParameterControllerMap::firstTouchParameter && internalIndex <= ParameterControllerMap::lastParameter)
+        state.touchValues[(size_t) (internalIndex - ParameterControllerMap::firstTouchParameter)].store (value);
+    else if (internalIndex <= ParameterControllerMap::lastPairParameter)
+        state.getHostBank().setEditValue (internalIndex, (juce::int16) (value * 256));   // the high byte
+    else
+        state.getHostBank().setEditValue (internalIndex, (juce::int16) value);
+}
+
+void KorbixAudioProcessor::sendMappingParameter (int, int)
+{
+    // Program, bank, controller, aftertouch, pitch-bend and pressure values from the host are
+    // kept but not yet sent on to the synthesizer.
+}
+
+//==============================================================================
+void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &state.getHandler())
+        return;
+
+    state.getHandler().takeChanges (dispatchIndices, dispatchValues);
+
+    for (int i = 0; i < dispatchIndices.size(); ++i)
+    {
+        const auto h = dispatchIndices.getUnchecked (i);
+        const auto x = dispatchValues.getUnchecked (i);
+
+        if (! juce::isPositiveAndBelow (h, Map::numParameters) || std::isnan (x))
+            continue;
+
+        // A mapping value is recorded as the synthesizer reported it (even beyond the
+        // parameter's end), so that reporting it to the host sends nothing back.
+        if (h >= Map::numPanelParameters)
+            mappingValues[(size_t) h].store (Map::roundHalfToEven (Map::getRange (h) * (double) juce::jmax (0.0f, x)));
+
+        setParameterWithGesture (h, x);
+    }
+
+    dispatchIndices.clearQuick();
+    dispatchValues.clearQuick();
+}
+
+void KorbixAudioProcessor::setParameterWithGesture (int index, float newValue)
+{
+    if (! juce::isPositiveAndBelow (index, Map::numParameters) || std::isnan (newValue))
+        return;
+
+    beginParameterGesture (index);
+
+    // The host clamps what it is told; a value beyond the end would come back as another one.
+    const auto x = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (index < Map::numPanelParameters)
+        setParameter (index, x);
+
+    sendParamChangeMessageToListeners (index, x);
+
+    if (index < Map::numPanelParameters)
+    {
+        pendingGestures.add ((juce::int16) index);
+        startTimer (gestureTimeoutMs);
+    }
+    else
+    {
+        endParameterGesture (index);
+    }
+}
+
+void KorbixAudioProcessor::beginParameterGesture (int index)
+{
+    if (! juce::isPositiveAndBelow (index, Map::numParameters) || gestureFlags[(size_t) index] != 0)
+        return;
+
+    gestureFlags[(size_t) index] = 1;
+    beginParameterChangeGesture (index);
+}
+
+void KorbixAudioProcessor::endParameterGesture (int index)
+{
+    if (! juce::isPositiveAndBelow (index, Map::numParameters) || gestureFlags[(size_t) index] == 0)
+        return;
+
+    gestureFlags[(size_t) index] = 0;
+    endParameterChangeGesture (index);
+}
+
+void KorbixAudioProcessor::timerCallback()
+{
+    for (const auto index : pendingGestures)
+        endParameterGesture (index);
+
+    pendingGestures.clearQuick();
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* KorbixAudioProcessor::createEditor()
 {
     return new KorbixAudioProcessorEditor (*this);
@@ -52,3 +389,5 @@ const juce::String KorbixAudioProcessor::getOutputChannelName (int channelIndex)
 {
     return juce::String (channelIndex + 1);
 }
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,12 +1,22 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "HostParameterMap.h"
 #include "KorbixVariant.h"
+#include "MidiCntrState.h"
+#include "ParDes.h"
+#include "ParameterControllerMap.h"
 
-/** The object a host sees: owns the synthesizer link and bridges host parameters,
-    programs, state and MIDI to it. Produces no audio of its own.
+/** The object a host sees: owns the state hub, which talks to the synthesizer, and bridges
+    the host's parameters, programs, state and MIDI to it. Produces no audio of its own.
+
+    The host's parameters use the framework's legacy index-based interface, so that their
+    IDs are the indices 0..314 that saved automation refers to.
 */
-class KorbixAudioProcessor : public juce::AudioProcessor
+class KorbixAudioProcessor : public juce::AudioProcessor,
+                             public juce::ChangeBroadcaster,
+                             public juce::ChangeListener,
+                             public juce::Timer
 {
 public:
     explicit KorbixAudioProcessor (KorbixVariant);
@@ -36,16 +46,89 @@ public:
     void getStateInformation (juce::MemoryBlock&) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+   JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    //==============================================================================
+    /** 315: panel parameters 0..55, then program, controllers, aftertouch, pitch bend, pressure. */
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+
+    /** Stores a host value and sends it to the synthesizer when it differs from the current
+        one. Values are clamped to 0..1; a NaN and an index outside 0..314 are ignored.
+        Any thread, the audio thread included.
+    */
+    void setParameter (int index, float newValue) override;
+
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
     bool isInputChannelStereoPair (int) const override { return true; }
     bool isOutputChannelStereoPair (int) const override { return true; }
+   JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    /** The editor's size: the default chosen from the screen, then the last size it had. */
+    //==============================================================================
+    /** Hands the changes queued in the hub's change queue to the host. Message thread. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** Ends the gestures of the panel parameters that have been still for a tick. */
+    void timerCallback() override;
+
+    /** Sets a parameter and tells the host inside a change gesture. Message thread. */
+    void setParameterWithGesture (int index, float newValue);
+    void beginParameterGesture (int index);
+    void endParameterGesture (int index);
+
+    /** The gesture timer's period. */
+    static constexpr int gestureTimeoutMs = 200;
+
+    //==============================================================================
+    /** The current de-normalised value of a mapping parameter 56..314; 0 elsewhere. */
+    int getMappingValue (int hostIndex) const noexcept;
+
+    /** Stores the rate and its code in the hub. */
+    void updateSampleRateCode (int sampleRate);
+
+    /** 0 for 44100 Hz and any rate not listed, 1..5 for 48000, 88200, 96000, 176400, 192000. */
+    static int getSampleRateCode (int sampleRate) noexcept;
+
+    /** The editor's default size for a main display whose user area is this wide. */
+    static juce::Point<int> getDefaultEditorSize (int userAreaWidth) noexcept;
+
+    MidiCntrState& getState() noexcept { return state; }
+    const ParDes& getParameterTexts() const noexcept { return parameterTexts; }
+
+    /** The editor's size: the default chosen from the screen, then the last size it had.
+        Message thread.
+    */
     int editorWidth = 1505, editorHeight = 739;
 
 private:
+    static juce::AudioPlayHead::PositionInfo getDefaultPosition();
+    void readPlayHead();
+    void runHostMidiPath (juce::MidiBuffer&, int numSamples, int sampleRate);
+    juce::String getProgramText() const;
+    void storePanelValue (int internalIndex, int value);
+    void sendMappingParameter (int hostIndex, int value);
+    static juce::String getBankText (int bankValue);
+
+    static constexpr int numIndexSlots = HostParameterMap::indexTableSize;
+
     const KorbixVariant variant;
+
+    // Written and read on the audio thread only.
+    juce::AudioPlayHead::PositionInfo lastPosition;
+
+    ParDes parameterTexts;
+    MidiCntrState state;
+
+    // Message thread only.
+    std::array<juce::uint8, numIndexSlots> gestureFlags {};
+    juce::Array<juce::int16> pendingGestures;
+    juce::Array<int> dispatchIndices;
+    juce::Array<float> dispatchValues;
+
+    // Set from the host's threads (the audio thread among them) and from the dispatcher.
+    std::array<std::atomic<int>, numIndexSlots> mappingValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorbixAudioProcessor)
 };

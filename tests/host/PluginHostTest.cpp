@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "AutoBank.h"
+#include "HostParameterMap.h"
+#include "ParDes.h"
+
+namespace juce
+{
+    // One step of the framework's Linux message loop (its loop is only offered with modal loops).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -116,6 +125,119 @@ TEST_P (PluginHostTest, StateSurvivesARoundTrip)
     juce::MemoryBlock restored;
     second->getStateInformation (restored);
     EXPECT_EQ (restored, state);
+}
+
+// Lets the host's message thread run: the hosting classes hand parameter values over on it.
+void runMessagesFor (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+juce::AudioProcessorParameter* findById (juce::AudioPluginInstance& p, int id)
+{
+    for (auto* param : p.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
+            if (hosted->getParameterID() == juce::String (id))
+                return param;
+
+    return nullptr;
+}
+
+TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
+{
+    const auto d = scan();
+    ASSERT_NE (d, nullptr);
+    auto p = instantiate (*d);
+    ASSERT_NE (p, nullptr);
+
+    const struct { int id; const char* name; } named[] = {
+        { 0, "LFO Rate" }, { 56, "PROGRAM" }, { 57, "CC# 0" }, { 58, "MOD WHEEL" }, { 64, "VOLUME" }, { 89, "BANK" },
+        { 90, "CC# 33" }, { 184, "CC# 127" }, { 185, "AT# 0" }, { 312, "AT# 127" }, { 313, "PITCHBEND" }, { 314, "CHANNELPRESS" },
+    };
+
+    for (int id = 0; id < 315; ++id)
+    {
+        auto* param = findById (*p, id);
+        ASSERT_NE (param, nullptr) << "parameter " << id;
+        EXPECT_TRUE (param->isAutomatable()) << id;
+        EXPECT_FALSE (param->getName (128).isEmpty()) << id;
+    }
+
+    for (const auto& n : named)
+        EXPECT_EQ (findById (*p, n.id)->getName (128), juce::String (n.name)) << n.id;
+
+    // The wrapper's own parameters come after ours.
+    if (auto* next = findById (*p, 315))
+    {
+        EXPECT_EQ (next->getName (128), "Bypass");
+    }
+
+    // Default value texts, read through the plug-in's controller.
+    const struct { int id; const char* text; } texts[] = {
+        { 64, "100" }, { 89, "A" }, { 57, "0" }, { 313, "0" }, { 314, "0" },
+    };
+
+    for (const auto& t : texts)
+        EXPECT_EQ (findById (*p, t.id)->getCurrentValueAsText(), juce::String (t.text)) << t.id;
+
+    EXPECT_TRUE (findById (*p, 56)->getCurrentValueAsText().startsWith ("A:001 "));
+    EXPECT_FLOAT_EQ (findById (*p, 64)->getValue(), 100.0f / 127.0f);
+
+    // The panel parameters start at the init program's values.
+    AutoBank init (0);
+    init.initBank();
+
+    for (int id = 0; id < HostParameterMap::numPanelParameters; ++id)
+    {
+        const auto internal = HostParameterMap::hostToInternal (id);
+        const auto stored = (int) (juce::uint16) init.getEditValue (internal);
+        const auto value = internal <= 45 ? stored >> 8 : (internal >= 69 ? 0 : stored);
+        EXPECT_EQ (findById (*p, id)->getCurrentValueAsText(), ParDes::getValueText (HostParameterMap::getTextKind (id), value))
+            << "value text of " << id;
+    }
+}
+
+TEST_P (PluginHostTest, AutomationReachesTheProcessor)
+{
+    const auto d = scan();
+    ASSERT_NE (d, nullptr);
+    auto p = instantiate (*d);
+    ASSERT_NE (p, nullptr);
+
+    p->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (1, 256);
+    juce::MidiBuffer midi;
+
+    auto* volume = findById (*p, 64);
+    auto* bank = findById (*p, 89);
+    auto* panel = findById (*p, 10);
+    ASSERT_NE (volume, nullptr);
+    ASSERT_NE (bank, nullptr);
+    ASSERT_NE (panel, nullptr);
+
+    volume->setValue (0.5f);                    // 63.5 rounds to the even 64
+    bank->setValue (1.0f);
+    panel->setValue (0.0f);
+
+    buffer.clear();
+    p->processBlock (buffer, midi);
+    runMessagesFor (100);
+
+    EXPECT_EQ (volume->getCurrentValueAsText(), "64");
+    EXPECT_EQ (bank->getCurrentValueAsText(), "G");
+    EXPECT_TRUE (findById (*p, 56)->getCurrentValueAsText().startsWith ("G:001 "));
+
+    const auto before = panel->getCurrentValueAsText();
+    panel->setValue (1.0f);
+    p->processBlock (buffer, midi);
+    runMessagesFor (100);
+    EXPECT_NE (panel->getCurrentValueAsText(), before);
+
+    p->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, PluginHostTest, ::testing::ValuesIn (bundles),

@@ -1,0 +1,517 @@
+// The processor without a host: parameters, the change dispatcher and its gestures, the
+// audio path, against in-process MIDI devices and the simulated synthesizer.
+
+#include <gtest/gtest.h>
+#include <thread>
+#include "KorbixAudioProcessor.h"
+#include "MidiCntrEventCode.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "WidgetHarness.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+/** Records what the framework tells a host: values and gestures, in order. */
+struct HostRecorder : public juce::AudioProcessorListener
+{
+    struct Call
+    {
+        char kind;   // 'v' value, 'b' gesture begin, 'e' gesture end
+        int index;
+        float value;
+
+        bool operator== (const Call& o) const { return kind == o.kind && index == o.index && value == o.value; }
+    };
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { calls.push_back ({ 'v', index, v }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { calls.push_back ({ 'b', index, 0.0f }); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { calls.push_back ({ 'e', index, 0.0f }); }
+
+    std::vector<Call> calls;
+};
+
+std::ostream& operator<< (std::ostream& os, const HostRecorder::Call& c)
+{
+    return os << c.kind << ' ' << c.index << ' ' << c.value;
+}
+
+/** Collects the hub's events as the editor would. */
+struct EventCollector : public MidiCntrStateListener
+{
+    void midiCntrStateChanged (MidiCntrState*) override {}
+};
+
+std::vector<int> bytesOf (const std::vector<juce::MidiMessage>& messages)
+{
+    std::vector<int> bytes;
+
+    for (const auto& m : messages)
+        for (int i = 0; i < m.getRawDataSize(); ++i)
+            bytes.push_back (m.getRawData()[i]);
+
+    return bytes;
+}
+
+juce::Array<MidiCntrEventCode> takeEvents (MidiCntrState& state)
+{
+    juce::Array<MidiCntrEventCode> events;
+    state.takeEvents (events);
+    return events;
+}
+
+void runMessageLoop()
+{
+    WidgetHarness::pumpMessages();
+}
+
+class KorbixAudioProcessorTest : public ::testing::Test
+{
+protected:
+    KorbixAudioProcessorTest()
+    {
+        TempHome::clear();
+        backend.addInput ("Stelvar In", "synth-out");
+        backend.addOutput ("Stelvar Out", "synth-in");
+    }
+
+    std::unique_ptr<KorbixAudioProcessor> makeProcessor (KorbixVariant v = KorbixVariant::main)
+    {
+        auto p = std::make_unique<KorbixAudioProcessor> (v);
+        auto& state = p->getState();
+        state.selectInputPort (state.findInputPort ("Stelvar In"));
+        state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+        p->addListener (&host);
+        state.addListener (&events);
+        return p;
+    }
+
+    /** What reached the synthesizer since the last call. */
+    std::vector<int> received()
+    {
+        backend.advanceBy (50);
+        auto bytes = bytesOf (synth.getReceived());
+        synth.clearReceived();
+        return bytes;
+    }
+
+    void teardown (KorbixAudioProcessor& p)
+    {
+        p.getState().removeListener (&events);
+        p.removeListener (&host);
+    }
+
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    HostRecorder host;
+    EventCollector events;
+};
+
+//==============================================================================
+TEST_F (KorbixAudioProcessorTest, APanelChangeFromTheHostReachesTheSynthesizerAsAControllerPair)
+{
+    auto p = makeProcessor();
+    auto& state = p->getState();
+    takeEvents (state);
+
+    p->setParameter (0, 1.0f);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 0x03, 0x7F, 0xB0, 0x23, 0x40 }));
+    EXPECT_EQ (state.getHostBank().getEditValue (17), (juce::int16) 0xFF00);
+    EXPECT_EQ (state.getParameterValue (17), 255);
+    EXPECT_FLOAT_EQ (p->getParameter (0), 1.0f);
+    EXPECT_EQ (takeEvents (state), (juce::Array<MidiCntrEventCode> { 0x400000 + 17 * 256 + 255 }));
+
+    // The same value again sends and posts nothing.
+    p->setParameter (0, 1.0f);
+    EXPECT_TRUE (received().empty());
+    EXPECT_TRUE (takeEvents (state).isEmpty());
+
+    p->setParameter (0, 254.0f / 255.0f);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 0x03, 0x7F, 0xB0, 0x23, 0x00 }));
+
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, HostValuesAreClampedAndNaNIgnored)
+{
+    auto p = makeProcessor();
+    auto& state = p->getState();
+
+    p->setParameter (0, 7.5f);
+    EXPECT_EQ (state.getParameterValue (17), 255);
+    p->setParameter (0, -3.0f);
+    EXPECT_EQ (state.getParameterValue (17), 0);
+    received();
+
+    p->setParameter (0, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (state.getParameterValue (17), 0);
+    p->setParameter (64, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (p->getMappingValue (64), 100);
+    EXPECT_TRUE (received().empty());
+
+    p->setParameter (89, 4.0f);   // a bank from a parameter stays within the banks
+    EXPECT_EQ (p->getMappingValue (89), 6);
+    p->setParameter (56, 2.0f);
+    EXPECT_EQ (p->getMappingValue (56), 127);
+
+    for (const auto index : { -1, 315, 999, 100000 })
+    {
+        p->setParameter (index, 0.5f);
+        EXPECT_FLOAT_EQ (p->getParameter (index), 0.0f);
+        EXPECT_EQ (p->getParameterName (index), juce::String());
+    }
+
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, ParameterValuesRoundHalfToEven)
+{
+    auto p = makeProcessor();
+
+    // 16383 x 0.5 lies halfway between 8191 and 8192; 127 x 0.5 between 63 and 64.
+    p->setParameter (313, 0.5f);
+    EXPECT_EQ (p->getMappingValue (313), 8192);
+    p->setParameter (64, 0.5f);
+    EXPECT_EQ (p->getMappingValue (64), 64);
+    p->setParameter (52, 0.5f);   // touch surface X
+    EXPECT_EQ (p->getState().getParameterValue (69), 64);
+
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, NamesAndTexts)
+{
+    auto p = makeProcessor();
+    EXPECT_EQ (p->getNumParameters(), 315);
+
+    const struct { int index; const char* name; } names[] = {
+        { 57, "CC# 0" }, { 58, "MOD WHEEL" }, { 89, "BANK" }, { 90, "CC# 33" }, { 185, "AT# 0" }, { 312, "AT# 127" },
+        { 56, "PROGRAM" }, { 64, "VOLUME" }, { 313, "PITCHBEND" }, { 314, "CHANNELPRESS" },
+    };
+    for (const auto& n : names)
+        EXPECT_EQ (p->getParameterName (n.index), juce::String (n.name)) << n.index;
+
+    EXPECT_EQ (p->getParameterName (0), ParDes::getParameterName (0));
+    EXPECT_FLOAT_EQ (p->getParameter (64), 100.0f / 127.0f);
+    EXPECT_EQ (p->getParameterText (64), "100");
+
+    auto& bankA = *p->getState().getBank (0);
+    const struct { int program; const char* prefix; } programs[] = { { 9, "A:010 " }, { 99, "A:100 " }, { 127, "A:128 " } };
+    for (const auto& c : programs)
+    {
+        p->setParameter (56, (float) c.program / 127.0f);
+        EXPECT_EQ (p->getParameterText (56), c.prefix + bankA.getProgramName (c.program)) << c.program;
+    }
+
+    p->setParameter (89, 1.0f);
+    EXPECT_EQ (p->getParameterText (89), "G");
+    EXPECT_TRUE (p->getParameterText (56).startsWith ("G:128 "));
+
+    EXPECT_EQ (p->getInputChannelName (0), "1");
+    EXPECT_EQ (p->getName(), "Stelvar Korbix");
+
+    teardown (*p);
+}
+
+//==============================================================================
+TEST_F (KorbixAudioProcessorTest, APanelMoveOnTheSynthesizerReachesTheHostInsideAGesture)
+{
+    auto p = makeProcessor();
+    auto& state = p->getState();
+    p->setParameter (0, 0.0f);
+    received();
+    takeEvents (state);
+
+    synth.movePanel (17, 200);
+    backend.advanceBy (50);
+    ASSERT_TRUE (backend.waitForInputs());
+    runMessageLoop();
+
+    const auto x = 200.0f / 255.0f;
+    EXPECT_EQ (host.calls, (std::vector<HostRecorder::Call> { { 'b', 0, 0.0f }, { 'v', 0, x } }));
+    EXPECT_EQ (state.getHostBank().getEditValue (17), (juce::int16) (200 * 256));
+    EXPECT_EQ (takeEvents (state), (juce::Array<MidiCntrEventCode> { MidiCntrEvent::parameterChanged (17, 200) }));
+
+    // The value goes back to the synthesizer once.
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 100, 0xB0, 35, 0 }));
+
+    p->timerCallback();
+    ASSERT_EQ (host.calls.size(), 3u);
+    EXPECT_EQ (host.calls[2], (HostRecorder::Call { 'e', 0, 0.0f }));
+
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersComeAndGoOnTheProgramsNumbers)
+{
+    auto p = makeProcessor();
+    auto& state = p->getState();
+    state.touchControllerX = 3;   // also the high half of "LFO Rate": the touch surface wins
+
+    p->setParameter (52, 100.0f / 127.0f);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 100 }));
+    EXPECT_EQ (state.getParameterValue (69), 100);
+
+    synth.sendRaw (juce::MidiMessage::controllerEvent (1, 3, 20));
+    backend.advanceBy (50);
+    ASSERT_TRUE (backend.waitForInputs());
+    runMessageLoop();
+
+    EXPECT_EQ (state.getParameterValue (69), 20);
+    EXPECT_FLOAT_EQ (p->getParameter (52), 20.0f / 127.0f);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 20 }));
+
+    state.touchControllerY = 0;   // no controller for this axis
+    p->setParameter (53, 1.0f);
+    EXPECT_EQ (state.getParameterValue (70), 127);
+    EXPECT_TRUE (received().empty());
+
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, OnlyTheInstrumentDelaysControllerMessages)
+{
+    for (const auto v : { KorbixVariant::main, KorbixVariant::control })
+    {
+        auto p = makeProcessor (v);
+        p->getState().setMidiDelaySettings (0, { 40, 40, 40, 40, 40, 40, 0 });
+        p->prepareToPlay (44100.0, 512);
+
+        const auto sentAt = backend.getMillisecondCounter();
+        p->setParameter (1, 0.5f);
+        backend.advanceBy (100);
+
+        const auto messages = synth.getReceived();
+        ASSERT_EQ (messages.size(), 2u);
+        const auto latency = messages.back().getTimeStamp() - sentAt;
+
+        if (v == KorbixVariant::main)
+            EXPECT_GE (latency, 40.0);
+        else
+            EXPECT_LT (latency, 10.0);
+
+        synth.clearReceived();
+        teardown (*p);
+    }
+}
+
+TEST_F (KorbixAudioProcessorTest, MappingChangesFromTheSynthesizerAreNotSentBack)
+{
+    auto p = makeProcessor();
+    auto& handler = p->getState().getHandler();
+
+    handler.postParameterChange (56, 5.0f / 127.0f);
+    runMessageLoop();
+
+    EXPECT_EQ (p->getMappingValue (56), 5);
+    EXPECT_EQ (host.calls, (std::vector<HostRecorder::Call> { { 'b', 56, 0.0f }, { 'v', 56, 5.0f / 127.0f }, { 'e', 56, 0.0f } }));
+    EXPECT_TRUE (received().empty());
+
+    // A bank beyond the parameter's end is kept and shown, but the host never sees more than 1.
+    host.calls.clear();
+    handler.postParameterChange (89, 7.0f / 6.0f);
+    runMessageLoop();
+
+    EXPECT_EQ (p->getMappingValue (89), 7);
+    EXPECT_EQ (p->getParameterText (89), "H");
+    EXPECT_FLOAT_EQ (p->getParameter (89), 1.0f);
+    EXPECT_EQ (host.calls, (std::vector<HostRecorder::Call> { { 'b', 89, 0.0f }, { 'v', 89, 1.0f }, { 'e', 89, 0.0f } }));
+    EXPECT_TRUE (received().empty());
+
+    handler.postParameterChange (89, 12.0f / 6.0f);
+    runMessageLoop();
+    EXPECT_EQ (p->getParameterText (89), "12");
+    EXPECT_EQ (p->getParameterText (56), "12:006 ");   // no bank to read a name from
+
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, PanelChangesCloseTogetherShareOneGesture)
+{
+    auto p = makeProcessor();
+    auto& handler = p->getState().getHandler();
+
+    auto count = [&] (char kind)
+    {
+        return std::count_if (host.calls.begin(), host.calls.end(), [&] (auto& c) { return c.kind == kind && c.index == 1; });
+    };
+
+    EXPECT_FALSE (p->isTimerRunning());   // no timer until the first panel change
+
+    for (int i = 1; i <= 3; ++i)
+    {
+        handler.postParameterChange (1, (float) (i * 10) / 255.0f);
+        runMessageLoop();
+    }
+
+    EXPECT_EQ (count ('b'), 1);
+    EXPECT_EQ (count ('v'), 3);
+    EXPECT_EQ (count ('e'), 0);
+    EXPECT_TRUE (p->isTimerRunning());
+    EXPECT_EQ (p->getTimerInterval(), KorbixAudioProcessor::gestureTimeoutMs);
+
+    p->timerCallback();   // the tick 200 ms after the last change
+    EXPECT_EQ (count ('e'), 1);
+    EXPECT_EQ (host.calls.back().kind, 'e');
+
+    p->timerCallback();   // nothing pending: nothing happens
+    EXPECT_EQ (count ('e'), 1);
+
+    // A change after the end opens a new gesture.
+    handler.postParameterChange (1, 0.0f);
+    runMessageLoop();
+    EXPECT_EQ (count ('b'), 2);
+    p->timerCallback();
+
+    // Nothing but the hub's queue is listened to, and garbage in the queue is dropped.
+    host.calls.clear();
+    juce::ChangeBroadcaster stranger;
+    p->changeListenerCallback (&stranger);
+    handler.postParameterChange (-4, 0.5f);
+    handler.postParameterChange (315, 0.5f);
+    handler.postParameterChange (2, std::numeric_limits<float>::quiet_NaN());
+    runMessageLoop();
+    EXPECT_TRUE (host.calls.empty());
+
+    teardown (*p);
+}
+
+//==============================================================================
+TEST_F (KorbixAudioProcessorTest, SampleRateCodesAndEditorSizes)
+{
+    const struct { int rate, code; } rates[] = {
+        { 44100, 0 }, { 48000, 1 }, { 88200, 2 }, { 96000, 3 }, { 176400, 4 }, { 192000, 5 }, { 32000, 0 }, { 0, 0 }, { 44101, 0 },
+    };
+    for (const auto& r : rates)
+        EXPECT_EQ (KorbixAudioProcessor::getSampleRateCode (r.rate), r.code) << r.rate;
+
+    const struct { int width; juce::Point<int> size; } sizes[] = {
+        { 0, { 978, 480 } }, { 1029, { 978, 480 } }, { 1030, { 1128, 554 } }, { 1159, { 1128, 554 } }, { 1160, { 1279, 628 } },
+        { 1289, { 1279, 628 } }, { 1290, { 1354, 665 } }, { 1409, { 1354, 665 } }, { 1410, { 1505, 739 } }, { 4000, { 1505, 739 } },
+    };
+    for (const auto& s : sizes)
+        EXPECT_EQ (KorbixAudioProcessor::getDefaultEditorSize (s.width), s.size) << s.width;
+
+    // No display here: the design size, not a crash.
+    auto p = makeProcessor();
+    EXPECT_EQ (p->editorWidth, 1505);
+    EXPECT_EQ (p->editorHeight, 739);
+
+    p->prepareToPlay (48000.0, 64);
+    EXPECT_EQ (p->getState().sampleRateCode.load(), 1);
+    p->prepareToPlay (44100.7, 64);
+    EXPECT_EQ (p->getState().sampleRate.load(), 44100);
+    EXPECT_EQ (p->getState().sampleRateCode.load(), 0);
+    EXPECT_EQ (p->getLatencySamples(), 0);
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, BothVariantsPassMonoAudioThrough)
+{
+    for (const auto v : { KorbixVariant::main, KorbixVariant::control })
+    {
+        auto p = makeProcessor (v);
+        p->setRateAndBufferSizeDetails (96000.0, 128);
+        p->prepareToPlay (96000.0, 128);
+
+        juce::AudioBuffer<float> buffer (1, 128);
+        for (int i = 0; i < 128; ++i)
+            buffer.setSample (0, i, 0.001f * (float) i - 0.05f);
+        const juce::AudioBuffer<float> expected (buffer);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+        p->processBlock (buffer, midi);
+
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), expected.getSample (0, i)) << i;
+
+        EXPECT_EQ (p->getState().sampleRateCode.load(), 3);
+        EXPECT_EQ (p->getName(), "Stelvar Korbix");
+        p->releaseResources();
+        teardown (*p);
+    }
+}
+} // namespace
+
+namespace
+{
+// Host automation on an audio thread, panel moves arriving on the MIDI input thread and the
+// dispatcher on the message thread, all at once: run under ThreadSanitizer for the races.
+TEST (KorbixAudioProcessorThreads, AutomationRunsBesideTheDispatcherAndMidiInput)
+{
+    TempHome::clear();
+    TestMidiBackend backend (TestMidiBackend::ClockMode::realTime);
+    backend.addInput ("Stelvar In", "synth-out");
+    backend.addOutput ("Stelvar Out", "synth-in");
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+
+    HostRecorder host;
+    {
+        KorbixAudioProcessor p (KorbixVariant::main);
+        auto& state = p.getState();
+        state.selectInputPort (state.findInputPort ("Stelvar In"));
+        state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+        p.addListener (&host);
+        p.setRateAndBufferSizeDetails (48000.0, 64);
+        p.prepareToPlay (48000.0, 64);
+
+        std::atomic<bool> stop { false };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (1, 64);
+            juce::MidiBuffer midi;
+            int block = 0;
+
+            while (! stop.load())
+            {
+                for (const auto index : { 0, 5, 29, 40, 52, 56, 64, 89, 313 })
+                    p.setParameter (index, (float) ((block * 7 + index) % 100) / 99.0f);
+
+                buffer.clear();
+                p.processBlock (buffer, midi);
+                ++block;
+            }
+        });
+
+        std::thread panel ([&]
+        {
+            for (int i = 0; ! stop.load(); ++i)
+            {
+                synth.movePanel (17 + i % 40, i % 2);
+                juce::Thread::sleep (1);
+            }
+        });
+
+        const auto end = juce::Time::getMillisecondCounter() + 300;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            for (int i = 0; i < 20; ++i)
+                p.getState().getHandler().postParameterChange (i % 60, (float) (i % 3) / 2.0f);
+
+            runMessageLoop();
+            p.timerCallback();
+
+            // The message thread reads what the host reads.
+            for (int index = 0; index < 315; index += 13)
+                juce::ignoreUnused (p.getParameter (index), p.getParameterText (index));
+
+            juce::Thread::sleep (2);
+        }
+
+        stop = true;
+        audio.join();
+        panel.join();
+        backend.waitForInputs();
+        runMessageLoop();
+        p.removeListener (&host);
+    }
+
+    EXPECT_FALSE (host.calls.empty());
+}
+} // namespace
