@@ -1,0 +1,183 @@
+// The processor against a minimal pass-through plug-in built from the same framework:
+// instantiation and destruction, and audio blocks with and without host parameter events.
+// Compare the two in one run; the "allocs" counter is the allocations made by one block.
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include "KorbixAudioProcessor.h"
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+//==============================================================================
+namespace
+{
+thread_local bool countingAllocations = false;
+thread_local long numAllocations = 0;
+
+void* allocate (std::size_t size)
+{
+    if (countingAllocations)
+        ++numAllocations;
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size)                { return allocate (size); }
+void* operator new[] (std::size_t size)              { return allocate (size); }
+void operator delete (void* p) noexcept              { std::free (p); }
+void operator delete[] (void* p) noexcept            { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+/** The framework set up once, with a private home so that the plug-in's files go nowhere real. */
+struct Framework
+{
+    Framework()
+    {
+        home = juce::File::createTempFile ("korbix-bench-home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~Framework() { home.deleteRecursively(); }
+
+    juce::File home;
+    juce::ScopedJuceInitialiser_GUI gui;
+};
+
+Framework& framework()
+{
+    static Framework f;
+    return f;
+}
+
+/** What a host would load if the plug-in did nothing at all: one parameter per host event slot. */
+class MinimalProcessor : public juce::AudioProcessor
+{
+public:
+    MinimalProcessor()
+        : juce::AudioProcessor (BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::mono(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::mono(), true))
+    {
+        for (int i = 0; i < 315; ++i)
+            addParameter (new juce::AudioParameterFloat (juce::ParameterID (juce::String (i), 1), juce::String (i), 0.0f, 1.0f, 0.0f));
+    }
+
+    const juce::String getName() const override { return "Minimal"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+        midi.clear();
+    }
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+std::unique_ptr<juce::AudioProcessor> create (bool korbix)
+{
+    if (korbix)
+        return std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+
+    return std::make_unique<MinimalProcessor>();
+}
+
+// As the VST3 wrapper delivers automation: one parameter value at a time, before the block.
+void applyHostEvents (juce::AudioProcessor& p, int numEvents, int block)
+{
+    auto& params = p.getParameters();
+
+    for (int e = 0; e < numEvents; ++e)
+    {
+        // Panel parameters and controllers alike, with values that keep changing.
+        const auto index = (e * 7) % 315;
+        const auto value = (float) ((block * 31 + e * 13) % 128) / 127.0f;
+
+        if (! params.isEmpty())
+            params.getUnchecked (index)->setValue (value);
+        else
+            p.setParameter (index, value);
+    }
+}
+
+void instantiate (benchmark::State& s, bool korbix)
+{
+    framework();
+
+    for (auto _ : s)
+    {
+        auto p = create (korbix);
+        benchmark::DoNotOptimize (p.get());
+    }
+}
+
+void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, int numEvents)
+{
+    framework();
+    auto p = create (korbix);
+    p->setRateAndBufferSizeDetails (rate, blockSize);
+    p->prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (1, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    buffer.clear();
+
+    // The first blocks may settle storage; what counts is an ordinary block.
+    for (int warm = 0; warm < 4; ++warm)
+    {
+        applyHostEvents (*p, numEvents, warm);
+        p->processBlock (buffer, midi);
+    }
+
+    long allocations = 0, blocks = 0;
+    int block = 4;
+
+    for (auto _ : s)
+    {
+        countingAllocations = true;
+        numAllocations = 0;
+        applyHostEvents (*p, numEvents, block++);
+        p->processBlock (buffer, midi);
+        countingAllocations = false;
+        allocations += numAllocations;
+        ++blocks;
+    }
+
+    s.counters["allocs"] = benchmark::Counter ((double) allocations / (double) juce::jmax (1L, blocks));
+    p->releaseResources();
+}
+} // namespace
+
+BENCHMARK_CAPTURE (instantiate, minimal, false)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (instantiate, korbix, true)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE (runBlocks, minimal_44k_512_0ev, false, 44100.0, 512, 0);
+BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_0ev, true, 44100.0, 512, 0);
+BENCHMARK_CAPTURE (runBlocks, minimal_44k_512_100ev, false, 44100.0, 512, 100);
+BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_100ev, true, 44100.0, 512, 100);
+BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_0ev, false, 48000.0, 64, 0);
+BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_0ev, true, 48000.0, 64, 0);
+BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_100ev, false, 48000.0, 64, 100);
+BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_100ev, true, 48000.0, 64, 100);
