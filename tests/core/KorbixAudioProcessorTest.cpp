@@ -408,6 +408,42 @@ TEST_F (KorbixAudioProcessorTest, SampleRateCodesAndEditorSizes)
     teardown (*p);
 }
 
+TEST_F (KorbixAudioProcessorTest, PreparingDropsNotesTheHostHasNotTaken)
+{
+    auto p = makeProcessor();
+    auto& state = p->getState();
+
+    for (const auto prepare : { true, false })
+    {
+        {
+            const juce::ScopedLock sl (state.getLock());
+            state.pendingMidi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+        }
+
+        if (prepare)
+            p->prepareToPlay (44100.0, 256);
+        else
+            p->releaseResources();
+
+        const juce::ScopedLock sl (state.getLock());
+        EXPECT_TRUE (state.pendingMidi.isEmpty());
+    }
+
+    teardown (*p);
+}
+
+TEST_F (KorbixAudioProcessorTest, ChangesStillQueuedWhenTheProcessorGoesAreDropped)
+{
+    auto p = makeProcessor();
+    p->getState().getHandler().postParameterChange (3, 0.5f);
+    p->setParameter (0, 0.25f);   // opens no timer: only the dispatcher does
+    teardown (*p);
+    p.reset();
+
+    runMessageLoop();   // the change message must find nobody
+    EXPECT_TRUE (host.calls.empty());
+}
+
 TEST_F (KorbixAudioProcessorTest, BothVariantsPassMonoAudioThrough)
 {
     for (const auto v : { KorbixVariant::main, KorbixVariant::control })

@@ -1,0 +1,137 @@
+// The hub's panel parameters on the wire, both ways, against the simulated synthesizer.
+
+#include <gtest/gtest.h>
+#include "MidiCntrState.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+class HubControllerTest : public ::testing::Test
+{
+protected:
+    HubControllerTest()
+    {
+        hub.selectInputPort (hub.findInputPort ("Stelvar In"));
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+    }
+
+    static TestMidiBackend& makeBackend (TestMidiBackend& b)
+    {
+        TempHome::clear();
+        b.addInput ("Stelvar In", "synth-out");
+        b.addOutput ("Stelvar Out", "synth-in");
+        return b;
+    }
+
+    std::vector<int> received()
+    {
+        backend.advanceBy (50);
+        std::vector<int> bytes;
+
+        for (const auto& m : synth.getReceived())
+            bytes.insert (bytes.end(), m.getRawData(), m.getRawData() + m.getRawDataSize());
+
+        synth.clearReceived();
+        return bytes;
+    }
+
+    /** Sends controllers from the synthesizer and returns what reached the change queue. */
+    std::vector<std::pair<int, float>> fromSynth (std::initializer_list<std::pair<int, int>> controllers)
+    {
+        for (const auto& [number, value] : controllers)
+            synth.sendRaw (juce::MidiMessage::controllerEvent (1, number, value));
+
+        backend.advanceBy (50);
+        EXPECT_TRUE (backend.waitForInputs());
+
+        juce::Array<int> indices;
+        juce::Array<float> values;
+        hub.getHandler().takeChanges (indices, values);
+
+        std::vector<std::pair<int, float>> changes;
+        for (int i = 0; i < indices.size(); ++i)
+            changes.emplace_back (indices[i], values[i]);
+
+        return changes;
+    }
+
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { makeBackend (backend) };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    MidiCntrState hub;
+};
+
+using Changes = std::vector<std::pair<int, float>>;
+
+TEST_F (HubControllerTest, SendsPanelParametersAsTheirControllers)
+{
+    hub.touchControllerX = 12;
+
+    const struct { int parameter, value; std::vector<int> bytes; } cases[] = {
+        { 17, 255, { 0xB0, 0x03, 0x7F, 0xB0, 0x23, 0x40 } },
+        { 17, 254, { 0xB0, 0x03, 0x7F, 0xB0, 0x23, 0x00 } },
+        { 17, 1, { 0xB0, 0x03, 0x00, 0xB0, 0x23, 0x40 } },
+        { 36, 100, {} },
+        { 16, 1, {} },
+        { 73, 1, {} },
+        { 58, 1, { 0xB0, 79, 0 } },
+        { 58, 0, { 0xB0, 79, 127 } },
+        { 53, 5, { 0xB0, 74, 80 } },
+        { 46, 3, { 0xB0, 67, 96 } },
+        { 69, 100, { 0xB0, 0x0C, 0x64 } },
+        { 70, 100, {} },   // no Y controller in this program
+    };
+
+    for (const auto& c : cases)
+    {
+        hub.sendParameter (c.parameter, c.value);
+        EXPECT_EQ (received(), c.bytes) << "parameter " << c.parameter << " value " << c.value;
+    }
+}
+
+TEST_F (HubControllerTest, ARepeatGoesOutOnceAndTheChannelIsTheSynthesizers)
+{
+    hub.sendParameter (45, 128);
+    hub.sendParameter (45, 128);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 7, 64, 0xB0, 39, 0 }));
+
+    hub.midiChannel = 5;
+    hub.sendParameter (56, 1);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB4, 77, 127 }));
+}
+
+TEST_F (HubControllerTest, ReportsTheSynthesizersPanelMovesAsHostChanges)
+{
+    EXPECT_EQ (fromSynth ({ { 35, 64 } }), Changes {});                       // no high half yet
+    EXPECT_EQ (fromSynth ({ { 3, 127 }, { 35, 64 } }), (Changes { { 0, 1.0f } }));
+    EXPECT_EQ (fromSynth ({ { 35, 0 } }), (Changes { { 0, 254.0f / 255.0f } }));
+    EXPECT_EQ (fromSynth ({ { 4, 10 }, { 36, 0 } }), Changes {});
+    EXPECT_EQ (fromSynth ({ { 79, 127 }, { 79, 100 } }), (Changes { { 41, 0.0f }, { 41, 1.0f } }));
+    EXPECT_EQ (fromSynth ({ { 67, 95 }, { 68, 95 } }), (Changes { { 29, 2.0f / 3.0f }, { 30, 1.0f } }));
+    EXPECT_EQ (fromSynth ({ { 2, 5 }, { 33, 5 }, { 64, 5 }, { 66, 5 }, { 100, 5 } }), Changes {});   // not panel controllers
+
+    // Another channel than the synthesizer's is not the synthesizer's panel.
+    synth.sendRaw (juce::MidiMessage::controllerEvent (2, 67, 127));
+    EXPECT_EQ (fromSynth ({}), Changes {});
+}
+
+TEST_F (HubControllerTest, ReportsOnlyIndicesThatHaveAHostParameter)
+{
+    hub.postParameterToHost (17, 255);
+    hub.postParameterToHost (72, 127);
+    hub.postParameterToHost (5, 1);      // a pot map value
+    hub.postParameterToHost (80, 1);     // an advanced setting: would land on "CC# 6"
+    hub.postParameterToHost (250, 1);
+    hub.postHostParameter (89, 3);
+    hub.postHostParameter (315, 3);
+    hub.postHostParameter (-1, 3);
+
+    juce::Array<int> indices;
+    juce::Array<float> values;
+    hub.getHandler().takeChanges (indices, values);
+    EXPECT_EQ (indices, (juce::Array<int> { 0, 55, 89 }));
+    EXPECT_EQ (values, (juce::Array<float> { 1.0f, 1.0f, 0.5f }));
+}
+} // namespace
