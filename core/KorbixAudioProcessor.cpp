@@ -34,13 +34,9 @@ KorbixAudioProcessor::KorbixAudioProcessor (KorbixVariant v)
                                 .withInput ("Input", juce::AudioChannelSet::mono(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::mono(), true)),
       variant (v),
-      lastPosition (getDefaultPosition()),
-      state()
+      lastPosition (getDefaultPosition())
 {
     // Every table is at its full size before the hub's change queue can reach us.
-    for (auto& m : mappingValues)
-        m.store (0, std::memory_order_relaxed);
-
     mappingValues[Map::volumeIndex].store (initialVolume);
     pendingGestures.ensureStorageAllocated (64);
     dispatchIndices.ensureStorageAllocated (256);
