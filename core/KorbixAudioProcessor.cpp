@@ -369,13 +369,6 @@ juce::AudioProcessorEditor* KorbixAudioProcessor::createEditor()
     return new KorbixAudioProcessorEditor (*this);
 }
 
-void KorbixAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
-{
-    dest.reset();
-}
-
-void KorbixAudioProcessor::setStateInformation (const void*, int) {}
-
 const juce::String KorbixAudioProcessor::getInputChannelName (int channelIndex) const
 {
     return juce::String (channelIndex + 1);

@@ -37,14 +37,48 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+    //==============================================================================
+    // Host programs and state: the hub's host bank is the host's program list.
 
+    /** The 128 host programs. */
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+
+    /** Loads the host program into the synthesizer, or, while the user picks a host program
+        slot, only notes the change for the editor. An index outside 0..127 is ignored.
+    */
+    void setCurrentProgram (int index) override;
+
+    /** The program's 24-character name; empty for an index outside 0..127. */
+    const juce::String getProgramName (int index) override;
+
+    /** Renames the host program and loads it; ignored while the user picks a host program slot
+        and for an index outside 0..127.
+    */
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    /** The host bank as a HostBankChunk. */
     void getStateInformation (juce::MemoryBlock&) override;
+
+    /** Restores a HostBankChunk and loads the current host program, so that a reopened project
+        sounds as it was saved; any other data is ignored.
+    */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The edit values, stored as the current host program, as a HostProgramChunk. */
+    void getCurrentProgramStateInformation (juce::MemoryBlock&) override;
+
+    /** Restores a HostProgramChunk as the current host program and loads it; any other data is ignored. */
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The notice that the host changed the program while the user picks a host program slot. */
+    static constexpr juce::uint8 hostProgramNotice = 180;
+
+    /** Notices beyond this many, all alike, are not kept. */
+    static constexpr int maxHostProgramNotices = 128;
+
+    /** Copies the queued host program notices and empties the list, under the callback lock. */
+    juce::Array<juce::uint8> takeHostProgramNotices();
 
    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     //==============================================================================

@@ -139,15 +139,38 @@ MidiCntrState::~MidiCntrState()
 
 void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    // Replies and the other channel messages from the synthesizer are taken by the receive path.
-    if (message.isController() && message.getChannel() == midiChannel.load())
-    {
-        const auto controller = message.getControllerNumber();
+    const auto* data = message.getRawData();
+    const auto size = message.getRawDataSize();
 
-        if (controller != 0 && controller != 1 && controller != 32)
-            handleSynthController (MidiCntrEvent::channelEvent (message.getRawData()[0], controller,
-                                                                message.getControllerValue()));
+    if (data == nullptr || size <= 0)
+        return;
+
+    const auto status = (int) data[0];
+
+    if (status == 0xf0)
+    {
+        collectSysex (data, size, true);
+        return;
     }
+
+    // Notes, controllers and pitch bend are channel traffic only: they never join a System
+    // Exclusive message that is being reassembled.
+    const auto kind = status & 0xf0;
+
+    if (kind == 0x80 || kind == 0x90 || kind == 0xb0 || kind == 0xe0)
+    {
+        if (kind == 0xb0 && size >= 3 && (status & 0x0f) + 1 == midiChannel.load())
+        {
+            const auto controller = (int) data[1];
+
+            if (controller != 0 && controller != 1 && controller != 32)
+                handleSynthController (MidiCntrEvent::channelEvent (status, controller, data[2]));
+        }
+
+        return;
+    }
+
+    collectSysex (data, size, false);
 }
 
 //==============================================================================

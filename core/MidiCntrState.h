@@ -113,6 +113,64 @@ public:
     std::atomic<bool> controllersDelayed { true };
 
     //==============================================================================
+    // System Exclusive requests and replies, bank receive and program selection.
+
+    /** Clears panelReplied, posts PanelRequested and sends a PanelRequest: the connection check. */
+    void requestPanel();
+
+    /** Kind 5 sends a PanelRequest, kind 6 a ProgramRequest for the program (0..127); anything
+        else, or no open output, sends nothing.
+    */
+    void requestDump (int kind, int program);
+
+    /** A complete System Exclusive message from the synthesizer. Messages without the
+        synthesizer's own header are counted as activity and otherwise ignored. MIDI input thread.
+    */
+    void handleSysexReply (const juce::uint8* data, int numBytes);
+
+    /** Stores a PanelDump in the edit values, or a ProgramDump in a bank (advancing a running
+        bank receive); other lengths, foreign headers and numbers out of range are ignored.
+    */
+    void receiveProgramDump (const juce::uint8* data, int numBytes);
+
+    /** Starts receiving one bank (mode 0) or every bank from this one up to G (mode 50):
+        selects the bank on the synthesizer and requests program 0. False for a bank outside
+        0..6 or another mode. Message thread.
+    */
+    bool startBankReceive (int mode, int bank);
+
+    /** Ends or cancels a bank receive: once this returns, no reply is stored as part of it,
+        and the reply it was still waiting for is dropped when it comes late.
+    */
+    void endBankReceive();
+
+    /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
+        sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a
+        program outside 0..127. Never allocates, so a host program change may call it on the
+        audio thread.
+    */
+    bool selectProgram (int bank, int program, bool sendToSynth, bool reportToHost);
+
+    /** Makes the bank current and sends controller 0 = 0 and 32 = bank; a bank outside 0..7
+        is ignored.
+    */
+    void selectBank (int channel, int bank);
+
+    /** Reports bank and program to the host and/or sends bank select and program change. */
+    void sendProgramSelect (int channel, int bank, int program, bool sendToSynth, bool reportToHost);
+
+    /** The current host program becomes the edit values and goes to the synthesizer as a PanelDump. */
+    void loadHostProgram();
+
+    /** The longest System Exclusive message kept while it is reassembled; longer ones are dropped. */
+    static constexpr int maxSysexSize = 1024;
+
+    /** An all-banks receive ends after this bank (G); bank H is never received. */
+    static constexpr int lastReceivedBank = 6;
+
+    static constexpr int receiveOneBank = 0, receiveAllBanks = 50;
+
+    //==============================================================================
     /** Mode 0 loads the settings file into the settings list, mode 1 saves the list. A missing
         file is created at once: with the defaults when loading, with the current list when saving.
         Returns false when a write failed (the old file then stays whole).
@@ -227,8 +285,9 @@ public:
 
     std::atomic<bool> scanActive { false }, panelReplied { false };
 
-    /** System Exclusive reassembly (MIDI input thread only). */
-    juce::MemoryBlock sysexBuffer;
+    /** System Exclusive reassembly (MIDI input thread only): bounded, never allocates. */
+    std::array<juce::uint8, maxSysexSize> sysexBuffer {};
+    int sysexLength = 0;
 
     /** First half of a 14-bit controller pair from the synthesizer (MIDI input thread only); -1 for none. */
     int pendingParameter = -1, pendingHighValue = -1;
@@ -241,6 +300,11 @@ public:
 
 private:
     void initialise();
+    void collectSysex (const juce::uint8* data, int numBytes, bool startsMessage);
+    bool takeBankReceiveReply (int program, const juce::uint8* frame);
+    void storeSingleProgram (int program, const juce::uint8* frame);
+    void requestReceiveProgram (int program);
+    bool isLateReceiveReply (int program);
     void fillBanks();
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
@@ -267,6 +331,12 @@ private:
 
     juce::CriticalSection lock;
     juce::Array<MidiCntrStateListener*> listeners;
+
+    // The bank receive's bookkeeping of which reply it waits for; never taken by the audio thread.
+    juce::CriticalSection receiveLock;
+    int awaitedProgram = -1;    // the reply the running receive asked for; -1 for none
+    int staleProgram = -1;      // a reply the receive asked for and no longer wants; -1 for none
+    double awaitedSince = 0, staleSince = 0;    // when those were requested, on the ports' clock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

@@ -132,6 +132,11 @@ void AutoBank::storeEditToProgram (int n) noexcept
     block->setRecord (n, getEditRecord());
 }
 
+ProgramRecord AutoBank::getProgramRecord (int n) const noexcept
+{
+    return block->getRecord (n);
+}
+
 juce::MemoryBlock AutoBank::getProgramData (int n) const
 {
     juce::MemoryBlock data ((size_t) ProgramRecord::numBytes);

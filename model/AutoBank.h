@@ -77,6 +77,12 @@ public:
     /** Record n becomes the edit values. */
     void storeEditToProgram (int n) noexcept;
 
+    /** Record n by value (no allocation); an all-zero record for n outside 0..127. */
+    ProgramRecord getProgramRecord (int n) const noexcept;
+
+    /** The edit values become the record, value by value (no allocation). */
+    void setEditRecord (const ProgramRecord& record) noexcept;
+
     /** Record n as its 400 raw little-endian bytes. */
     juce::MemoryBlock getProgramData (int n) const;
 
@@ -165,7 +171,6 @@ public:
 
 private:
     ProgramRecord getEditRecord() const noexcept;
-    void setEditRecord (const ProgramRecord& record) noexcept;
     void storeFrame (int n, const void* frame, size_t size) noexcept;
 
     int bankIndex;

@@ -1,0 +1,334 @@
+// The hub's System Exclusive conversation with the synthesizer: requests, reassembly of what
+// comes back, storing the replies, the program-by-program bank receive, and program selection.
+
+#include "MidiCntrState.h"
+#include "HostParameterMap.h"
+#include "MIDI_PORTS_Control.h"
+#include "PanelDump.h"
+#include "ProgramDump.h"
+#include "SettingsFile.h"
+
+namespace
+{
+    constexpr juce::uint8 sysexStart = 0xf0, sysexEnd = 0xf7;
+    constexpr juce::uint8 makerByte = 0x04, modelByte = 0x01;
+    constexpr juce::uint8 panelRequestKind = 0x05, programRequestKind = 0x06;
+    constexpr int kindOffset = 4;
+
+    /** A reply to a cancelled request that comes later than this is taken as lost. */
+    constexpr double lateReplyWindowMs = 1000.0;
+
+    /** Only the synthesizer's own messages are replies: another maker's message, or a universal
+        one such as an identity reply, must neither mark it on-line nor load anything.
+    */
+    bool hasSynthHeader (const juce::uint8* data, int numBytes) noexcept
+    {
+        return numBytes > kindOffset && data[0] == sysexStart && data[1] == makerByte && data[2] == modelByte;
+    }
+}
+
+//==============================================================================
+void MidiCntrState::requestPanel()
+{
+    panelReplied = false;
+    queueEvent (MidiCntrEvent::PanelRequested);
+    requestDump (panelRequestKind, 0);
+}
+
+void MidiCntrState::requestDump (int kind, int program)
+{
+    if (! ports->isOutputOpen())
+        return;
+
+    const auto device = (juce::uint8) (deviceByte.load() & 0x7f);
+
+    if (kind == panelRequestKind)
+    {
+        const juce::uint8 request[] = { sysexStart, makerByte, modelByte, device, panelRequestKind, sysexEnd };
+        ports->sendSysex (request, sizeof (request));
+    }
+    else if (kind == programRequestKind && BankBlock::isValidProgram (program))
+    {
+        const juce::uint8 request[] = { sysexStart, makerByte, modelByte, device, programRequestKind,
+                                        (juce::uint8) program, sysexEnd };
+        ports->sendSysex (request, sizeof (request));
+    }
+}
+
+//==============================================================================
+void MidiCntrState::collectSysex (const juce::uint8* data, int numBytes, bool startsMessage)
+{
+    if (startsMessage)
+        sysexLength = 0;
+    else if (sysexLength == 0)
+        return;
+
+    // Nothing the synthesizer sends is this long: drop the whole message rather than grow.
+    if (numBytes > maxSysexSize - sysexLength)
+    {
+        sysexLength = 0;
+        return;
+    }
+
+    std::memcpy (sysexBuffer.data() + sysexLength, data, (size_t) numBytes);
+    sysexLength += numBytes;
+
+    if (sysexBuffer[0] != sysexStart || sysexBuffer[(size_t) sysexLength - 1] != sysexEnd)
+        return;
+
+    std::array<juce::uint8, maxSysexSize> message;
+    const auto length = sysexLength;
+    std::memcpy (message.data(), sysexBuffer.data(), (size_t) length);
+    sysexLength = 0;
+
+    handleSysexReply (message.data(), length);
+}
+
+void MidiCntrState::handleSysexReply (const juce::uint8* data, int numBytes)
+{
+    queueEvent (MidiCntrEvent::SysexReceived);
+
+    if (data == nullptr || ! hasSynthHeader (data, numBytes))
+        return;
+
+    const auto kind = data[kindOffset];
+
+    if (kind == PanelDump::messageType)
+    {
+        panelReplied = true;
+
+        if (scanActive.load())
+        {
+            // The ports that answered the scan, kept for the next start.
+            setSetting (SettingsFile::entryScanFirst, juce::String (ports->getInputIndex()));
+            setSetting (SettingsFile::entryScanSecond, juce::String (ports->getOutputIndex()));
+            requestSettingsSave();
+        }
+
+        receiveProgramDump (data, numBytes);
+        queueEvent (MidiCntrEvent::PanelDumpReceived);
+    }
+    else if (kind == ProgramDump::messageType)
+    {
+        receiveProgramDump (data, numBytes);
+    }
+}
+
+void MidiCntrState::receiveProgramDump (const juce::uint8* data, int numBytes)
+{
+    if (data == nullptr || ! hasSynthHeader (data, numBytes))
+        return;
+
+    if (numBytes == PanelDump::size)
+    {
+        hostBank->loadEditFromDump (AutoBank::ByteArray (data, numBytes));
+        queueEvent (MidiCntrEvent::EditBufferLoaded);
+        return;
+    }
+
+    if (numBytes != ProgramDump::size)
+        return;
+
+    const auto program = (int) data[ProgramDump::programOffset];
+
+    // The frame is the message without its F0 and its four trailing bytes.
+    const auto* frame = data + 1;
+
+    const juce::ScopedLock sl (receiveLock);
+
+    if (bankReceiveActive.load())
+    {
+        takeBankReceiveReply (program, frame);
+        return;
+    }
+
+    // The receive was ended from outside while it waited: its reply may still be on the way.
+    if (awaitedProgram >= 0)
+    {
+        staleProgram = awaitedProgram;
+        awaitedProgram = -1;
+    }
+
+    if (isLateReceiveReply (program))
+        return;
+
+    storeSingleProgram (program, frame);
+}
+
+void MidiCntrState::storeSingleProgram (int program, const juce::uint8* frame)
+{
+    auto* bank = getBank (currentBank.load());
+
+    if (bank == nullptr || ! BankBlock::isValidProgram (program))
+        return;
+
+    currentProgram = program;
+    bank->storeProgramDump (program, AutoBank::ByteArray (frame, PanelDump::size));
+    queueEvent (MidiCntrEvent::ProgramReceived);
+
+    hostBank->setEditRecord (bank->getProgramRecord (program));
+    queueEvent (MidiCntrEvent::EditBufferLoaded);
+}
+
+bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
+{
+    const auto bankIndex = transferBank.load();
+    auto* bank = getBank (bankIndex);
+
+    // Only the reply asked for is stored: a duplicate, a mislabelled or late reply, or one
+    // from another bank than the one being received must not land in the bank or move it on.
+    if (bank == nullptr || currentBank.load() != bankIndex || program != awaitedProgram
+         || isLateReceiveReply (program))
+        return false;
+
+    awaitedProgram = -1;
+    bank->storeProgramDump (program, AutoBank::ByteArray (frame, PanelDump::size));
+
+    if (! transferRunning.load())
+        return true;
+
+    queueEvent (MidiCntrEvent::bankProgramReceived (bankIndex, program));
+
+    if (program < BankBlock::numPrograms - 1)
+    {
+        requestReceiveProgram (program + 1);
+    }
+    else if (transferMode.load() == receiveAllBanks && bankIndex < lastReceivedBank)
+    {
+        transferBank = bankIndex + 1;
+        transferProgram = 0;
+        selectBank (midiChannel.load(), bankIndex + 1);
+        requestReceiveProgram (0);
+    }
+    else
+    {
+        // A repeat of the last reply must not come back as a single program afterwards.
+        staleProgram = program;
+        staleSince = ports->getBackend().getMillisecondCounter();
+
+        queueEvent (MidiCntrEvent::BankReceiveFinished);
+        queueEvent (MidiCntrEvent::RequestEnded);
+    }
+
+    return true;
+}
+
+void MidiCntrState::requestReceiveProgram (int program)
+{
+    awaitedProgram = program;
+    awaitedSince = ports->getBackend().getMillisecondCounter();
+    requestDump (programRequestKind, program);
+}
+
+bool MidiCntrState::isLateReceiveReply (int program)
+{
+    if (staleProgram < 0)
+        return false;
+
+    if (ports->getBackend().getMillisecondCounter() - staleSince > lateReplyWindowMs)
+    {
+        staleProgram = -1;
+        return false;
+    }
+
+    if (program != staleProgram)
+        return false;
+
+    staleProgram = -1;
+    return true;
+}
+
+bool MidiCntrState::startBankReceive (int mode, int bank)
+{
+    if ((mode != receiveOneBank && mode != receiveAllBanks) || ! juce::isPositiveAndBelow (bank, numBanks))
+        return false;
+
+    const juce::ScopedLock sl (receiveLock);
+
+    transferMode = mode;
+    transferBank = bank;
+    transferProgram = 0;
+    transferRunning = true;
+    bankReceiveActive = true;
+
+    selectBank (midiChannel.load(), bank);
+    requestReceiveProgram (0);
+    return true;
+}
+
+void MidiCntrState::endBankReceive()
+{
+    const juce::ScopedLock sl (receiveLock);
+
+    bankReceiveActive = false;
+    transferRunning = false;
+
+    if (awaitedProgram >= 0)
+    {
+        staleProgram = awaitedProgram;
+        staleSince = awaitedSince;
+        awaitedProgram = -1;
+    }
+}
+
+//==============================================================================
+bool MidiCntrState::selectProgram (int bank, int program, bool sendToSynth, bool reportToHost)
+{
+    const auto* source = getBank (bank);
+
+    if (source == nullptr || ! BankBlock::isValidProgram (program))
+        return false;
+
+    currentBank = bank;
+    currentProgram = program;
+
+    hostBank->setEditRecord (source->getProgramRecord (program));
+    queueEvent (MidiCntrEvent::EditBufferLoaded);
+
+    sendProgramSelect (midiChannel.load(), bank, program, sendToSynth, reportToHost);
+    return true;
+}
+
+void MidiCntrState::selectBank (int channel, int bank)
+{
+    if (! juce::isPositiveAndBelow (bank, numBanks))
+        return;
+
+    currentBank = bank;
+    ports->sendControlChange (channel, 0, 0);
+    ports->sendControlChange (channel, 32, bank);
+}
+
+void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool sendToSynth, bool reportToHost)
+{
+    if (! juce::isPositiveAndBelow (bank, 128) || ! BankBlock::isValidProgram (program))
+        return;
+
+    if (reportToHost)
+    {
+        postHostParameter (HostParameterMap::bankIndex, bank);
+        postHostParameter (HostParameterMap::programIndex, program);
+    }
+
+    if (sendToSynth)
+    {
+        ports->sendControlChange (channel, 0, 0);
+        ports->sendControlChange (channel, 32, bank);
+        ports->sendProgramChange (channel, program);
+    }
+}
+
+void MidiCntrState::loadHostProgram()
+{
+    hostBank->loadProgramToEdit (hostProgramNumber.load());
+
+    touchControllerX = hostBank->getEditTouchXController();
+    touchControllerY = hostBank->getEditTouchYController();
+    touchControllerA = hostBank->getEditTouchAController();
+    touchControllerGate = hostBank->getEditTouchGateController();
+
+    if (ports->isOutputOpen())
+        ports->sendSysex (hostBank->buildEditPanelDump (deviceByte.load()));
+
+    queueEvent (MidiCntrEvent::EditBufferLoaded);
+}
