@@ -1,0 +1,319 @@
+// The processor's host programs and state chunks, without a host, against the simulated synthesizer.
+
+#include <gtest/gtest.h>
+#include "HostBankChunk.h"
+#include "HostProgramChunk.h"
+#include "KorbixAudioProcessor.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+using Events = std::vector<MidiCntrEventCode>;
+
+struct SilentListener final : public MidiCntrStateListener
+{
+    void midiCntrStateChanged (MidiCntrState*) override {}
+};
+
+juce::MemoryBlock textBytes (const char* text)
+{
+    return juce::MemoryBlock (text, std::strlen (text));
+}
+
+/** A bank whose programs differ from the init program and from each other. */
+juce::MemoryBlock distinctBank (int seed)
+{
+    AutoBank bank (0);
+
+    for (int p = 0; p < 128; ++p)
+    {
+        AutoBank::ValueArray values;
+
+        for (int i = 0; i < ProgramRecord::numValues; ++i)
+            values.add ((juce::int16) ((seed * 977 + p * 131 + i * 7) & 0x3fff));
+
+        bank.setProgramValues (p, values);
+        bank.setProgramName (p, "Program " + juce::String (p) + " of " + juce::String (seed));
+    }
+
+    return bank.getBankData();
+}
+
+juce::MemoryBlock bankChunk (const juce::MemoryBlock& bankData, const char* version = "Version100")
+{
+    juce::MemoryBlock chunk = textBytes ("StelvarPluginBank");
+    chunk.append (version, 10);
+    chunk.append (bankData.getData(), bankData.getSize());
+    return chunk;
+}
+
+class HostProgramsTest : public ::testing::Test
+{
+protected:
+    HostProgramsTest()
+    {
+        TempHome::clear();
+        backend.addInput ("Stelvar In", "synth-out");
+        backend.addOutput ("Stelvar Out", "synth-in");
+        processor = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+        state().selectInputPort (state().findInputPort ("Stelvar In"));
+        state().selectOutputPort (state().findOutputPort ("Stelvar Out"));
+        state().addListener (&listener);
+        backend.advanceBy (100);
+        synth.clearReceived();
+        takeEvents();
+    }
+
+    ~HostProgramsTest() override
+    {
+        state().removeListener (&listener);
+    }
+
+    MidiCntrState& state()   { return processor->getState(); }
+    AutoBank& hostBank()     { return state().getHostBank(); }
+
+    Events takeEvents()
+    {
+        juce::Array<MidiCntrEventCode> codes;
+        state().takeEvents (codes);
+        return Events (codes.begin(), codes.end());
+    }
+
+    /** The System Exclusive messages that reached the synthesizer since the last call. */
+    std::vector<juce::MemoryBlock> sentDumps()
+    {
+        backend.advanceBy (200);
+        std::vector<juce::MemoryBlock> dumps;
+
+        for (const auto& m : synth.getReceived())
+            if (m.isSysEx())
+                dumps.emplace_back (m.getRawData(), (size_t) m.getRawDataSize());
+
+        synth.clearReceived();
+        return dumps;
+    }
+
+    juce::MemoryBlock stateOf()
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        return block;
+    }
+
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    SilentListener listener;
+    std::unique_ptr<KorbixAudioProcessor> processor;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (HostProgramsTest, AFreshPluginOffers128InitProgramsInItsBankChunk)
+{
+    EXPECT_EQ (processor->getNumPrograms(), 128);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+
+    const auto chunk = stateOf();
+    ASSERT_EQ (chunk.getSize(), 51227u);
+    EXPECT_EQ (juce::MemoryBlock (chunk.getData(), 27), textBytes ("StelvarPluginBankVersion100"));
+
+    AutoBank init (0);
+    init.initBank();
+    EXPECT_EQ (juce::MemoryBlock (static_cast<const char*> (chunk.getData()) + 27, 51200), init.getBankData());
+    EXPECT_EQ (processor->getProgramName (0), init.getProgramName (0));
+    EXPECT_EQ (processor->getProgramName (127), init.getProgramName (127));
+    EXPECT_EQ (processor->getProgramName (-1), juce::String());
+    EXPECT_EQ (processor->getProgramName (128), juce::String());
+}
+
+TEST_F (HostProgramsTest, RestoringTheBankLoadsTheCurrentHostProgramIntoTheSynthesizer)
+{
+    processor->setCurrentProgram (4);
+    sentDumps();
+    takeEvents();
+
+    // Any version text is accepted.
+    const auto bank = distinctBank (1);
+    const auto chunk = bankChunk (bank, "Version999");
+    processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (hostBank().getBankData(), bank);
+    EXPECT_EQ (processor->getCurrentProgram(), 4);
+    EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (4));
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::EditBufferLoaded }));
+
+    // A reopened project sounds as it was saved: the synthesizer gets the host program.
+    const auto dumps = sentDumps();
+    ASSERT_EQ (dumps.size(), 1u);
+    EXPECT_EQ (dumps[0], hostBank().buildPanelDump (4));
+
+    juce::MemoryBlock expected = textBytes ("StelvarPluginBankVersion100");
+    expected.append (bank.getData(), bank.getSize());
+    EXPECT_EQ (stateOf(), expected);
+}
+
+TEST_F (HostProgramsTest, DamagedBankChunksChangeNothing)
+{
+    const auto before = stateOf();
+    const auto edit = hostBank().getEditValues();
+    const auto good = bankChunk (distinctBank (2));
+
+    juce::Random random (1234);
+    juce::MemoryBlock megabyte (1 << 20);
+
+    for (size_t i = 0; i < megabyte.getSize(); ++i)
+        megabyte[i] = (char) random.nextInt (256);
+
+    auto wrongTag = good;
+    wrongTag[16] = 'c';
+
+    struct Case { const char* what; juce::MemoryBlock data; };
+    const Case cases[] = {
+        { "0 bytes",            juce::MemoryBlock() },
+        { "26 bytes",           juce::MemoryBlock (good.getData(), 26) },
+        { "27 bytes",           juce::MemoryBlock (good.getData(), 27) },
+        { "51226 bytes",        juce::MemoryBlock (good.getData(), 51226) },
+        { "wrong tag",          wrongTag },
+        { "a random megabyte",  megabyte },
+        { "a program chunk",    [&] { juce::MemoryBlock b; processor->getCurrentProgramStateInformation (b); return b; }() },
+    };
+
+    sentDumps();
+    takeEvents();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor->setStateInformation (c.data.getData(), (int) c.data.getSize());
+        EXPECT_EQ (stateOf(), before);
+        EXPECT_EQ (hostBank().getEditValues(), edit);
+        EXPECT_TRUE (sentDumps().empty());
+        EXPECT_TRUE (takeEvents().empty());
+    }
+
+    processor->setStateInformation (nullptr, 51227);
+    EXPECT_EQ (stateOf(), before);
+
+    // One byte more than the chunk is taken; the byte is ignored.
+    auto longer = good;
+    longer.append ("x", 1);
+    processor->setStateInformation (longer.getData(), (int) longer.getSize());
+    EXPECT_EQ (stateOf(), juce::MemoryBlock (good.getData(), 51227));
+}
+
+TEST_F (HostProgramsTest, TheProgramChunkCarriesTheEditedSound)
+{
+    processor->setCurrentProgram (7);
+    hostBank().setEditValue (30, 0x1234);
+
+    juce::MemoryBlock chunk;
+    processor->getCurrentProgramStateInformation (chunk);
+
+    ASSERT_EQ (chunk.getSize(), 431u);
+    EXPECT_EQ (juce::MemoryBlock (chunk.getData(), 31), textBytes ("StelvarPluginSettingsVersion100"));
+    EXPECT_EQ (static_cast<const juce::uint8*> (chunk.getData())[31 + 60], 0x34);
+    EXPECT_EQ (static_cast<const juce::uint8*> (chunk.getData())[31 + 61], 0x12);
+    EXPECT_EQ (hostBank().getProgramValues (7), hostBank().getEditValues());
+
+    // Restored into another host program, it becomes that program and the sound.
+    processor->setCurrentProgram (9);
+    sentDumps();
+    processor->setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (hostBank().getProgramData (9), juce::MemoryBlock (static_cast<const char*> (chunk.getData()) + 31, 400));
+    EXPECT_EQ (hostBank().getEditValue (30), 0x1234);
+    EXPECT_EQ (sentDumps().size(), 1u);
+
+    // Damaged ones change nothing.
+    const auto bank = hostBank().getBankData();
+    auto wrongTag = chunk;
+    wrongTag[0] = 's';
+
+    for (const auto& damaged : { juce::MemoryBlock(), juce::MemoryBlock (chunk.getData(), 430), wrongTag, stateOf() })
+    {
+        processor->setCurrentProgramStateInformation (damaged.getData(), (int) damaged.getSize());
+        EXPECT_EQ (hostBank().getBankData(), bank);
+        EXPECT_TRUE (sentDumps().empty());
+    }
+}
+
+TEST_F (HostProgramsTest, ProgramCallsLoadTheHostProgramUnlessTheSlotDialogIsOpen)
+{
+    hostBank().setBankData (distinctBank (3));
+    takeEvents();
+
+    processor->setCurrentProgram (12);
+    EXPECT_EQ (processor->getCurrentProgram(), 12);
+    EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (12));
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::EditBufferLoaded }));
+    EXPECT_EQ (sentDumps().size(), 1u);
+
+    // Outside 0..127: ignored.
+    for (int index : { -1, 128, 100000 })
+    {
+        processor->setCurrentProgram (index);
+        processor->changeProgramName (index, "Nowhere");
+    }
+
+    EXPECT_EQ (processor->getCurrentProgram(), 12);
+    EXPECT_TRUE (sentDumps().empty());
+    EXPECT_EQ (hostBank().getBankData(), distinctBank (3));
+
+    // While the user picks a slot, a program change is only noted for the editor.
+    state().hostSlotSelection = true;
+    const auto edit = hostBank().getEditValues();
+    processor->setCurrentProgram (5);
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    EXPECT_EQ (hostBank().getEditValues(), edit);
+    EXPECT_TRUE (sentDumps().empty());
+    EXPECT_EQ (processor->takeHostProgramNotices(), (juce::Array<juce::uint8> { 180 }));
+    EXPECT_TRUE (processor->takeHostProgramNotices().isEmpty());
+
+    for (int i = 0; i < 1000; ++i)
+        processor->setCurrentProgram (i % 128);
+
+    EXPECT_EQ (processor->takeHostProgramNotices().size(), KorbixAudioProcessor::maxHostProgramNotices);
+
+    const auto name = processor->getProgramName (5);
+    processor->changeProgramName (5, "Renamed");
+    EXPECT_EQ (processor->getProgramName (5), name);
+    state().hostSlotSelection = false;
+}
+
+TEST_F (HostProgramsTest, RenamingAProgramCutsTheNameAndLoadsIt)
+{
+    processor->changeProgramName (20, "Bright Lead");
+    EXPECT_EQ (processor->getProgramName (20), "Bright Lead             ");
+    EXPECT_EQ (processor->getCurrentProgram(), 20);
+    EXPECT_EQ (hostBank().getEditName(), "Bright Lead             ");
+    EXPECT_EQ (sentDumps().size(), 1u);
+
+    processor->changeProgramName (21, "A name far longer than twenty-four characters");
+    EXPECT_EQ (processor->getProgramName (21).length(), 24);
+    EXPECT_TRUE (processor->getProgramName (21).startsWith ("A name far longer than "));
+}
+
+TEST (HostChunks, ReadAndWriteTheirBytes)
+{
+    AutoBank bank (0);
+    bank.setBankData (distinctBank (5));
+
+    juce::MemoryBlock chunk;
+    HostProgramChunk::append (bank, 3, chunk);
+    ASSERT_EQ (chunk.getSize(), (size_t) HostProgramChunk::size);
+
+    AutoBank other (0);
+    EXPECT_FALSE (HostProgramChunk::restore (chunk.getData(), (int) chunk.getSize(), other, 128));
+    EXPECT_FALSE (HostProgramChunk::restore (chunk.getData(), (int) chunk.getSize(), other, -1));
+    EXPECT_FALSE (HostProgramChunk::restore (nullptr, HostProgramChunk::size, other, 0));
+    EXPECT_TRUE (HostProgramChunk::restore (chunk.getData(), (int) chunk.getSize(), other, 127));
+    EXPECT_EQ (other.getProgramData (127), bank.getProgramData (3));
+
+    juce::MemoryBlock bankBytes;
+    HostBankChunk::append (bank, bankBytes);
+    EXPECT_TRUE (HostBankChunk::restore (bankBytes.getData(), (int) bankBytes.getSize(), other));
+    EXPECT_EQ (other.getBankData(), bank.getBankData());
+    EXPECT_FALSE (HostBankChunk::restore (bankBytes.getData(), -5, other));
+}

@@ -1,0 +1,635 @@
+// The hub's System Exclusive conversation with the simulated synthesizer on the virtual clock:
+// requests, reassembly, replies, the bank receive with its faults, and program selection.
+
+#include <gtest/gtest.h>
+#include "HostParameterMap.h"
+#include "MIDI_PORTS_Control.h"
+#include "MidiCntrState.h"
+#include "SettingsFile.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+using Bytes = std::vector<int>;
+using Events = std::vector<MidiCntrEventCode>;
+
+struct SilentListener final : public MidiCntrStateListener
+{
+    void midiCntrStateChanged (MidiCntrState*) override {}
+};
+
+Bytes bytesOf (const std::vector<juce::MidiMessage>& messages)
+{
+    Bytes bytes;
+
+    for (const auto& m : messages)
+        for (int i = 0; i < m.getRawDataSize(); ++i)
+            bytes.push_back (m.getRawData()[i]);
+
+    return bytes;
+}
+
+juce::MidiMessage messageOf (const Bytes& bytes)
+{
+    std::vector<juce::uint8> raw (bytes.begin(), bytes.end());
+    return juce::MidiMessage (raw.data(), (int) raw.size());
+}
+
+/** The dump the synthesizer sends for a packed program: a PanelDump (program < 0) or a ProgramDump. */
+Bytes dumpOf (const SimulatedSynth::Packed& packed, int program = -1, int maker = 0x04)
+{
+    Bytes b { 0xF0, maker, 0x01, 0x00, program < 0 ? 0x02 : 0x03 };
+
+    if (program >= 0)
+        b.push_back (program);
+
+    b.insert (b.end(), packed.begin(), packed.end());
+
+    if (program >= 0)
+        b.insert (b.end(), { 0, 0, 0, 0 });
+
+    b.push_back (0xF7);
+    return b;
+}
+
+/** The record a program of the synthesizer's memory becomes when it is stored. */
+juce::MemoryBlock recordOf (const SimulatedSynth::Packed& packed)
+{
+    AutoBank scratch (0);
+    const auto dump = dumpOf (packed, 0);
+    AutoBank::ByteArray frame;
+
+    for (size_t i = 1; i < 150; ++i)
+        frame.add ((juce::uint8) dump[i]);
+
+    scratch.storeProgramDump (0, frame);
+    return scratch.getProgramData (0);
+}
+
+/** The same record as 200 values, as the edit values hold it. */
+AutoBank::ValueArray valuesOf (const SimulatedSynth::Packed& packed)
+{
+    AutoBank scratch (0);
+    scratch.setProgramData (0, recordOf (packed));
+    return scratch.getProgramValues (0);
+}
+
+/** The events without the activity lamp's, which every message posts. */
+Events withoutActivity (Events events)
+{
+    events.erase (std::remove (events.begin(), events.end(), (MidiCntrEventCode) MidiCntrEvent::SysexReceived), events.end());
+    return events;
+}
+
+class SysexReceiveTest : public ::testing::Test
+{
+protected:
+    SysexReceiveTest()
+    {
+        TempHome::clear();
+        backend.addInput ("Stelvar In", "synth-out");
+        backend.addOutput ("Stelvar Out", "synth-in");
+        hub = std::make_unique<MidiCntrState>();
+        hub->selectInputPort (hub->findInputPort ("Stelvar In"));
+        hub->selectOutputPort (hub->findOutputPort ("Stelvar Out"));
+        hub->addListener (&listener);
+        synth.fillWithTestPatterns();
+        backend.advanceBy (100);
+        synth.clearReceived();
+        takeEvents();
+
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            originalBanks.push_back (hub->getBank (b)->getBankData());
+    }
+
+    ~SysexReceiveTest() override
+    {
+        hub->removeListener (&listener);
+    }
+
+    Events takeEvents()
+    {
+        juce::Array<MidiCntrEventCode> codes;
+        hub->takeEvents (codes);
+        return Events (codes.begin(), codes.end());
+    }
+
+    /** What reached the synthesizer since the last call. */
+    Bytes received()
+    {
+        backend.advanceBy (50);
+        auto bytes = bytesOf (synth.getReceived());
+        synth.clearReceived();
+        return bytes;
+    }
+
+    void fromSynth (const Bytes& bytes)
+    {
+        synth.sendRaw (messageOf (bytes));
+        backend.advanceBy (100);
+    }
+
+    /** Runs the clock until a BankProgramReceived for at least `count` programs came in total. */
+    Events runUntilPrograms (int count, Events& all, double limitMs = 60000.0)
+    {
+        for (double t = 0; t < limitMs; t += 10.0)
+        {
+            backend.advanceBy (10.0);
+            const auto e = takeEvents();
+            all.insert (all.end(), e.begin(), e.end());
+
+            if (countPrograms (all) >= count)
+                break;
+        }
+
+        return all;
+    }
+
+    static int countPrograms (const Events& events)
+    {
+        return (int) std::count_if (events.begin(), events.end(), [] (auto c)
+                                    { return MidiCntrEvent::kindOf (c) == MidiCntrEvent::kindOf (MidiCntrEvent::BankProgramReceived); });
+    }
+
+    /** The events a complete receive of these banks posts, in order. */
+    static Events receiveEvents (int firstBank, int lastBank)
+    {
+        Events e;
+
+        for (int b = firstBank; b <= lastBank; ++b)
+            for (int p = 0; p < 128; ++p)
+                e.push_back (MidiCntrEvent::SysexReceived), e.push_back (MidiCntrEvent::bankProgramReceived (b, p));
+
+        e.push_back (MidiCntrEvent::BankReceiveFinished);
+        e.push_back (MidiCntrEvent::RequestEnded);
+        return e;
+    }
+
+    /** Each program of the bank is either the synthesizer's program or what it held before. */
+    void expectIntact (int bank, int synthBank)
+    {
+        for (int p = 0; p < 128; ++p)
+        {
+            const auto now = hub->getBank (bank)->getProgramData (p);
+            const juce::MemoryBlock before (static_cast<const char*> (originalBanks[(size_t) bank].getData()) + p * 400, 400);
+            EXPECT_TRUE (now == before || now == recordOf (SimulatedSynth::testPattern (synthBank, p)))
+                << "bank " << bank << " program " << p << " holds neither its old content nor the synthesizer's";
+        }
+    }
+
+    void expectReceived (int bank, int synthBank)
+    {
+        for (int p = 0; p < 128; ++p)
+            ASSERT_EQ (hub->getBank (bank)->getProgramData (p), recordOf (SimulatedSynth::testPattern (synthBank, p)))
+                << "bank " << bank << " program " << p;
+    }
+
+    void expectUnchanged (int bank)
+    {
+        EXPECT_EQ (hub->getBank (bank)->getBankData(), originalBanks[(size_t) bank]) << "bank " << bank;
+    }
+
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    SilentListener listener;
+    std::unique_ptr<MidiCntrState> hub;
+    std::vector<juce::MemoryBlock> originalBanks;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (SysexReceiveTest, RequestsOnTheWire)
+{
+    hub->requestDump (5, 0);
+    EXPECT_EQ (received(), (Bytes { 0xF0, 0x04, 0x01, 0x00, 0x05, 0xF7 }));
+
+    hub->requestDump (6, 12);
+    EXPECT_EQ (received(), (Bytes { 0xF0, 0x04, 0x01, 0x00, 0x06, 0x0C, 0xF7 }));
+
+    // Nothing for another kind or a program outside 0..127; requestDump posts no event.
+    hub->requestDump (7, 0);
+    hub->requestDump (6, 128);
+    hub->requestDump (6, -1);
+    backend.advanceBy (200);
+    synth.clearReceived();
+    takeEvents();
+    EXPECT_TRUE (received().empty());
+
+    hub->requestPanel();
+    EXPECT_FALSE (hub->panelReplied.load());
+    EXPECT_EQ (received(), (Bytes { 0xF0, 0x04, 0x01, 0x00, 0x05, 0xF7 }));
+    EXPECT_EQ (takeEvents().front(), MidiCntrEvent::PanelRequested);
+
+    // With the output closed nothing goes out, but the panel request is still posted.
+    backend.advanceBy (200);
+    takeEvents();
+    hub->getPorts().closeDevice (false, hub->getPorts().getOutputIndex());
+    hub->requestDump (5, 0);
+    hub->requestDump (6, 3);
+    hub->requestPanel();
+    hub->loadHostProgram();
+    EXPECT_TRUE (received().empty());
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::PanelRequested, MidiCntrEvent::EditBufferLoaded }));
+}
+
+TEST_F (SysexReceiveTest, APanelReplyLoadsTheEditValuesAndMarksTheSynthesizerOnLine)
+{
+    const auto pattern = SimulatedSynth::testPattern (3, 77);
+    synth.setEditBuffer (pattern);
+
+    hub->requestPanel();
+    backend.advanceBy (200);
+
+    EXPECT_TRUE (hub->panelReplied.load());
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::PanelRequested, MidiCntrEvent::SysexReceived,
+                                       MidiCntrEvent::EditBufferLoaded, MidiCntrEvent::PanelDumpReceived }));
+
+    AutoBank expected (0);
+    expected.initBank();
+    const auto dump = dumpOf (pattern);
+    expected.loadEditFromDump (AutoBank::ByteArray (std::vector<juce::uint8> (dump.begin(), dump.end()).data(), (int) dump.size()));
+    EXPECT_EQ (hub->getHostBank().getEditValues(), expected.getEditValues());
+}
+
+TEST_F (SysexReceiveTest, AProgramDumpOutsideABankReceiveBecomesTheCurrentProgram)
+{
+    hub->currentBank = 1;
+    const auto pattern = SimulatedSynth::testPattern (6, 5);
+    fromSynth (dumpOf (pattern, 5));
+
+    EXPECT_EQ (hub->currentProgram.load(), 5);
+    EXPECT_EQ (hub->getBank (1)->getProgramData (5), recordOf (pattern));
+    EXPECT_EQ (hub->getHostBank().getEditValues(), valuesOf (pattern));
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::SysexReceived, MidiCntrEvent::ProgramReceived,
+                                       MidiCntrEvent::EditBufferLoaded }));
+
+    for (int b = 0; b < 8; ++b)
+        if (b != 1)
+            expectUnchanged (b);
+}
+
+TEST_F (SysexReceiveTest, ReassemblyOfPiecesWithStrayBytesAndReplacement)
+{
+    const auto pattern = SimulatedSynth::testPattern (2, 9);
+    const auto dump = dumpOf (pattern);
+    const auto edit = hub->getHostBank().getEditValues();
+
+    // A reply in three pieces completes.
+    synth.sendRaw (messageOf (Bytes (dump.begin(), dump.begin() + 40)));
+    synth.sendRaw (messageOf (Bytes (dump.begin() + 40, dump.begin() + 100)));
+    backend.advanceBy (100);
+    EXPECT_FALSE (hub->panelReplied.load());
+    synth.sendRaw (messageOf (Bytes (dump.begin() + 100, dump.end())));
+    backend.advanceBy (100);
+    EXPECT_TRUE (hub->panelReplied.load());
+    EXPECT_NE (hub->getHostBank().getEditValues(), edit);
+
+    // Notes and controllers in between never join a message; active sensing does (and spoils it).
+    hub->panelReplied = false;
+    hub->getHostBank().setEditValues (edit);
+    takeEvents();
+    synth.sendRaw (messageOf (Bytes (dump.begin(), dump.begin() + 50)));
+    synth.sendRaw (messageOf ({ 0x90, 60, 100 }));
+    synth.sendRaw (messageOf ({ 0xB0, 7, 100 }));
+    synth.sendRaw (messageOf (Bytes (dump.begin() + 50, dump.end())));
+    backend.advanceBy (200);
+    EXPECT_TRUE (hub->panelReplied.load());
+
+    hub->getHostBank().setEditValues (edit);
+    takeEvents();
+    synth.sendRaw (messageOf (Bytes (dump.begin(), dump.begin() + 50)));
+    synth.sendRaw (messageOf ({ 0xFE }));
+    synth.sendRaw (messageOf (Bytes (dump.begin() + 50, dump.end())));
+    backend.advanceBy (200);
+    EXPECT_EQ (hub->getHostBank().getEditValues(), edit) << "150 bytes are no panel dump";
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::SysexReceived, MidiCntrEvent::PanelDumpReceived }));
+
+    // A new F0 discards the piece that waits; a fragment with nothing waiting is dropped.
+    synth.sendRaw (messageOf (Bytes (dump.begin(), dump.begin() + 60)));
+    synth.sendRaw (messageOf (dump));
+    synth.sendRaw (messageOf (Bytes (dump.begin() + 60, dump.end())));
+    backend.advanceBy (200);
+    EXPECT_TRUE (hub->panelReplied.load());
+    auto events = takeEvents();
+    EXPECT_EQ (std::count (events.begin(), events.end(), MidiCntrEvent::PanelDumpReceived), 1);
+}
+
+TEST_F (SysexReceiveTest, TheReassemblyBufferIsBounded)
+{
+    // Far more than any reply, never ended: dropped, and what follows still works.
+    Bytes endless { 0xF0, 0x04, 0x01, 0x00, 0x02 };
+    synth.sendRaw (messageOf (endless));
+
+    for (int i = 0; i < 15; ++i)
+        synth.sendRaw (messageOf (Bytes (100, 0x11)));
+
+    synth.sendRaw (messageOf ({ 0xF7 }));
+    backend.advanceBy (1000);
+    EXPECT_LE (hub->sysexLength, MidiCntrState::maxSysexSize);
+    EXPECT_FALSE (hub->panelReplied.load());
+    EXPECT_TRUE (takeEvents().empty());
+
+    fromSynth (dumpOf (SimulatedSynth::testPattern (0, 1)));
+    EXPECT_TRUE (hub->panelReplied.load());
+}
+
+TEST_F (SysexReceiveTest, APanelReplyOfTheWrongLengthCountsAsAnAnswerButLoadsNothing)
+{
+    const auto edit = hub->getHostBank().getEditValues();
+    Bytes shortReply { 0xF0, 0x04, 0x01, 0x00, 0x02 };
+    shortReply.resize (99, 0x22);
+    shortReply.push_back (0xF7);
+
+    fromSynth (shortReply);
+    EXPECT_TRUE (hub->panelReplied.load());
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::SysexReceived, MidiCntrEvent::PanelDumpReceived }));
+    EXPECT_EQ (hub->getHostBank().getEditValues(), edit);
+}
+
+TEST_F (SysexReceiveTest, OnlyTheSynthesizersOwnHeaderIsAReply)
+{
+    const auto pattern = SimulatedSynth::testPattern (4, 4);
+    const auto edit = hub->getHostBank().getEditValues();
+
+    // A universal identity reply has 02 in its fifth byte, as a panel dump has.
+    const Bytes identityReply { 0xF0, 0x7E, 0x00, 0x06, 0x02, 0x04, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xF7 };
+
+    auto foreignPanel = dumpOf (pattern, -1, 0x7D);
+    auto foreignProgram = dumpOf (pattern, 3, 0x7D);
+    auto otherModel = dumpOf (pattern);
+    otherModel[2] = 0x02;
+
+    for (const auto& message : { identityReply, foreignPanel, foreignProgram, otherModel })
+    {
+        fromSynth (message);
+        EXPECT_FALSE (hub->panelReplied.load());
+        EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::SysexReceived }));
+        EXPECT_EQ (hub->getHostBank().getEditValues(), edit);
+
+        for (int b = 0; b < 8; ++b)
+            expectUnchanged (b);
+    }
+}
+
+TEST_F (SysexReceiveTest, AProgramNumberOrBankOutOfRangeReachesNoBank)
+{
+    auto outOfRange = dumpOf (SimulatedSynth::testPattern (1, 1), 0);
+    outOfRange[5] = 0x80;
+    fromSynth (outOfRange);
+
+    // The current bank may be 8 after a bank select of 8: a dump then has nowhere to go.
+    hub->currentBank = 8;
+    fromSynth (dumpOf (SimulatedSynth::testPattern (1, 1), 7));
+
+    for (int b = 0; b < 8; ++b)
+        expectUnchanged (b);
+
+    EXPECT_FALSE (hub->selectProgram (8, 0, true, true));
+    EXPECT_FALSE (hub->selectProgram (-1, 0, true, true));
+    EXPECT_FALSE (hub->selectProgram (0, 128, true, true));
+    hub->selectBank (1, 8);
+    EXPECT_FALSE (hub->startBankReceive (0, 8));
+    EXPECT_FALSE (hub->startBankReceive (25, 0));
+    EXPECT_EQ (hub->currentBank.load(), 8);
+    EXPECT_TRUE (received().empty());
+    EXPECT_EQ (hub->getHandler().getNumPending(), 0);
+}
+
+//==============================================================================
+TEST_F (SysexReceiveTest, ReceivesOneBankAsTheSynthesizerHoldsIt)
+{
+    ASSERT_TRUE (hub->startBankReceive (0, 2));
+    Events events;
+    runUntilPrograms (128, events);
+    backend.advanceBy (500);
+    auto rest = takeEvents();
+    events.insert (events.end(), rest.begin(), rest.end());
+
+    EXPECT_EQ (events, receiveEvents (2, 2));
+    expectReceived (2, 2);
+
+    for (int b : { 0, 1, 3, 4, 5, 6, 7 })
+        expectUnchanged (b);
+
+    EXPECT_EQ (synth.getNumProgramRequests(), 128);
+    EXPECT_EQ (synth.getCurrentBank(), 2);
+}
+
+TEST_F (SysexReceiveTest, ReceivesBanksAToGButNeverH)
+{
+    ASSERT_TRUE (hub->startBankReceive (50, 0));
+    Events events;
+    runUntilPrograms (7 * 128, events, 7 * 8000.0);
+    backend.advanceBy (500);
+    auto rest = takeEvents();
+    events.insert (events.end(), rest.begin(), rest.end());
+
+    EXPECT_EQ (events, receiveEvents (0, 6));
+
+    for (int b = 0; b < 7; ++b)
+        expectReceived (b, b);
+
+    expectUnchanged (7);
+    EXPECT_EQ (hub->transferBank.load(), 6);
+
+    // Each bank was selected with controller 0 = 0 and 32 = bank before its first request.
+    const auto selects = synth.getReceived ([] (const juce::MidiMessage& m) { return m.isController() && m.getControllerNumber() == 32; });
+    ASSERT_EQ (selects.size(), 7u);
+
+    for (int b = 0; b < 7; ++b)
+        EXPECT_EQ (selects[(size_t) b].getControllerValue(), b);
+}
+
+TEST_F (SysexReceiveTest, ACancelledReceiveKeepsWhatCameAndDropsTheLateReply)
+{
+    ASSERT_TRUE (hub->startBankReceive (0, 1));
+    Events events;
+    runUntilPrograms (20, events);
+
+    // Cancel while the next request is on the wire: its reply still comes back.
+    hub->endBankReceive();
+    const auto edit = hub->getHostBank().getEditValues();
+    backend.advanceBy (1000);
+
+    auto late = takeEvents();
+    EXPECT_EQ (std::count (late.begin(), late.end(), MidiCntrEvent::ProgramReceived), 0);
+    EXPECT_EQ (countPrograms (late), 0);
+    EXPECT_EQ (hub->getHostBank().getEditValues(), edit);
+
+    for (int p = 0; p < 128; ++p)
+    {
+        const juce::MemoryBlock before (static_cast<const char*> (originalBanks[1].getData()) + p * 400, 400);
+        EXPECT_EQ (hub->getBank (1)->getProgramData (p), p < 20 ? recordOf (SimulatedSynth::testPattern (1, p)) : before) << p;
+    }
+
+    for (int b : { 0, 2, 3, 4, 5, 6, 7 })
+        expectUnchanged (b);
+
+    // A program sent long after the cancel is an ordinary program dump again.
+    backend.advanceBy (2000);
+    takeEvents();
+    fromSynth (dumpOf (SimulatedSynth::testPattern (7, 20), 20));
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::SysexReceived, MidiCntrEvent::ProgramReceived,
+                                       MidiCntrEvent::EditBufferLoaded }));
+}
+
+TEST_F (SysexReceiveTest, InjectedFaultsLeaveEveryBankIntact)
+{
+    using Fault = SimulatedSynth::Fault;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> inject;
+        bool completes;     // the receive still ends by itself
+    };
+
+    const Case cases[] = {
+        { "dropped reply",       [this] { synth.injectFault (Fault::dropReply); }, false },
+        { "duplicated reply",    [this] { synth.injectFault (Fault::duplicateReply); }, true },
+        { "wrong program",       [this] { synth.injectFault (Fault::wrongProgramNumber); }, false },
+        { "program 128",         [this] { synth.injectFault (Fault::programNumberOutOfRange); }, false },
+        { "truncated reply",     [this] { synth.injectFault (Fault::truncatedReply); }, false },
+        { "foreign header",      [this] { synth.injectFault (Fault::foreignSysex); }, false },
+        { "bank 8 selected",     [this] { hub->currentBank = 8; }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (int b = 0; b < 8; ++b)
+            hub->getBank (b)->setBankData (originalBanks[(size_t) b]);
+
+        // An all-banks receive, faulted near the end of bank B, so that a skipped bank would show.
+        ASSERT_TRUE (hub->startBankReceive (50, 0));
+        Events events;
+        runUntilPrograms (128 + 120, events);
+        c.inject();
+        runUntilPrograms (7 * 128, events, 8000.0 * 7);
+        backend.advanceBy (500);
+        auto rest = takeEvents();
+        events.insert (events.end(), rest.begin(), rest.end());
+
+        const auto finished = std::count (events.begin(), events.end(), MidiCntrEvent::RequestEnded);
+        EXPECT_EQ (finished, c.completes ? 1 : 0);
+
+        for (int b = 0; b < 7; ++b)
+            expectIntact (b, b);
+
+        expectUnchanged (7);
+
+        if (c.completes)
+        {
+            EXPECT_EQ (withoutActivity (events), withoutActivity (receiveEvents (0, 6)));
+
+            for (int b = 0; b < 7; ++b)
+                expectReceived (b, b);
+        }
+        else
+        {
+            EXPECT_LT (countPrograms (events), 7 * 128);
+            expectReceived (0, 0);
+        }
+
+        // Cancelled and started again, the receive is whole.
+        hub->endBankReceive();
+        backend.advanceBy (3000);
+        hub->currentBank = 0;
+        takeEvents();
+        ASSERT_TRUE (hub->startBankReceive (0, 1));
+        events.clear();
+        runUntilPrograms (128, events);
+        backend.advanceBy (500);
+        expectReceived (1, 1);
+        hub->endBankReceive();
+        takeEvents();
+    }
+}
+
+TEST_F (SysexReceiveTest, ADuplicateOfTheLastReplyIsNotTakenAsASingleProgram)
+{
+    ASSERT_TRUE (hub->startBankReceive (0, 3));
+    Events events;
+    runUntilPrograms (127, events);
+    synth.injectFault (SimulatedSynth::Fault::duplicateReply);
+    const auto edit = hub->getHostBank().getEditValues();
+    backend.advanceBy (500);
+    hub->endBankReceive();
+    backend.advanceBy (500);
+
+    auto rest = takeEvents();
+    EXPECT_EQ (std::count (rest.begin(), rest.end(), MidiCntrEvent::RequestEnded), 1);
+    EXPECT_EQ (std::count (rest.begin(), rest.end(), MidiCntrEvent::ProgramReceived), 0);
+    EXPECT_EQ (hub->getHostBank().getEditValues(), edit);
+    expectReceived (3, 3);
+}
+
+//==============================================================================
+TEST_F (SysexReceiveTest, SelectingAProgramLoadsItSendsAndReports)
+{
+    hub->selectProgram (2, 10, true, false);
+
+    EXPECT_EQ (hub->currentBank.load(), 2);
+    EXPECT_EQ (hub->currentProgram.load(), 10);
+    EXPECT_EQ (hub->getHostBank().getEditValues(), hub->getBank (2)->getProgramValues (10));
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::EditBufferLoaded }));
+    EXPECT_EQ (received(), (Bytes { 0xB0, 0x00, 0x00, 0xB0, 0x20, 0x02, 0xC0, 0x0A }));
+    EXPECT_EQ (hub->getHandler().getNumPending(), 0);
+
+    hub->selectProgram (5, 127, false, true);
+    EXPECT_TRUE (received().empty());
+
+    juce::Array<int> indices;
+    juce::Array<float> values;
+    hub->getHandler().takeChanges (indices, values);
+    EXPECT_EQ (indices, (juce::Array<int> { HostParameterMap::bankIndex, HostParameterMap::programIndex }));
+    EXPECT_FLOAT_EQ (values[0], 5.0f / (float) HostParameterMap::getRange (HostParameterMap::bankIndex));
+    EXPECT_FLOAT_EQ (values[1], 127.0f / (float) HostParameterMap::getRange (HostParameterMap::programIndex));
+
+    // On another channel the status bytes follow it.
+    hub->midiChannel = 16;
+    hub->selectBank (16, 4);
+    EXPECT_EQ (hub->currentBank.load(), 4);
+    EXPECT_EQ (received(), (Bytes { 0xBF, 0x00, 0x00, 0xBF, 0x20, 0x04 }));
+}
+
+TEST_F (SysexReceiveTest, LoadingTheHostProgramSendsItAndTakesItsTouchControllers)
+{
+    auto& host = hub->getHostBank();
+    auto values = host.getProgramValues (9);
+    values.set (83, (juce::int16) 12);
+    values.set (87, (juce::int16) 13);
+    values.set (91, (juce::int16) 14);
+    values.set (94, (juce::int16) 15);
+    host.setProgramValues (9, values);
+    hub->hostProgramNumber = 9;
+
+    hub->loadHostProgram();
+
+    EXPECT_EQ (host.getEditValues(), values);
+    EXPECT_EQ (hub->touchControllerX.load(), 12);
+    EXPECT_EQ (hub->touchControllerY.load(), 13);
+    EXPECT_EQ (hub->touchControllerA.load(), 14);
+    EXPECT_EQ (hub->touchControllerGate.load(), 15);
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::EditBufferLoaded }));
+
+    const auto dump = host.buildEditPanelDump (0);
+    const auto* d = static_cast<const juce::uint8*> (dump.getData());
+    EXPECT_EQ (received(), Bytes (d, d + dump.getSize()));
+}
+
+TEST_F (SysexReceiveTest, APanelReplyDuringAScanStoresThePortsThatAnswered)
+{
+    hub->scanActive = true;
+    hub->requestPanel();
+    backend.advanceBy (200);
+    hub->scanActive = false;
+
+    EXPECT_TRUE (hub->panelReplied.load());
+    EXPECT_EQ (hub->getSetting (SettingsFile::entryScanFirst), juce::String (hub->getPorts().getInputIndex()));
+    EXPECT_EQ (hub->getSetting (SettingsFile::entryScanSecond), juce::String (hub->getPorts().getOutputIndex()));
+}
