@@ -9,7 +9,7 @@
 //   ready                                     the window is on screen and laid out
 //   event <panel> <widget> <what the owner reads>   every message a widget sends
 //
-// Usage: korbix_gallery <output folder>
+// Usage: korbix_gallery <output folder>; the gallery ends when a file "quit" appears there.
 
 #include <iostream>
 #include "TempHome.h"
@@ -445,8 +445,22 @@ namespace
     private:
         void timerCallback() override
         {
-            stopTimer();
+            if (! announced)
+            {
+                announce();
+                announced = true;
+                startTimer (100);
+            }
+            else if (outputFolder.getChildFile ("quit").existsAsFile())
+            {
+                // A clean end, so that every widget is destroyed as an editor's would be.
+                stopTimer();
+                juce::JUCEApplicationBase::quit();
+            }
+        }
 
+        void announce()
+        {
             const auto r = getScreenBounds();
             emit ("layout window window " + juce::String (r.getX()) + " " + juce::String (r.getY()) + " "
                   + juce::String (r.getWidth()) + " " + juce::String (r.getHeight()));
@@ -464,6 +478,7 @@ namespace
 
         static constexpr int gap = 8;
         const juce::File outputFolder;
+        bool announced = false;
         KitPanel full { "s100", 1.0f };
         KitPanel small { "s065", (float) 978 / (float) WidgetScale::designWidth };
 

@@ -229,7 +229,24 @@ changed=$(compare -metric AE -fuzz 6% "$work/screen-before.png" "$work/screen-af
 [[ $changed =~ ^[0-9]+$ ]] && ((changed > 1000)) && pass "the screen changed with the gestures ($changed pixels)" \
     || fail "the screen did not follow the gestures ($changed pixels changed)"
 
-kill -0 "$gallery_pid" 2>/dev/null && pass "gallery still running" || fail "gallery ended early"
+# --- A clean end: every widget destroyed after use, nothing reported by the process.
+if kill -0 "$gallery_pid" 2>/dev/null; then
+    touch "$work/quit"
+    for _ in $(seq 100); do
+        kill -0 "$gallery_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$gallery_pid" 2>/dev/null; then
+        fail "gallery did not quit"
+    else
+        wait "$gallery_pid"
+        status=$?
+        gallery_pid=
+        ((status == 0)) && pass "gallery quit cleanly" || fail "gallery ended with status $status"
+    fi
+else
+    fail "gallery ended early"
+fi
 xerrors=$(grep -c '^x error' "$work/gallery.err" || true)
 echo "X errors handled: $xerrors"
 
