@@ -153,6 +153,62 @@ TEST (ParameterControllerMapTest, LeavesOtherControllersToTheHost)
     }
 }
 
+TEST (ParameterControllerMapTest, EveryValueComesBackAsItWasSent)
+{
+    const Map::TouchControllers touch { 102, 103, 104, 105 };
+
+    for (int p = Map::firstParameter; p <= Map::lastParameter; ++p)
+    {
+        for (int v = 0; v <= Map::getValueRange (p); ++v)
+        {
+            const auto bytes = Map::encode (p, v, touch);
+
+            if (p == 36)
+            {
+                ASSERT_EQ (bytes.size, 0);
+                continue;
+            }
+
+            Map::PendingPair pending;
+            Map::Report last;
+
+            for (int i = 0; i + 1 < bytes.size; i += 2)
+            {
+                Map::Report r;
+                ASSERT_TRUE (Map::decodeSynthController (bytes.data[i], bytes.data[i + 1], touch, pending, r));
+                if (r.isValid())
+                    last = r;
+            }
+
+            ASSERT_EQ (last.parameter, p) << "value " << v;
+            ASSERT_EQ (last.value, v) << "parameter " << p;
+        }
+    }
+}
+
+TEST (ParameterControllerMapTest, AnyControllerStreamReportsOnlyValuesInRange)
+{
+    juce::Random random (20261212);
+    const Map::TouchControllers touch { 12, 13, 0, 200 };
+    Map::PendingPair pending;
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        Map::Report r;
+        const auto controller = random.nextInt (130) - 1;
+        const auto value = random.nextInt (140) - 5;
+        Map::decodeSynthController (controller, value, touch, pending, r);
+
+        if (r.isValid())
+        {
+            ASSERT_GE (r.parameter, Map::firstParameter);
+            ASSERT_LE (r.parameter, Map::lastParameter);
+            ASSERT_GE (r.value, 0);
+            ASSERT_LE (r.value, Map::getValueRange (r.parameter)) << "parameter " << r.parameter;
+        }
+    }
+}
+
 TEST (ParameterControllerMapTest, TouchControllersWinOverPanelControllers)
 {
     Receiver r;
