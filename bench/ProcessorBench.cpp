@@ -5,34 +5,38 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "KorbixAudioProcessor.h"
+#include "MIDI_PORTS_Control.h"
+#include "MidiDeviceBackend.h"
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 //==============================================================================
+// Every heap allocation of the thread that counts: the framework's containers take their
+// storage from malloc and realloc directly, so counting operator new alone would miss them.
 namespace
 {
 thread_local bool countingAllocations = false;
 thread_local long numAllocations = 0;
 
-void* allocate (std::size_t size)
+inline void countAllocation() noexcept
 {
     if (countingAllocations)
         ++numAllocations;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new (std::size_t size)                { return allocate (size); }
-void* operator new[] (std::size_t size)              { return allocate (size); }
-void operator delete (void* p) noexcept              { std::free (p); }
-void operator delete[] (void* p) noexcept            { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void __libc_free (void*);
+
+void* malloc (std::size_t size)                 { countAllocation(); return __libc_malloc (size); }
+void* calloc (std::size_t n, std::size_t size)  { countAllocation(); return __libc_calloc (n, size); }
+void* realloc (void* p, std::size_t size)       { countAllocation(); return __libc_realloc (p, size); }
+void free (void* p)                             { __libc_free (p); }
+}
 
 namespace
 {
@@ -95,6 +99,37 @@ public:
     void setStateInformation (const void*, int) override {}
 };
 
+/** One synthesizer output that takes whatever it is given and sends nowhere. */
+class NullOutputBackend : public MidiDeviceBackend
+{
+public:
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
+    {
+        if (isInput)
+            return {};
+
+        return { juce::MidiDeviceInfo ("Bench Synth", "bench-synth") };
+    }
+
+    std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override { return {}; }
+
+    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override
+    {
+        struct Output : public MidiOutputDevice
+        {
+            void startBackgroundThread() override {}
+            void stopBackgroundThread() override {}
+            void clearAllPendingMessages() override {}
+            void sendBlockOfMessages (const juce::MidiBuffer& b, double, double) override { benchmark::DoNotOptimize (b.data.size()); }
+            void sendMessageNow (const juce::MidiMessage&) override {}
+        };
+
+        return std::make_unique<Output>();
+    }
+
+    double getMillisecondCounter() override { return juce::Time::getMillisecondCounterHiRes(); }
+};
+
 std::unique_ptr<juce::AudioProcessor> create (bool korbix)
 {
     if (korbix)
@@ -132,10 +167,26 @@ void instantiate (benchmark::State& s, bool korbix)
     }
 }
 
-void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, int numEvents)
+void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, int numEvents, bool portOpen = false)
 {
     framework();
+    NullOutputBackend nullBackend;
+    std::unique_ptr<MidiDeviceBackend::ScopedOverride> useNullBackend;
+
+    if (portOpen)
+        useNullBackend = std::make_unique<MidiDeviceBackend::ScopedOverride> (nullBackend);
+
     auto p = create (korbix);
+
+    if (portOpen)
+    {
+        auto& state = dynamic_cast<KorbixAudioProcessor&> (*p).getState();
+        state.selectOutputPort (state.findOutputPort ("Bench Synth"));
+
+        if (! state.getPorts().isOutputOpen())
+            s.SkipWithError ("the bench output did not open");
+    }
+
     p->setRateAndBufferSizeDetails (rate, blockSize);
     p->prepareToPlay (rate, blockSize);
 
@@ -167,6 +218,7 @@ void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, in
 
     s.counters["allocs"] = benchmark::Counter ((double) allocations / (double) juce::jmax (1L, blocks));
     p->releaseResources();
+    p.reset();
 }
 } // namespace
 
@@ -181,3 +233,8 @@ BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_0ev, false, 48000.0, 64, 0);
 BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_0ev, true, 48000.0, 64, 0);
 BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_100ev, false, 48000.0, 64, 100);
 BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_100ev, true, 48000.0, 64, 100);
+
+// The same blocks with the synthesizer's output open, so that every change is sent on.
+BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_0ev_port, true, 44100.0, 512, 0, true);
+BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_100ev_port, true, 44100.0, 512, 100, true);
+BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_100ev_port, true, 48000.0, 64, 100, true);
