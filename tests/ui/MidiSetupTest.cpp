@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include "DialogTestSupport.h"
+#include "JuxLookAndFeel.h"
+#include "MIDI_Setup.h"
+
+namespace
+{
+    /** Stands in for the pop-up menu: records what was offered and answers with a chosen id. */
+    struct MenuStub
+    {
+        int answer = 0;
+        int shown = 0;
+        juce::StringArray items;
+        juce::Array<int> ids;
+
+        DialogMenu::Launcher launcher()
+        {
+            return [this] (const juce::PopupMenu& menu, DialogMenu::Callback callback)
+            {
+                ++shown;
+                items.clear();
+                ids.clear();
+                for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                {
+                    items.add (it.getItem().text);
+                    ids.add (it.getItem().itemID);
+                }
+                callback (answer);
+            };
+        }
+    };
+
+    struct SetupDialog : ::testing::Test
+    {
+        SetupDialog()
+        {
+            dialog.menuLauncher = menu.launcher();
+            dialog.fillPortLists ({ "Port In 1", "Stelvar In" }, { "Port Out 1", "Stelvar Out", "Thru" });
+            dialog.layout (1505, 716);
+        }
+
+        MIDI_Setup dialog;
+        MenuStub menu;
+        ChangeRecorder owner { dialog, [this] { return dialog.changeCode * 1000 + dialog.changeValue; } };
+    };
+}
+
+TEST_F (SetupDialog, LaysOutTheBoxForTheEditor)
+{
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 23, 1505, 716));
+    EXPECT_EQ (dialog.getBox(), juce::Rectangle<int> (552, 120, 400, 350));
+    EXPECT_EQ (dialog.statusLabel.getBounds(), juce::Rectangle<int> (552, 130, 400, 14));
+    EXPECT_EQ (dialog.statusLabel.getText(), "------");
+    ASSERT_NE (dialog.clockSwitch, nullptr);
+    EXPECT_EQ (dialog.clockSwitch->getBounds(), juce::Rectangle<int> (580, 345, 300, 18));
+    EXPECT_EQ (dialog.clockModeField->getBounds(), juce::Rectangle<int> (702, 318, 150, 32));
+    EXPECT_EQ (dialog.okButton.getBounds(), juce::Rectangle<int> (878, 440, 50, 18));
+    ASSERT_NE (dialog.latencyPanel, nullptr);
+    EXPECT_EQ (dialog.latencyPanel->getBounds(), juce::Rectangle<int> (552, 370, 320, 80));
+    EXPECT_EQ (dialog.latencyPanel->getPanelWidth(), 320);
+    EXPECT_EQ (dialog.inputList, juce::StringArray ("NONE", "Port In 1", "Stelvar In"));
+    EXPECT_EQ (dialog.outputList[3], "Thru");
+}
+
+// A second layout (the editor resized) moves the latency panel but keeps it, edits and all.
+TEST_F (SetupDialog, LatencyPanelSurvivesAnotherLayout)
+{
+    auto* panel = dialog.latencyPanel.get();
+    panel->setLatency (0, 0, 0, { 5, 6, 7, 8, 9, 10, 0 });
+    dialog.layout (1000, 600);
+    EXPECT_EQ (dialog.latencyPanel.get(), panel);
+    EXPECT_EQ (panel->getDelays()[0], 5);
+    EXPECT_EQ (dialog.getBox().getX(), 300);
+}
+
+TEST_F (SetupDialog, ClicksOpenTheListOfTheirZoneOnly)
+{
+    struct Case { int dx, dy; int code; };
+    const Case cases[] = {
+        { 21, 61, 300 }, { 150, 72, 300 }, { 309, 83, 300 },
+        { 20, 72, 0 }, { 310, 72, 0 }, { 150, 60, 0 }, { 150, 84, 0 },   // edges open nothing
+        { 150, 122, 302 }, { 150, 110, 0 }, { 150, 134, 0 },
+        { 150, 170, 301 }, { 150, 160, 0 }, { 150, 184, 0 },
+        { 150, 95, 0 }, { 150, 250, 0 }, { -100, 72, 0 },
+    };
+
+    const auto box = dialog.getBox();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.dx) + "," + juce::String (c.dy));
+        EXPECT_EQ (dialog.portZoneAt ({ box.getX() + c.dx, box.getY() + c.dy }), c.code);
+
+        menu.shown = 0;
+        MouseDriver (dialog).click (box.getX() + c.dx, box.getY() + c.dy);
+        EXPECT_EQ (menu.shown, c.code != 0 ? 1 : 0);
+    }
+}
+
+// With two inputs the menu lists "NONE" and both names as ids 1 to 3; the second name posts 300 with 2.
+TEST_F (SetupDialog, ChoosingAPortPostsItsPosition)
+{
+    const auto box = dialog.getBox();
+    menu.answer = 3;
+    MouseDriver (dialog).click (box.getX() + 100, box.getY() + 72);
+    EXPECT_EQ (menu.items, juce::StringArray ("NONE", "Port In 1", "Stelvar In"));
+    EXPECT_EQ (menu.ids, juce::Array<int> (1, 2, 3));
+    EXPECT_EQ (dialog.inputChoice, 2);
+    EXPECT_EQ (owner.deliver(), std::vector<int> { 300002 });
+
+    menu.answer = 4;
+    MouseDriver (dialog).click (box.getX() + 100, box.getY() + 122);
+    EXPECT_EQ (menu.items.size(), 4);
+    EXPECT_EQ (dialog.outputChoice, 3);
+    EXPECT_EQ (owner.deliver(), std::vector<int> { 302003 });
+
+    menu.answer = 1;   // "NONE" closes the port
+    MouseDriver (dialog).click (box.getX() + 100, box.getY() + 122);
+    EXPECT_EQ (dialog.outputChoice, 0);
+    EXPECT_EQ (owner.deliver(), std::vector<int> { 302000 });
+
+    // The third zone offers the input list and keeps its own choice.
+    menu.answer = 2;
+    MouseDriver (dialog).click (box.getX() + 100, box.getY() + 170);
+    EXPECT_EQ (menu.items[2], "Stelvar In");
+    EXPECT_EQ (dialog.thirdChoice, 1);
+    EXPECT_EQ (dialog.inputChoice, 2);
+    EXPECT_EQ (owner.deliver(), std::vector<int> { 301001 });
+}
+
+TEST_F (SetupDialog, DismissingOrAStaleIdChangesNothing)
+{
+    dialog.inputChoice = 1;
+    const auto box = dialog.getBox();
+
+    for (const int answer : { 0, 4, -1 })
+    {
+        menu.answer = answer;
+        MouseDriver (dialog).click (box.getX() + 100, box.getY() + 72);
+        EXPECT_EQ (menu.shown > 0, true);
+        EXPECT_EQ (dialog.inputChoice, 1);
+        EXPECT_TRUE (owner.deliver().empty());
+    }
+}
+
+TEST (SetupDialogNoPorts, NoDeviceNoMenu)
+{
+    MIDI_Setup dialog;
+    MenuStub menu;
+    dialog.menuLauncher = menu.launcher();
+    dialog.fillPortLists ({}, {});
+    dialog.layout (1505, 716);
+
+    for (const int code : { 300, 301, 302 })
+    {
+        EXPECT_EQ (dialog.buildPortMenu (code).getNumItems(), 0);
+        dialog.showPortMenu (code);
+    }
+    EXPECT_EQ (menu.shown, 0);
+}
+
+TEST_F (SetupDialog, ClockSwitchAndOkPostTheirCodes)
+{
+    MouseDriver clock (*dialog.clockSwitch);
+    clock.click (5, 5);
+    EXPECT_EQ (owner.deliver(), std::vector<int> { 206001 });
+    clock.click (5, 5);
+    EXPECT_EQ (owner.deliver(), std::vector<int> { 206000 });
+
+    DialogTest::clickButton (dialog.okButton);
+    EXPECT_EQ (owner.deliver().size(), 1u);
+    EXPECT_EQ (dialog.changeCode, 203);
+
+    // The clock-mode field asks for nothing.
+    dialog.clockModeField->sendChangeMessage();
+    EXPECT_TRUE (owner.deliver().empty());
+}
+
+// A menu answer that arrives after the dialog was deleted (the editor closed) does nothing.
+TEST (SetupDialogLifetime, LateMenuAnswerAfterDeletion)
+{
+    DialogMenu::Callback pending;
+    auto dialog = std::make_unique<MIDI_Setup>();
+    dialog->menuLauncher = [&pending] (const juce::PopupMenu&, DialogMenu::Callback cb) { pending = std::move (cb); };
+    dialog->fillPortLists ({ "A", "B" }, { "C" });
+    dialog->layout (1505, 716);
+    dialog->showPortMenu (300);
+    ASSERT_TRUE (pending != nullptr);
+
+    dialog.reset();
+    pending (2);
+    WidgetHarness::pumpMessages();
+}
+
+TEST (SetupDialogControl, HasNoClockOrLatency)
+{
+    MIDI_Setup dialog (KorbixVariant::control);
+    MenuStub menu;
+    dialog.menuLauncher = menu.launcher();
+    dialog.fillPortLists ({ "In" }, { "Out" });
+    dialog.layout (1505, 716);
+
+    EXPECT_EQ (dialog.clockSwitch, nullptr);
+    EXPECT_EQ (dialog.clockModeField, nullptr);
+    EXPECT_EQ (dialog.latencyPanel, nullptr);
+    EXPECT_EQ (dialog.getBox(), juce::Rectangle<int> (552, 120, 400, 270));
+    EXPECT_EQ (dialog.statusLabel.getBounds(), juce::Rectangle<int> (552, 130, 400, 14));
+    EXPECT_EQ (dialog.okButton.getBounds(), juce::Rectangle<int> (878, 360, 50, 18));
+    EXPECT_EQ (dialog.getNumChildComponents(), 2);
+
+    ChangeRecorder owner (dialog, [&dialog] { return dialog.changeCode * 1000 + dialog.changeValue; });
+    menu.answer = 2;
+    dialog.showPortMenu (302);
+    EXPECT_EQ (owner.deliver(), std::vector<int> { 302001 });
+    DialogTest::clickButton (dialog.okButton);
+    EXPECT_EQ (dialog.changeCode, 203);
+
+    JuxLookAndFeel::ScopedDefault look;
+    const auto image = DialogTest::paintOverBackdrop (dialog, "midi_setup_control");
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { 572, 180, 290, 24 }));
+}
+
+TEST_F (SetupDialog, PaintsPortsAndLamps)
+{
+    JuxLookAndFeel::ScopedDefault look;
+    dialog.inputChoice = 2;
+    dialog.outputChoice = 2;
+    dialog.inputLamp = true;
+    dialog.outputLamp = false;
+    dialog.latencyPanel->setLatency (0, 0, 1, { 0, 25, 0, 0, 0, 0, 0 });
+    const auto image = DialogTest::paintOverBackdrop (dialog, "midi_setup");
+
+    const auto box = dialog.getBox();
+    const auto inputLamp = image.getPixelAt (box.getX() + 295, box.getY() + 72);
+    const auto outputLamp = image.getPixelAt (box.getX() + 295, box.getY() + 122);
+    EXPECT_EQ (inputLamp.getARGB(), 0xffff0000u);
+    EXPECT_EQ (outputLamp.getARGB(), 0xff432d24u);
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { box.getX() + 24, box.getY() + 62, 200, 20 }));   // the port name
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { box.getX() + 20, box.getY() + 40, 120, 18 }));   // "MIDI In Port"
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { box.getX() + 58, 345, 120, 18 }));               // the clock caption
+}

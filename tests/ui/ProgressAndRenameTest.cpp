@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include "DialogTestSupport.h"
+#include "JuxLookAndFeel.h"
+#include "ProgBar.h"
+#include "RenameCnt.h"
+
+TEST (ProgressBox, CentresItsBoxInTheCoveredArea)
+{
+    ProgBar box (1505, 739);
+    EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (0, 0, 1505, 739));
+    EXPECT_EQ (box.getBoxBounds(), juce::Rectangle<int> (552, 349, 400, 40));
+    EXPECT_EQ (box.getTrack().getBounds(), juce::Rectangle<int> (552, 349, 384, 24));
+    EXPECT_EQ (box.getBar().getBounds(), juce::Rectangle<int> (552, 349, 0, 24));
+    EXPECT_EQ (box.getStatusLabel().getBounds(), juce::Rectangle<int> (944, 349, 88, 24));
+    EXPECT_EQ (box.getCancelButton().getBounds(), juce::Rectangle<int> (871, 389, 60, 24));
+    EXPECT_EQ (box.getCancelButton().id, 1113);
+    EXPECT_EQ (box.getCancelButton().getText(), "CANCEL");
+    EXPECT_EQ (box.getProgress(), 0);
+    EXPECT_EQ (box.getStatusLabel().getText(), "-");
+}
+
+TEST (ProgressBox, ProgressIsClampedToOneHundredAndTwentySevenSteps)
+{
+    struct Case { int value; int steps; };
+    const Case cases[] = { { 0, 0 }, { 1, 1 }, { 64, 64 }, { 127, 127 }, { 128, 127 }, { 200, 127 }, { -5, 0 } };
+
+    ProgBar box (1505, 739);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        box.setProgress (c.value, "C:" + juce::String (c.value));
+        EXPECT_EQ (box.getProgress(), c.steps);
+        EXPECT_EQ (box.getBar().getBounds(), juce::Rectangle<int> (552, 349, 3 * c.steps, 24));
+        EXPECT_EQ (box.getTrack().getWidth(), 384);
+        EXPECT_EQ (box.getStatusLabel().getText(), "C:" + juce::String (c.value));
+        EXPECT_EQ (box.getStatusText(), "C:" + juce::String (c.value));
+    }
+}
+
+TEST (ProgressBox, CancelReachesTheOwnerAndCloseHides)
+{
+    ProgBar box (800, 600);
+    ChangeRecorder owner (box.getCancelButton());
+    DialogTest::clickButton (box.getCancelButton());
+    EXPECT_EQ (owner.callbacks(), 1);
+
+    box.setVisible (true);
+    box.close();
+    EXPECT_FALSE (box.isVisible());
+}
+
+TEST (ProgressBox, PaintsTheDimmedAreaTrackAndBar)
+{
+    JuxLookAndFeel::ScopedDefault look;
+    ProgBar box (1505, 739);
+    box.setProgress (64, "C:17");
+    const auto image = DialogTest::paintOverBackdrop (box, "progress_box");
+
+    // Dimmed outside the box, the bar's colour at its start, the track's colour past the bar.
+    const auto dimmed = image.getPixelAt (10, 10);
+    EXPECT_LT (dimmed.getBrightness(), juce::Colour (0xff707478).getBrightness());
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { 552 + 4, 349 + 4, 180, 16 }));
+    const auto barPixel = image.getPixelAt (552 + 96, 349 + 12);
+    const auto trackPixel = image.getPixelAt (552 + 300, 349 + 12);
+    EXPECT_GT (barPixel.getBlue(), barPixel.getRed() + 60);        // the blue bar
+    EXPECT_LT (std::abs (trackPixel.getBlue() - trackPixel.getRed()), 40);   // the grey track
+}
+
+//==============================================================================
+TEST (RenameBox, SitsOverTheProgramDisplayWithItsFieldsAndButtons)
+{
+    RenameCnt box ("Warm Strings", "Layer 2");
+    EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (146, 16, 120, 62));
+    EXPECT_EQ (box.getFirstField().getBounds(), juce::Rectangle<int> (0, 0, 120, 20));
+    EXPECT_EQ (box.getSecondField().getBounds(), juce::Rectangle<int> (0, 20, 120, 20));
+    EXPECT_EQ (box.getOkButton().getBounds(), juce::Rectangle<int> (70, 42, 50, 18));
+    EXPECT_EQ (box.getCancelButton().getBounds(), juce::Rectangle<int> (0, 42, 50, 18));
+    EXPECT_EQ (box.getOkButton().id, 1111);
+    EXPECT_EQ (box.getCancelButton().id, 1113);
+    EXPECT_EQ (box.getFirstField().getText(), "Warm Strings");
+    EXPECT_EQ (box.getSecondField().getText(), "Layer 2");
+    EXPECT_FALSE (box.getFirstField().isMultiLine());
+    EXPECT_FALSE (box.getFirstField().isReadOnly());
+}
+
+// Each field holds at most twelve characters of any kind, however they arrive.
+TEST (RenameBox, FieldsHoldAtMostTwelveCharacters)
+{
+    RenameCnt box ("ABCDEFGHIJKLMNOP", "0123456789abcdef");
+    EXPECT_EQ (box.getFirstField().getText(), "ABCDEFGHIJKL");
+    EXPECT_EQ (box.getSecondField().getText(), "0123456789ab");
+
+    auto& field = box.getSecondField();
+    field.setText ("Eleven char", false);
+    field.moveCaretToEnd();
+    field.insertTextAtCaret ("!");
+    EXPECT_EQ (field.getText(), "Eleven char!");
+    field.insertTextAtCaret ("?");   // the 13th character is refused
+    EXPECT_EQ (field.getText(), "Eleven char!");
+
+    field.setText ({}, false);
+    field.insertTextAtCaret (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 #$%&*()+=-_/"));   // any kind, cut at 12
+    EXPECT_EQ (field.getText().length(), 12);
+}
+
+TEST (RenameBox, Paints)
+{
+    JuxLookAndFeel::ScopedDefault look;
+    RenameCnt box ("Warm Strings", "Layer 2");
+    const auto image = DialogTest::paintOverBackdrop (box, "rename_box");
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { 0, 0, 120, 40 }));
+    EXPECT_EQ (image.getPixelAt (60, 41).getARGB(), 0xff221414u);   // the box's own fill between field and buttons
+}
