@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include "DialogTestSupport.h"
+#include "JuxLookAndFeel.h"
+#include "MIDI_PORTS_Control.h"
+#include "MIDI_scan.h"
+#include "MidiCntrState.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+    /** Counts the hub's panel requests as the editor would see them. */
+    struct RequestCounter final : public MidiCntrStateListener
+    {
+        explicit RequestCounter (MidiCntrState& h) : hub (h)   { hub.addListener (this); }
+        ~RequestCounter() override                              { hub.removeListener (this); }
+        void midiCntrStateChanged (MidiCntrState*) override {}
+
+        int take()
+        {
+            juce::Array<MidiCntrEventCode> codes;
+            hub.takeEvents (codes);
+            return (int) std::count (codes.begin(), codes.end(), (MidiCntrEventCode) MidiCntrEvent::PanelRequested);
+        }
+
+        MidiCntrState& hub;
+    };
+
+    struct ScanDialog : ::testing::Test
+    {
+        ScanDialog()
+        {
+            TempHome::clear();
+            backend.addInput ("Stelvar In", "synth-out");
+            backend.addOutput ("Stelvar Out", "synth-in");
+            hub = std::make_unique<MidiCntrState>();
+            counter = std::make_unique<RequestCounter> (*hub);
+            scan = std::make_unique<MIDI_scan> (*hub);
+        }
+
+        ~ScanDialog() override
+        {
+            scan.reset();
+            counter.reset();
+        }
+
+        void connect()
+        {
+            hub->selectInputPort (hub->findInputPort ("Stelvar In"));
+            hub->selectOutputPort (hub->findOutputPort ("Stelvar Out"));
+            backend.advanceBy (100);
+            counter->take();
+        }
+
+        TestMidiBackend backend;
+        MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+        SimulatedSynth synth { backend, "synth-in", "synth-out" };
+        std::unique_ptr<MidiCntrState> hub;
+        std::unique_ptr<RequestCounter> counter;
+        std::unique_ptr<MIDI_scan> scan;
+    };
+}
+
+// Built, it shows nothing and starts nothing: no size, no timer, the link hidden.
+TEST_F (ScanDialog, StartsEmptyAndIdle)
+{
+    EXPECT_TRUE (scan->getBounds().isEmpty());
+    EXPECT_FALSE (scan->isTimerRunning());
+    EXPECT_FALSE (scan->isNotConnected());
+    EXPECT_FALSE (scan->getLinkButton().isVisible());
+    EXPECT_EQ (scan->getLinkButton().getBounds(), juce::Rectangle<int> (350, 10, 150, 24));
+    EXPECT_EQ (counter->take(), 0);
+}
+
+// With no synthesizer the scan sends its requests in cycles, then gives up and shows the notice.
+TEST_F (ScanDialog, GivesUpAfterItsCycles)
+{
+    ChangeRecorder owner (*scan);
+    scan->startScan();
+    EXPECT_TRUE (scan->isRequesting());
+    EXPECT_EQ (scan->getTimerInterval(), MIDI_scan::tickMs);
+
+    int ticks = 0;
+    while (WidgetHarness::fireTimer (*scan) && ticks < 100)
+        ++ticks;
+
+    // Each cycle: its requests, then one quiet tick; the first request went out at the start.
+    const int perCycle = MIDI_scan::defaultRequestsPerCycle;
+    EXPECT_EQ (counter->take(), MIDI_scan::defaultCycles * perCycle);
+    EXPECT_EQ (ticks, MIDI_scan::defaultCycles * (perCycle + 1) - 1);
+
+    EXPECT_TRUE (scan->isNotConnected());
+    EXPECT_FALSE (scan->isRequesting());
+    EXPECT_TRUE (scan->getLinkButton().isVisible());
+    EXPECT_EQ (scan->getBounds(), scan->getTargetBounds());
+    EXPECT_TRUE (owner.deliver().empty());   // it stays until clicked
+
+    MouseDriver (*scan).click (20, 20);
+    EXPECT_EQ (owner.deliver().size(), 1u);
+}
+
+// An answer from the synthesizer ends the scan with a plain change message.
+TEST_F (ScanDialog, FinishesWhenTheSynthesizerAnswers)
+{
+    connect();
+    ChangeRecorder owner (*scan);
+    scan->startScan();
+    backend.advanceBy (200);
+    EXPECT_TRUE (hub->panelReplied.load());
+    EXPECT_EQ (synth.getNumPanelRequests(), 1);
+
+    EXPECT_TRUE (WidgetHarness::fireTimer (*scan));
+    EXPECT_FALSE (scan->isTimerRunning());
+    EXPECT_FALSE (scan->isNotConnected());
+    EXPECT_EQ (owner.deliver().size(), 1u);
+    EXPECT_EQ (counter->take(), 1);
+}
+
+TEST_F (ScanDialog, AClickStopsTheScan)
+{
+    ChangeRecorder owner (*scan);
+    scan->startScan();
+    MouseDriver (*scan).click (5, 5);
+    EXPECT_FALSE (scan->isTimerRunning());
+    EXPECT_EQ (owner.deliver().size(), 1u);
+}
+
+TEST_F (ScanDialog, PaintsTheNoticeOnlyWhenNotConnected)
+{
+    JuxLookAndFeel::ScopedDefault look;
+    scan->setSize (540, 100);
+    auto image = DialogTest::paintOverBackdrop (*scan, "scan_idle");
+    EXPECT_FALSE (DialogTest::hasDrawing (image, image.getBounds(), 0));
+
+    scan->startScan();
+    while (WidgetHarness::fireTimer (*scan)) {}
+    image = DialogTest::paintOverBackdrop (*scan, "scan_not_connected");
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { 10, 14, 150, 20 }));    // "NOT CONNECTED!"
+    EXPECT_TRUE (DialogTest::hasDrawing (image, { 30, 62, 400, 18 }));    // the setting's line
+}
