@@ -1,4 +1,5 @@
 #include "PianoPad.h"
+#include <algorithm>
 #include "WidgetChangeCode.h"
 #include "WidgetScale.h"
 

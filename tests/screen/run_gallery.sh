@@ -24,15 +24,29 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# --- A display of our own: Xvfb picks a free number and writes it to the descriptor given.
-Xvfb -displayfd 9 -screen 0 1600x1100x24 -nolisten tcp 9>"$work/display.txt" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [[ -s $work/display.txt ]] && break
-    sleep 0.1
-done
-[[ -s $work/display.txt ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display.txt")
+# --- A display of our own, away from :0, where programs without DISPLAY would connect.
+start_xvfb() {
+    local n
+    for _ in $(seq 20); do
+        n=$((100 + RANDOM % 800))
+        [[ -e /tmp/.X$n-lock ]] && continue
+        Xvfb ":$n" -screen 0 1600x1100x24 -nolisten tcp 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        for _ in $(seq 50); do
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                # Still ours: a server that lost the display number to another has ended by now.
+                sleep 0.2
+                kill -0 "$xvfb_pid" 2>/dev/null && { export DISPLAY=:$n; return 0; }
+                break
+            fi
+            sleep 0.1
+        done
+        kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=
+    done
+    return 1
+}
+start_xvfb || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 unset XAUTHORITY
 echo "display $DISPLAY"
 
