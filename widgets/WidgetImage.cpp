@@ -41,6 +41,14 @@ namespace
         { "key_shadow_right.png",         8, 246,  1,   8, 246,   8, true  },
         { "wheel_strip.png",           1084, 112, 35,  31, 112,  31, true  },
         { "octave_keyboard.png",        269,  18,  1, 269,  18, 269, false },
+        { "front_panel.png",           3010, 888,  1, 3010, 888, 3010, false },
+        { "front_panel_left.png",        25, 887,  1,  25, 887,  25, false },
+        { "front_panel_right.png",       25, 887,  1,  25, 887,  25, false },
+        { "tool_bar.png",              1539,  23,  1, 1539,  23, 1539, false },
+        { "advanced_panel.png",        1000, 444,  1, 1000, 444, 1000, true  },
+        { "keyboard_strip.png",        1506, 272,  1, 1506, 272, 1506, true  },
+        { "wheel_well.png",             168, 291,  1, 168, 291, 168, true  },
+        { "keyboard_shadow.png",       1440,  78,  1, 1440,  78, 1440, true  },
     };
 }
 

@@ -33,6 +33,11 @@ namespace WidgetImage
         rateSliderBar, rateSliderPressed,
         whiteKeyUp, whiteKeyDown, blackKeyUp, blackKeyDown, keyShadowLeft, keyShadowRight,
         wheelStrip, octaveKeyboard,
+        // The panels' own artwork: front panel with its end cheeks, tool bar, advanced panel,
+        // keyboard strip with its wheel well and key shadow.
+        frontPanelBackground, frontPanelLeftEdge, frontPanelRightEdge,
+        toolBarBackground, advancedBackground,
+        keyboardBackground, wheelWell, keyboardShadow,
         numImages
     };
 

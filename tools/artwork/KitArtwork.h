@@ -5,12 +5,14 @@
 // tests, which draw every image again and compare it with the embedded one.
 //
 // Everything here must stay deterministic: no time, no randomness, no text (fonts differ between
-// machines), only paths, gradients and fills of the software renderer.
+// machines), only paths, gradients and fills of the software renderer. The one exception is the
+// legends printed on the panels (PanelArtwork.h), drawn in the embedded face only.
 
 #include <juce_graphics/juce_graphics.h>
 #include <cmath>
 #include "WidgetImage.h"
 #include "DisplayArtwork.h"
+#include "PanelArtwork.h"
 
 namespace KitArtwork
 {
@@ -637,6 +639,17 @@ inline juce::Image render (WidgetImage::Id id)
 
         case octaveKeyboard:
             drawMiniKeyboard (g, image.getBounds());
+            break;
+
+        case frontPanelBackground:
+        case frontPanelLeftEdge:
+        case frontPanelRightEdge:
+        case toolBarBackground:
+        case advancedBackground:
+        case keyboardBackground:
+        case wheelWell:
+        case keyboardShadow:
+            PanelArtwork::draw (g, id, image.getBounds().toFloat());
             break;
 
         case numImages:
