@@ -1,5 +1,6 @@
 #include "KorbixAudioProcessor.h"
 #include "KorbixAudioProcessorEditor.h"
+#include "MIDI_PORTS_Control.h"
 #include "MidiCntrEventCode.h"
 
 // The legacy index-based parameter interface is what keeps host parameter IDs at 0..314.
@@ -39,6 +40,7 @@ KorbixAudioProcessor::KorbixAudioProcessor (KorbixVariant v)
     // Every table is at its full size before the hub's change queue can reach us.
     mappingValues[Map::volumeIndex].store (initialVolume);
     pendingGestures.ensureStorageAllocated (64);
+    clockBuffer.ensureSize (2048);
     dispatchIndices.ensureStorageAllocated (256);
     dispatchValues.ensureStorageAllocated (256);
 
@@ -122,9 +124,9 @@ void KorbixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
 void KorbixAudioProcessor::releaseResources()
 {
-    // Notes of the synthesizer that the host has not taken yet belong to the old session.
-    const juce::ScopedLock sl (state.getLock());
-    state.pendingMidi.clear();
+    // Notes of the synthesizer that the host has not taken yet belong to the old session; the
+    // note-offs the host still needs stay, and notes forwarded to the synthesizer are ended.
+    state.clearPendingMidi();
 }
 
 void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -138,6 +140,8 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             updateSampleRateCode (rate);
 
         state.blockSize.store (numSamples);
+        readPlayHead();
+        runClock (numSamples, rate);
     }
 
     runHostMidiPath (midi, numSamples, rate);
@@ -145,20 +149,38 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // Only output channels without a matching input are cleared, so a mono input passes through.
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
-
-    if (variant == KorbixVariant::main)
-        readPlayHead();
 }
 
-void KorbixAudioProcessor::runHostMidiPath (juce::MidiBuffer& midi, int, int)
+void KorbixAudioProcessor::runHostMidiPath (juce::MidiBuffer& midi, int numSamples, int rate)
 {
-    // The host's MIDI is not forwarded to the synthesizer yet, and nothing goes back to the host.
-    midi.clear();
+    // The Control variant neither forwards nor applies the host's MIDI; both hand the
+    // synthesizer's notes to the host.
+    state.processHostMidi (midi, numSamples, rate, variant == KorbixVariant::main);
+}
+
+void KorbixAudioProcessor::runClock (int numSamples, int rate)
+{
+    const juce::ScopedLock sl (clockLock);
+
+    // With no output the generator stands still, and picks up from the host's position later.
+    if (! state.getPorts().isOutputOpen())
+        return;
+
+    // The setting takes effect at once, not only when the transport next changes.
+    clockGen.setTicksOn (state.clockOutput.load());
+    clockGen.generate (lastPosition, &clockBuffer, numSamples, state.sampleRate.load());
+
+    if (! clockBuffer.isEmpty())
+    {
+        state.sendClockDelayed (clockBuffer, (double) rate);
+        clockBuffer.clear();
+    }
 }
 
 void KorbixAudioProcessor::readPlayHead()
 {
-    // The position at the end of one block drives the clock in the next.
+    // The clock works on the position the host gives for this very block: a position left
+    // over from the previous block would make every change of block size look like a jump.
     if (auto* head = getPlayHead())
     {
         if (auto position = head->getPosition())
@@ -277,10 +299,9 @@ void KorbixAudioProcessor::storePanelValue (int internalIndex, int value)
         state.getHostBank().setEditValue (internalIndex, (juce::int16) value);
 }
 
-void KorbixAudioProcessor::sendMappingParameter (int, int)
+void KorbixAudioProcessor::sendMappingParameter (int hostIndex, int value)
 {
-    // Program, bank, controller, aftertouch, pitch-bend and pressure values from the host are
-    // kept but not yet sent on to the synthesizer.
+    state.sendHostParameter (hostIndex, value);
 }
 
 //==============================================================================

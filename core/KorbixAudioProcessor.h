@@ -4,6 +4,7 @@
 #include "HostParameterMap.h"
 #include "KorbixVariant.h"
 #include "MidiCntrState.h"
+#include "MidiClockGen.h"
 #include "ParDes.h"
 #include "ParameterControllerMap.h"
 
@@ -140,6 +141,7 @@ private:
     static juce::AudioPlayHead::PositionInfo getDefaultPosition();
     void readPlayHead();
     void runHostMidiPath (juce::MidiBuffer&, int numSamples, int sampleRate);
+    void runClock (int numSamples, int sampleRate);
     juce::String getProgramText() const;
     void storePanelValue (int internalIndex, int value);
     void sendMappingParameter (int hostIndex, int value);
@@ -154,6 +156,11 @@ private:
 
     ParDes parameterTexts;
     MidiCntrState state;
+
+    // The MIDI clock of the main plug-in; its buffer is reserved once and reused every block.
+    MidiClockGen clockGen;
+    juce::MidiBuffer clockBuffer;
+    juce::CriticalSection clockLock;
 
     // Message thread only.
     std::array<juce::uint8, numIndexSlots> gestureFlags {};

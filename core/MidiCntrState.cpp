@@ -52,7 +52,10 @@ MidiCntrState::MidiCntrState()
 {
     // Room for every event that may be queued, so that posting from the audio thread never allocates.
     eventQueue.ensureStorageAllocated (maxQueuedEvents);
-    pendingMidi.ensureSize (4096);
+    forwardBuffer.ensureSize (16384);
+
+    // Note times count from here, on the clock the MIDI devices run on.
+    timeOrigin = MidiDeviceBackend::getCurrent().getMillisecondCounter();
     initialise();
 }
 
@@ -134,7 +137,7 @@ MidiCntrState::~MidiCntrState()
     const juce::ScopedLock sl (lock);
     listeners.clear();
     eventQueue.clear();
-    pendingMidi.clear();
+    pendingMidi.reset();
 }
 
 void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
@@ -145,30 +148,17 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     if (data == nullptr || size <= 0)
         return;
 
-    const auto status = (int) data[0];
-
-    if (status == 0xf0)
+    if (data[0] == 0xf0)
     {
         collectSysex (data, size, true);
         return;
     }
 
     // Notes, controllers and pitch bend are channel traffic only: they never join a System
-    // Exclusive message that is being reassembled.
-    const auto kind = status & 0xf0;
-
-    if (kind == 0x80 || kind == 0x90 || kind == 0xb0 || kind == 0xe0)
-    {
-        if (kind == 0xb0 && size >= 3 && (status & 0x0f) + 1 == midiChannel.load())
-        {
-            const auto controller = (int) data[1];
-
-            if (controller != 0 && controller != 1 && controller != 32)
-                handleSynthController (MidiCntrEvent::channelEvent (status, controller, data[2]));
-        }
-
+    // Exclusive message that is being reassembled. Program changes and pressure go on to it
+    // after their channel handling, as does every non-channel message.
+    if (handleSynthChannelMessage (message))
         return;
-    }
 
     collectSysex (data, size, false);
 }

@@ -6,6 +6,7 @@
 #include "MidiCntrEventCode.h"
 #include "MidiCntrStateListener.h"
 #include "ParameterControllerMap.h"
+#include "PendingNoteQueue.h"
 
 class MIDI_PORTS_Control;
 
@@ -251,6 +252,69 @@ public:
     static constexpr int numDelayValues = 7;
 
     //==============================================================================
+    // Channel messages from the synthesizer, host parameters and notes towards it, and the
+    // host's MIDI in and out.
+
+    /** The channel side of a message from the synthesizer: notes go to the host and the
+        editor, controllers, pressure, pitch bend and program changes become host parameter
+        changes. True when the message is channel traffic only (notes, controllers, pitch
+        bend) and must not reach the System Exclusive reassembly. Any channel is taken.
+        MIDI input thread.
+    */
+    bool handleSynthChannelMessage (const juce::MidiMessage&);
+
+    /** The host side of one message from the synthesizer: notes into pendingMidi, the rest
+        as host parameter changes.
+    */
+    void handleChannelMessage (const juce::MidiMessage&);
+
+    /** A host change of a host parameter 56..314 (its de-normalised value) as the matching
+        channel message on the MIDI channel. Any thread.
+    */
+    void sendHostParameter (int hostIndex, int value);
+
+    /** Plays a note on the synthesizer and, with toHost, also queues it for the host. A note
+        outside 0..127 does nothing. Message thread.
+    */
+    void sendNoteOn (int channel, int note, int velocity, bool toHost);
+    void sendNoteOff (int channel, int note, bool toHost);
+
+    /** One audio block of the host's MIDI. With forwardToSynth (the main plug-in) the host's
+        messages are forwarded to the synthesizer with the MIDI delay, each at its place in the
+        block, and applied to the plug-in's own state; without it they are discarded. Then the
+        buffer's contents are replaced by the notes waiting for the host, spread over the block.
+        A block of no samples keeps the waiting notes for the next one. Audio thread; takes the
+        hub's lock only to swap the waiting notes out, and allocates nothing.
+    */
+    void processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth = true);
+
+    /** False for program changes, bank select and the synthesizer's panel controllers
+        (controllers 0 and 3..88), which the plug-in handles itself; true for everything else.
+    */
+    static bool shouldForwardToSynth (const juce::MidiMessage&) noexcept;
+    static bool shouldForwardToSynth (const juce::uint8* data, int numBytes) noexcept;
+
+    /** Applies a host message to the plug-in's state (bank select, program change) and tells
+        the editor of notes, controllers and pitch bend.
+    */
+    void applyHostMidi (const juce::MidiMessage&);
+
+    /** Sends a clock block with the MIDI delay while the clock output is on. Audio thread. */
+    void sendClockDelayed (const juce::MidiBuffer& clockBuffer, double sampleRate);
+
+    /** The processor's prepare and release: drops the synthesizer's notes the host has not
+        taken, except note-offs of notes still sounding at the host, and ends the notes
+        forwarded from the host that are still sounding on the synthesizer.
+    */
+    void clearPendingMidi();
+
+    /** A forwarded note-on of this channel (1..16) and note has not been ended yet. */
+    bool isForwardedNoteSounding (int channel, int note) const noexcept;
+
+    /** Milliseconds since this hub started, on the MIDI devices' clock. */
+    double getPluginTimeMs() const;
+
+    //==============================================================================
     // State shared with the processor, the receive path and the editor.
 
     std::atomic<double> sampleRate { 44100.0 };
@@ -296,7 +360,7 @@ public:
     juce::Array<juce::uint8> hostProgramNotices;
 
     /** The synthesizer's notes waiting for the host; guarded by the hub's lock. */
-    juce::MidiBuffer pendingMidi;
+    PendingNoteQueue pendingMidi;
 
 private:
     void initialise();
@@ -320,6 +384,22 @@ private:
     std::atomic<int> delayMode { 0 };
     std::array<std::atomic<int>, numDelayValues> midiDelays {};
     std::atomic<int> numMidiDelays { 0 };
+
+    // Host MIDI path (audio thread): the waiting notes taken out of pendingMidi, and the block's
+    // messages on their way to the synthesizer.
+    void applyHostMidi (const juce::uint8* data, int numBytes, int samplePosition, juce::MidiBuffer& toSynth);
+    void trackForwardedNote (const juce::uint8* data, int numBytes) noexcept;
+    bool addPendingNote (juce::uint8 status, int note, int velocity);
+
+    std::array<PendingNoteQueue::Note, PendingNoteQueue::capacity> takenNotes {};
+    juce::MidiBuffer forwardBuffer;
+    std::array<std::atomic<bool>, 16 * 128> forwardedNotes {};
+    std::atomic<double> forwardedUntilMs { 0.0 };
+    double timeOrigin = 0.0;
+
+    // A bank select came after the current program was chosen: the next program change
+    // applies even when its number is the current one.
+    std::atomic<bool> bankChangedSinceProgram { false };
 
     bool settingsDefaulted = false;
     juce::StringArray settings;

@@ -426,7 +426,7 @@ TEST_F (KorbixAudioProcessorTest, PreparingDropsNotesTheHostHasNotTaken)
     {
         {
             const juce::ScopedLock sl (state.getLock());
-            state.pendingMidi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), 0);
+            state.pendingMidi.add (0x90, 60, 90, 0.0);
         }
 
         if (prepare)

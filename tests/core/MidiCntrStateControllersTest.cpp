@@ -110,11 +110,14 @@ TEST_F (HubControllerTest, ReportsTheSynthesizersPanelMovesAsHostChanges)
     EXPECT_EQ (fromSynth ({ { 4, 10 }, { 36, 0 } }), Changes {});
     EXPECT_EQ (fromSynth ({ { 79, 127 }, { 79, 100 } }), (Changes { { 41, 0.0f }, { 41, 1.0f } }));
     EXPECT_EQ (fromSynth ({ { 67, 95 }, { 68, 95 } }), (Changes { { 29, 2.0f / 3.0f }, { 30, 1.0f } }));
-    EXPECT_EQ (fromSynth ({ { 2, 5 }, { 33, 5 }, { 64, 5 }, { 66, 5 }, { 100, 5 } }), Changes {});   // not panel controllers
+    // Not panel controllers: they reach the host as plain controller parameters.
+    const auto v = 5.0f / 127.0f;
+    EXPECT_EQ (fromSynth ({ { 2, 5 }, { 33, 5 }, { 64, 5 }, { 66, 5 }, { 100, 5 } }),
+               (Changes { { 59, v }, { 90, v }, { 121, v }, { 123, v }, { 157, v } }));
 
     // Another channel than the synthesizer's is not the synthesizer's panel.
     synth.sendRaw (juce::MidiMessage::controllerEvent (2, 67, 127));
-    EXPECT_EQ (fromSynth ({}), Changes {});
+    EXPECT_EQ (fromSynth ({}), (Changes { { 124, 1.0f } }));
 }
 
 TEST_F (HubControllerTest, ReportsOnlyIndicesThatHaveAHostParameter)

@@ -1,0 +1,461 @@
+// The hub's channel traffic: the synthesizer's messages on their way to the host and the
+// editor, host parameters and notes on their way to the synthesizer, and the host's own MIDI
+// in both directions. Kept apart from the hub's start-up, files and System Exclusive path.
+
+#include "MidiCntrState.h"
+#include "HostParameterMap.h"
+#include "MIDI_PORTS_Control.h"
+
+namespace
+{
+using Map = HostParameterMap;
+
+constexpr int bankSelectController = 32;
+constexpr int modWheelController = 1;
+constexpr int allSoundOffController = 120;
+constexpr int allNotesOffController = 123;
+
+bool isBank (int bank) noexcept           { return juce::isPositiveAndBelow (bank, MidiCntrState::numBanks); }
+int nibbleOf (int channel) noexcept       { return juce::jlimit (1, 16, channel) - 1; }
+
+/** Bytes a channel message of this status needs; 0 for anything that is not one. */
+int channelMessageSize (int status) noexcept
+{
+    switch (status & 0xf0)
+    {
+        case 0x80: case 0x90: case 0xa0: case 0xb0: case 0xe0: return 3;
+        case 0xc0: case 0xd0: return 2;
+        default: return 0;
+    }
+}
+} // namespace
+
+//==============================================================================
+double MidiCntrState::getPluginTimeMs() const
+{
+    auto& backend = ports != nullptr ? ports->getBackend() : MidiDeviceBackend::getCurrent();
+    return backend.getMillisecondCounter() - timeOrigin;
+}
+
+bool MidiCntrState::addPendingNote (juce::uint8 status, int note, int velocity)
+{
+    const juce::ScopedLock sl (lock);
+    return pendingMidi.add (status, (juce::uint8) note, (juce::uint8) juce::jlimit (0, 127, velocity), getPluginTimeMs());
+}
+
+//==============================================================================
+bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    const auto size = message.getRawDataSize();
+
+    if (data == nullptr || size < 1)
+        return false;
+
+    const auto status = (int) data[0];
+    const auto needed = channelMessageSize (status);
+
+    if (needed == 0)
+        return false;
+
+    const auto kind = status & 0xf0;
+    const auto isChannelOnly = (kind == 0x80 || kind == 0x90 || kind == 0xb0 || kind == 0xe0);
+
+    if (size < needed)
+        return isChannelOnly;   // a broken note or controller is dropped
+
+    const auto d1 = (int) (data[1] & 0x7f);
+    const auto d2 = needed == 3 ? (int) (data[2] & 0x7f) : 0;
+
+    switch (kind)
+    {
+        case 0x90:
+            if (d2 > 0)
+            {
+                handleChannelMessage (message);
+                queueEvent (MidiCntrEvent::channelEvent (status, d1, d2));
+                return true;
+            }
+
+            [[fallthrough]];
+
+        case 0x80:
+            handleChannelMessage (message);
+            // The note-off code carries the note in its lowest bits.
+            queueEvent (MidiCntrEvent::channelEvent (0x80 | (status & 0x0f), 0, d1));
+            return true;
+
+        case 0xb0:
+            if (d1 == 0)
+            {
+                handleChannelMessage (message);
+            }
+            else if (d1 == modWheelController)
+            {
+                handleChannelMessage (message);
+                queueEvent (MidiCntrEvent::channelEvent (status, d1, d2));
+            }
+            else if (d1 == bankSelectController)
+            {
+                // A bank the plug-in does not have is reported, but never becomes current.
+                if (isBank (d2))
+                {
+                    currentBank = d2;
+                    bankChangedSinceProgram = true;
+                }
+
+                handleChannelMessage (message);
+            }
+            else if (! ((status & 0x0f) + 1 == midiChannel.load()
+                          && handleSynthController (MidiCntrEvent::channelEvent (status, d1, d2))))
+            {
+                // Only the synthesizer's own channel carries its panel; the rest are plain controllers.
+                handleChannelMessage (message);
+            }
+
+            return true;
+
+        case 0xe0:
+            handleChannelMessage (message);
+            queueEvent (MidiCntrEvent::channelEvent (status, d2, d1));   // the 14-bit value, high part first
+            return true;
+
+        case 0xc0:
+            currentProgram = d1;
+            handleChannelMessage (message);
+            selectProgram (currentBank.load(), d1, false, true);
+            bankChangedSinceProgram = false;
+            return false;
+
+        default:   // polyphonic and channel pressure
+            handleChannelMessage (message);
+            return false;
+    }
+}
+
+void MidiCntrState::handleChannelMessage (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    const auto size = message.getRawDataSize();
+
+    if (data == nullptr || size < 1)
+        return;
+
+    const auto status = (int) data[0];
+    const auto needed = channelMessageSize (status);
+
+    if (needed == 0 || size < needed)
+        return;
+
+    const auto d1 = (int) (data[1] & 0x7f);
+    const auto d2 = needed == 3 ? (int) (data[2] & 0x7f) : 0;
+
+    switch (status & 0xf0)
+    {
+        case 0x80:
+        case 0x90:  addPendingNote ((juce::uint8) status, d1, d2); break;
+        case 0xb0:  postHostParameter (Map::firstControllerIndex + d1, d2); break;
+        case 0xa0:  postHostParameter (Map::firstAftertouchIndex + d1, d2); break;
+        case 0xd0:  postHostParameter (Map::channelPressureIndex, d1); break;
+        case 0xe0:  postHostParameter (Map::pitchBendIndex, (d2 << 7) | d1); break;
+        case 0xc0:  postHostParameter (Map::programIndex, d1); break;
+        default:    break;
+    }
+}
+
+//==============================================================================
+void MidiCntrState::sendHostParameter (int hostIndex, int value)
+{
+    const auto channel = midiChannel.load();
+
+    if (hostIndex == Map::programIndex)
+    {
+        selectProgram (currentBank.load(), value, true, false);
+        bankChangedSinceProgram = false;
+    }
+    else if (hostIndex == Map::bankIndex)
+    {
+        // The next program change carries the bank; one the plug-in does not have is ignored.
+        if (isBank (value))
+        {
+            currentBank = value;
+            bankChangedSinceProgram = true;
+        }
+    }
+    else if (hostIndex >= Map::firstControllerIndex && hostIndex < Map::firstAftertouchIndex)
+    {
+        ports->sendControlChange (channel, hostIndex - Map::firstControllerIndex, value);
+
+        if (hostIndex == Map::modWheelIndex)
+            postHostControllerEvent (channel, modWheelController, value);
+    }
+    else if (hostIndex >= Map::firstAftertouchIndex && hostIndex < Map::pitchBendIndex)
+    {
+        ports->sendPolyPressure (channel, hostIndex - Map::firstAftertouchIndex, value & 0x7f);
+    }
+    else if (hostIndex == Map::pitchBendIndex)
+    {
+        const auto bend = juce::jlimit (0, 16383, value);
+        ports->sendPitchBend (channel, bend);
+        queueEvent (MidiCntrEvent::channelEvent (0xe0 | nibbleOf (channel), bend >> 7, bend & 0x7f));
+    }
+    else if (hostIndex == Map::channelPressureIndex)
+    {
+        ports->sendChannelPressure (channel, value & 0x7f);
+    }
+}
+
+void MidiCntrState::sendNoteOn (int channel, int note, int velocity, bool toHost)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    const auto v = juce::jlimit (0, 127, velocity);
+
+    if (toHost)
+        addPendingNote ((juce::uint8) (0x90 | nibbleOf (channel)), note, v);
+
+    ports->sendNoteOn (channel, note, v);
+}
+
+void MidiCntrState::sendNoteOff (int channel, int note, bool toHost)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return;
+
+    if (toHost)
+        addPendingNote ((juce::uint8) (0x80 | nibbleOf (channel)), note, 0);
+
+    ports->sendNoteOff (channel, note);
+}
+
+//==============================================================================
+bool MidiCntrState::shouldForwardToSynth (const juce::MidiMessage& message) noexcept
+{
+    return shouldForwardToSynth (message.getRawData(), message.getRawDataSize());
+}
+
+bool MidiCntrState::shouldForwardToSynth (const juce::uint8* data, int numBytes) noexcept
+{
+    if (data == nullptr || numBytes < 1)
+        return false;
+
+    const auto kind = data[0] & 0xf0;
+
+    if (kind == 0xc0)
+        return false;
+
+    if (kind == 0xb0 && numBytes >= 2)
+    {
+        const auto controller = data[1] & 0x7f;
+        return controller == 1 || controller == 2 || controller >= 89;
+    }
+
+    return true;
+}
+
+void MidiCntrState::applyHostMidi (const juce::MidiMessage& message)
+{
+    juce::MidiBuffer toSynth;
+    applyHostMidi (message.getRawData(), message.getRawDataSize(), 0, toSynth);
+
+    if (! toSynth.isEmpty())
+        ports->sendNow (toSynth);
+}
+
+void MidiCntrState::applyHostMidi (const juce::uint8* data, int numBytes, int samplePosition, juce::MidiBuffer& toSynth)
+{
+    if (data == nullptr || numBytes < 1)
+        return;
+
+    const auto status = (int) data[0];
+    const auto needed = channelMessageSize (status);
+
+    if (needed == 0 || numBytes < needed)
+        return;
+
+    const auto channel = (status & 0x0f) + 1;
+    const auto d1 = (int) (data[1] & 0x7f);
+    const auto d2 = needed == 3 ? (int) (data[2] & 0x7f) : 0;
+
+    switch (status & 0xf0)
+    {
+        case 0xb0:
+            if (d1 == bankSelectController)
+            {
+                if (isBank (d2))
+                {
+                    currentBank = d2;
+                    bankChangedSinceProgram = true;
+                }
+            }
+            else if (d1 != 0)
+            {
+                postHostControllerEvent (channel, d1, d2);
+
+                if (d1 == allNotesOffController)
+                    for (int note = 0; note < 128; ++note)
+                        postHostNoteOffEvent (channel, note);
+            }
+            break;
+
+        case 0xc0:
+        {
+            // A program change to the current number still applies after a bank select.
+            const auto bankChanged = bankChangedSinceProgram.exchange (false);
+
+            if (d1 == currentProgram.load() && ! bankChanged)
+                break;
+
+            const auto bank = currentBank.load();
+
+            // Sent in line with the host's other messages, so that notes before and after the
+            // program change still play the sound they were meant for.
+            if (selectProgram (bank, d1, false, false) && ports->isOutputOpen())
+            {
+                const auto synthChannel = nibbleOf (midiChannel.load());
+                toSynth.addEvent (juce::MidiMessage (0xb0 | synthChannel, 0, 0), samplePosition);
+                toSynth.addEvent (juce::MidiMessage (0xb0 | synthChannel, bankSelectController, bank), samplePosition);
+                toSynth.addEvent (juce::MidiMessage (0xc0 | synthChannel, d1), samplePosition);
+            }
+            break;
+        }
+
+        case 0x90:
+            if (d2 > 0)
+                postHostNoteOnEvent (channel, d1, d2);
+            else
+                postHostNoteOffEvent (channel, d1);
+            break;
+
+        case 0x80:
+            postHostNoteOffEvent (channel, d1);
+            break;
+
+        case 0xe0:
+            postHostPitchBendEvent (channel, (d2 << 7) | d1);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MidiCntrState::trackForwardedNote (const juce::uint8* data, int numBytes) noexcept
+{
+    if (numBytes < 3)
+        return;
+
+    const auto kind = data[0] & 0xf0;
+    const auto base = (size_t) ((data[0] & 0x0f) * 128);
+
+    if (kind == 0x90 || kind == 0x80)
+    {
+        forwardedNotes[base + (data[1] & 0x7f)].store (kind == 0x90 && (data[2] & 0x7f) != 0, std::memory_order_relaxed);
+    }
+    else if (kind == 0xb0 && ((data[1] & 0x7f) == allNotesOffController || (data[1] & 0x7f) == allSoundOffController))
+    {
+        for (size_t note = 0; note < 128; ++note)
+            forwardedNotes[base + note].store (false, std::memory_order_relaxed);
+    }
+}
+
+bool MidiCntrState::isForwardedNoteSounding (int channel, int note) const noexcept
+{
+    if (channel < 1 || channel > 16 || ! juce::isPositiveAndBelow (note, 128))
+        return false;
+
+    return forwardedNotes[(size_t) ((channel - 1) * 128 + note)].load (std::memory_order_relaxed);
+}
+
+void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth)
+{
+    if (forwardToSynth)
+    {
+        const auto rate = sampleRate > 0 ? (double) sampleRate : 44100.0;
+        const auto lastSample = juce::jmax (0, numSamples - 1);
+        const auto outputOpen = ports->isOutputOpen();
+        forwardBuffer.clear();
+
+        for (const auto event : hostMidi)
+        {
+            const auto position = juce::jlimit (0, lastSample, event.samplePosition);
+
+            if (shouldForwardToSynth (event.data, event.numBytes))
+            {
+                forwardBuffer.addEvent (event.data, event.numBytes, position);
+
+                if (outputOpen)
+                    trackForwardedNote (event.data, event.numBytes);
+            }
+
+            applyHostMidi (event.data, event.numBytes, position, forwardBuffer);
+        }
+
+        if (! forwardBuffer.isEmpty())
+        {
+            const auto delayMs = (double) getCurrentMidiDelay();
+            ports->sendDelayed (forwardBuffer, delayMs, rate);
+
+            // Whatever ends the forwarded notes later must not overtake them.
+            const auto until = ports->getBackend().getMillisecondCounter() + delayMs + 1000.0 * numSamples / rate;
+            forwardedUntilMs = juce::jmax (forwardedUntilMs.load(), until);
+            forwardBuffer.clear();
+        }
+    }
+
+    hostMidi.clear();
+
+    // A block without samples has nowhere to put the waiting notes: they wait for the next.
+    if (numSamples <= 0)
+        return;
+
+    int taken = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        taken = pendingMidi.takeAll (takenNotes.data());
+    }
+
+    if (taken == 0)
+        return;
+
+    // The first waiting note lands at 0, the others in proportion to their arrival.
+    const auto t0 = takenNotes[0].timeMs;
+    const auto t1 = takenNotes[(size_t) taken - 1].timeMs;
+    const auto scale = numSamples / (t1 - t0 + 1.0);
+
+    for (int i = 0; i < taken; ++i)
+    {
+        const auto& note = takenNotes[(size_t) i];
+        const auto position = juce::jlimit (0, numSamples - 1, juce::roundToInt ((note.timeMs - t0) * scale));
+        hostMidi.addEvent (note.bytes, 3, position);
+    }
+}
+
+void MidiCntrState::sendClockDelayed (const juce::MidiBuffer& clockBuffer, double rate)
+{
+    if (clockOutput.load() && ! clockBuffer.isEmpty())
+        ports->sendDelayed (clockBuffer, (double) getCurrentMidiDelay(), rate > 0.0 ? rate : 44100.0);
+}
+
+void MidiCntrState::clearPendingMidi()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        pendingMidi.clear();
+    }
+
+    // Notes the host sent on that it will never end now: their note-offs go out after every
+    // forwarded message still waiting in the output.
+    juce::MidiBuffer noteOffs;
+
+    for (int key = 0; key < 16 * 128; ++key)
+        if (forwardedNotes[(size_t) key].exchange (false))
+            noteOffs.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
+
+    if (noteOffs.isEmpty())
+        return;
+
+    const auto now = ports->getBackend().getMillisecondCounter();
+    ports->sendDelayed (noteOffs, juce::jmax (0.0, forwardedUntilMs.load() - now), 1000.0);
+}

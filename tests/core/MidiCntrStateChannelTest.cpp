@@ -1,0 +1,445 @@
+// The hub's channel traffic without a host: the synthesizer's messages towards the host and
+// the editor, host parameters and notes towards the synthesizer, and one audio block of the
+// host's MIDI in both directions, on the virtual clock of the test devices.
+
+#include <gtest/gtest.h>
+#include "MidiCntrState.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+using Bytes = std::vector<int>;
+using Changes = std::vector<std::pair<int, float>>;
+using Codes = std::vector<MidiCntrEventCode>;
+
+struct NullListener final : public MidiCntrStateListener
+{
+    void midiCntrStateChanged (MidiCntrState*) override {}
+};
+
+Bytes bytesOf (const juce::MidiMessage& m)
+{
+    return Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize());
+}
+
+Bytes bytesOf (const juce::MidiBuffer& buffer)
+{
+    Bytes b;
+    for (const auto e : buffer)
+        b.insert (b.end(), e.data, e.data + e.numBytes);
+    return b;
+}
+
+juce::MidiMessage msg (int b0, int b1, int b2)  { return juce::MidiMessage (b0, b1, b2); }
+juce::MidiMessage msg (int b0, int b1)          { return juce::MidiMessage (b0, b1); }
+
+class HubChannelTest : public ::testing::Test
+{
+protected:
+    HubChannelTest()
+    {
+        hub.selectInputPort (hub.findInputPort ("Stelvar In"));
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        hub.addListener (&listener);
+    }
+
+    ~HubChannelTest() override
+    {
+        hub.removeListener (&listener);
+    }
+
+    static TestMidiBackend& makeBackend (TestMidiBackend& b)
+    {
+        TempHome::clear();
+        b.addInput ("Stelvar In", "synth-out");
+        b.addOutput ("Stelvar Out", "synth-in");
+        return b;
+    }
+
+    /** What the synthesizer received after the clock moved on by ms. */
+    Bytes received (double ms = 50)
+    {
+        backend.advanceBy (ms);
+        Bytes bytes;
+
+        for (const auto& m : synth.getReceived())
+            if (! m.isMidiClock())
+                bytes.insert (bytes.end(), m.getRawData(), m.getRawData() + m.getRawDataSize());
+
+        synth.clearReceived();
+        return bytes;
+    }
+
+    Changes changes()
+    {
+        juce::Array<int> indices;
+        juce::Array<float> values;
+        hub.getHandler().takeChanges (indices, values);
+
+        Changes c;
+        for (int i = 0; i < indices.size(); ++i)
+            c.emplace_back (indices[i], values[i]);
+        return c;
+    }
+
+    Codes events()
+    {
+        juce::Array<MidiCntrEventCode> taken;
+        hub.takeEvents (taken);
+        return Codes (taken.begin(), taken.end());
+    }
+
+    void fromSynth (const juce::MidiMessage& m)
+    {
+        hub.handleIncomingMidiMessage (nullptr, m);
+    }
+
+    /** One host block: returns what the host's buffer holds afterwards. */
+    juce::MidiBuffer block (std::initializer_list<std::pair<juce::MidiMessage, int>> hostEvents,
+                            int numSamples = 512, bool forward = true)
+    {
+        juce::MidiBuffer buffer;
+        for (const auto& [m, position] : hostEvents)
+            buffer.addEvent (m, position);
+
+        hub.processHostMidi (buffer, numSamples, 44100, forward);
+        return buffer;
+    }
+
+    void clearAll()
+    {
+        received();
+        changes();
+        events();
+        backend.clearOutputLog ("synth-in");
+    }
+
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { makeBackend (backend) };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    MidiCntrState hub;
+    NullListener listener;
+};
+
+constexpr MidiCntrEventCode code (int status, int data1, int data2)
+{
+    return MidiCntrEvent::channelEvent (status, data1, data2);
+}
+} // namespace
+
+//==============================================================================
+TEST_F (HubChannelTest, SynthesizerMessagesBecomeEventsAndHostChanges)
+{
+    const struct Case
+    {
+        juce::MidiMessage message;
+        Codes codes;
+        Changes changes;
+        bool reachesSysexStep;
+    } cases[] = {
+        { msg (0x90, 0x3C, 0x64), { (0x90u << 14) | (0x3Cu << 7) | 0x64u }, {}, false },
+        { msg (0x90, 0x3C, 0x00), { (0x80u << 14) | 0x3Cu }, {}, false },
+        { msg (0x9F, 0x3C, 0x64), { (0x9Fu << 14) | (0x3Cu << 7) | 0x64u }, {}, false },
+        { msg (0x8F, 0x3C, 0x40), { (0x8Fu << 14) | 0x3Cu }, {}, false },
+        { msg (0xB0, 0x01, 0x40), { 0x2C0000u + 128 + 64 }, { { 58, 64.0f / 127.0f } }, false },
+        { msg (0xB0, 0x40, 0x7F), {}, { { 121, 1.0f } }, false },
+        { msg (0xB0, 0x00, 0x05), {}, { { 57, 5.0f / 127.0f } }, false },
+        { msg (0xB3, 0x07, 0x64), {}, { { 64, 100.0f / 127.0f } }, false },   // volume on another channel
+        { msg (0xE0, 0x00, 0x40), { (0xE0u << 14) | 8192u }, { { 313, 8192.0f / 16383.0f } }, false },
+        { msg (0xA0, 0x3C, 0x22), {}, { { 245, 34.0f / 127.0f } }, true },
+        { msg (0xD0, 0x10), {}, { { 314, 16.0f / 127.0f } }, true },
+        { juce::MidiMessage (0xfe), {}, {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (! hub.handleSynthChannelMessage (c.message), c.reachesSysexStep) << c.message.getDescription();
+        EXPECT_EQ (events(), c.codes) << c.message.getDescription();
+        EXPECT_EQ (changes(), c.changes) << c.message.getDescription();
+    }
+
+    // Every code keeps its kind whatever the channel.
+    EXPECT_EQ (MidiCntrEvent::kindOf ((0x9Fu << 14) | (0x3Cu << 7) | 0x64u), 0x90u);
+    EXPECT_EQ (MidiCntrEvent::kindOf ((0x8Fu << 14) | 0x3Cu), 0x80u);
+}
+
+TEST_F (HubChannelTest, PanelControllersWaitForTheirLowHalf)
+{
+    fromSynth (msg (0xB0, 0x07, 0x64));
+    EXPECT_EQ (changes(), Changes {});
+
+    fromSynth (msg (0xB0, 0x27, 0x00));
+    const auto c = changes();
+    ASSERT_EQ (c.size(), 1u);
+    EXPECT_EQ (c[0].first, 45 - 17);    // "Master Volume", never host parameter 64
+}
+
+TEST_F (HubChannelTest, BankSelectAndProgramChangeFromTheSynthesizer)
+{
+    fromSynth (msg (0xB0, 0x20, 0x03));
+    EXPECT_EQ (hub.currentBank.load(), 3);
+    EXPECT_EQ (changes(), (Changes { { 89, 3.0f / 6.0f } }));
+
+    // A bank the plug-in does not have is reported, and never becomes current.
+    fromSynth (msg (0xB0, 0x20, 0x09));
+    EXPECT_EQ (hub.currentBank.load(), 3);
+    EXPECT_EQ (changes(), (Changes { { 89, 9.0f / 6.0f } }));
+
+    fromSynth (msg (0xB0, 0x20, 0x02));
+    changes();
+    clearAll();
+
+    fromSynth (msg (0xC0, 0x05));
+    EXPECT_EQ (hub.currentProgram.load(), 5);
+    EXPECT_EQ (hub.getHostBank().getEditValues(), hub.getBank (2)->getProgramValues (5));
+
+    const auto c = changes();
+    ASSERT_GE (c.size(), 2u);
+    EXPECT_EQ (c.front(), (std::pair<int, float> { 56, 5.0f / 127.0f }));
+    EXPECT_TRUE (std::find (c.begin(), c.end(), std::pair<int, float> { 89, 2.0f / 6.0f }) != c.end());
+    EXPECT_EQ (received(), Bytes {});    // nothing goes back
+}
+
+TEST_F (HubChannelTest, HostParametersBecomeChannelMessages)
+{
+    clearAll();
+
+    hub.sendHostParameter (89, 2);
+    EXPECT_EQ (received(), Bytes {});
+    hub.sendHostParameter (56, 5);
+    EXPECT_EQ (received(), (Bytes { 0xB0, 0, 0, 0xB0, 32, 2, 0xC0, 5 }));
+    EXPECT_EQ (hub.getHostBank().getEditValues(), hub.getBank (2)->getProgramValues (5));
+    EXPECT_EQ (changes(), Changes {});   // the host made the change: nothing reported back
+
+    hub.sendHostParameter (89, 9);       // no such bank
+    EXPECT_EQ (hub.currentBank.load(), 2);
+
+    events();
+    hub.midiChannel = 3;
+
+    const struct { int index, value; Bytes bytes; Codes codes; } cases[] = {
+        { 58, 100, { 0xB2, 1, 100 }, { MidiCntrEvent::HostControllerEvent + 2 * 0x4000 + 128 + 100 } },
+        { 64, 90, { 0xB2, 7, 90 }, {} },
+        { 184, 1, { 0xB2, 127, 1 }, {} },
+        { 245, 34, { 0xA2, 60, 34 }, {} },
+        { 313, 8192, { 0xE2, 0, 64 }, { (0xE2u << 14) | 8192u } },
+        { 314, 16, { 0xD2, 16 }, {} },
+        { 315, 1, {}, {} },
+        { -1, 1, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        hub.sendHostParameter (c.index, c.value);
+        EXPECT_EQ (received(), c.bytes) << c.index;
+        EXPECT_EQ (events(), c.codes) << c.index;
+    }
+}
+
+TEST_F (HubChannelTest, KeyboardNotesGoToTheSynthesizerAndTheHost)
+{
+    clearAll();
+    hub.sendNoteOn (1, 60, 100, true);
+    hub.sendNoteOn (1, 128, 100, true);
+    hub.sendNoteOn (2, 62, 300, false);
+    hub.sendNoteOff (1, 60, true);
+
+    EXPECT_EQ (received(), (Bytes { 0x90, 60, 100, 0x91, 62, 127, 0x80, 60, 0 }));
+    EXPECT_EQ (bytesOf (block ({})), (Bytes { 0x90, 60, 100, 0x80, 60, 0 }));
+}
+
+TEST_F (HubChannelTest, WaitingNotesAreDroppedAfterHalfASecond)
+{
+    for (const auto gap : { 600.0, 400.0 })
+    {
+        block ({});
+        fromSynth (msg (0x90, 60, 100));
+        backend.advanceBy (gap);
+        fromSynth (msg (0x90, 62, 100));
+
+        const auto expected = gap > 500 ? Bytes { 0x90, 62, 100 } : Bytes { 0x90, 60, 100, 0x90, 62, 100 };
+        EXPECT_EQ (bytesOf (block ({})), expected) << gap;
+    }
+}
+
+TEST_F (HubChannelTest, WaitingNotesAreSpreadOverTheBlock)
+{
+    fromSynth (msg (0x90, 60, 100));
+    backend.advanceBy (10);
+    fromSynth (msg (0x90, 62, 100));
+    backend.advanceBy (10);
+    fromSynth (msg (0x80, 60, 0));
+
+    // A block of no samples keeps them for the next one.
+    EXPECT_TRUE (block ({}, 0).isEmpty());
+
+    std::vector<int> positions;
+    for (const auto e : block ({}, 512))
+        positions.push_back (e.samplePosition);
+
+    EXPECT_EQ (positions, (std::vector<int> { 0, 244, 488 }));
+    EXPECT_TRUE (block ({}).isEmpty());
+
+    backend.advanceBy (300);
+    fromSynth (msg (0x90, 64, 100));
+    const auto one = block ({});
+    ASSERT_EQ (one.getNumEvents(), 1);
+    EXPECT_EQ ((*one.begin()).samplePosition, 0);
+}
+
+TEST_F (HubChannelTest, ForwardingFilter)
+{
+    const struct { juce::MidiMessage message; bool forwarded; } cases[] = {
+        { msg (0x90, 60, 100), true }, { msg (0x80, 60, 0), true }, { msg (0x90, 60, 0), true },
+        { msg (0xB0, 0, 1), false }, { msg (0xB0, 1, 1), true }, { msg (0xB0, 2, 1), true },
+        { msg (0xB0, 3, 1), false }, { msg (0xB0, 31, 1), false }, { msg (0xB0, 32, 1), false },
+        { msg (0xB0, 33, 1), false }, { msg (0xB0, 64, 1), false }, { msg (0xB0, 88, 1), false },
+        { msg (0xB0, 89, 1), true }, { msg (0xB5, 123, 0), true }, { msg (0xB0, 127, 0), true },
+        { msg (0xC0, 5), false }, { msg (0xCF, 5), false },
+        { msg (0xA0, 60, 1), true }, { msg (0xD0, 1), true }, { msg (0xE0, 0, 64), true },
+        { juce::MidiMessage::createSysExMessage ("\x04\x01", 2), true },
+        { juce::MidiMessage (0xf8), true }, { juce::MidiMessage (0xf2, 1, 0), true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MidiCntrState::shouldForwardToSynth (c.message), c.forwarded) << c.message.getDescription();
+}
+
+TEST_F (HubChannelTest, ForwardedMessagesWaitForTheDelayOfTheSampleRate)
+{
+    hub.setMidiDelaySettings (0, { 20, 35, 0, 0, 0, 0, 0 });
+    clearAll();
+    const auto now = backend.getMillisecondCounter();
+
+    block ({ { msg (0x90, 60, 100), 0 }, { msg (0x90, 62, 100), 441 } });
+
+    hub.sampleRateCode = 1;   // 48000 Hz: its own delay
+    block ({ { msg (0x90, 64, 100), 0 } });
+
+    backend.advanceBy (100);
+    const auto log = backend.getOutputLog ("synth-in").delivered;
+    ASSERT_EQ (log.size(), 3u);
+    EXPECT_DOUBLE_EQ (log[0].scheduledTime, now + 20);
+    EXPECT_DOUBLE_EQ (log[1].scheduledTime, now + 30);
+    EXPECT_DOUBLE_EQ (log[2].scheduledTime, now + 35);
+
+    // A delay mode of 100 or more sends at once.
+    hub.setMidiDelaySettings (100, { 20, 35, 0, 0, 0, 0, 0 });
+    EXPECT_EQ (hub.getCurrentMidiDelay(), 0);
+}
+
+TEST_F (HubChannelTest, HostMessagesAreAppliedAndShownToTheEditor)
+{
+    clearAll();
+
+    block ({ { msg (0xB0, 7, 100), 0 } });
+    EXPECT_EQ (received(), Bytes {});
+    EXPECT_EQ (events(), (Codes { MidiCntrEvent::HostControllerEvent + 7 * 128 + 100 }));
+
+    block ({ { msg (0xB0, 123, 0), 0 } });
+    EXPECT_EQ (received(), (Bytes { 0xB0, 123, 0 }));
+    const auto offs = events();
+    ASSERT_EQ (offs.size(), 129u);
+    EXPECT_EQ (offs[0], MidiCntrEvent::HostControllerEvent + 123 * 128);
+    for (MidiCntrEventCode note = 0; note < 128; ++note)
+        EXPECT_EQ (offs[note + 1], MidiCntrEvent::HostNoteOffEvent + note);
+
+    block ({ { msg (0xE1, 0x00, 0x40), 0 }, { msg (0x92, 60, 90), 1 }, { msg (0x92, 60, 0), 2 } });
+    EXPECT_EQ (received(), (Bytes { 0xE1, 0, 0x40, 0x92, 60, 90, 0x92, 60, 0 }));
+    EXPECT_EQ (events(), (Codes { 0x8C0000u + 0x4000u + 8192u, 0x840000u + 2 * 0x4000u + 60 * 128 + 90,
+                                  0x880000u + 2 * 0x4000u + 60 }));
+}
+
+TEST_F (HubChannelTest, HostProgramChangesSelectTheProgramOnce)
+{
+    clearAll();
+
+    block ({ { msg (0xB0, 32, 2), 0 }, { msg (0xC0, 5), 0 } });
+    EXPECT_EQ (received(), (Bytes { 0xB0, 0, 0, 0xB0, 32, 2, 0xC0, 5 }));
+    EXPECT_EQ (hub.getHostBank().getEditValues(), hub.getBank (2)->getProgramValues (5));
+    EXPECT_EQ (hub.currentProgram.load(), 5);
+
+    // The current program again: nothing.
+    block ({ { msg (0xC0, 5), 0 } });
+    EXPECT_EQ (received(), Bytes {});
+
+    // The same number in another bank is another program.
+    block ({ { msg (0xB0, 32, 4), 0 } });
+    block ({ { msg (0xC0, 5), 0 } });
+    EXPECT_EQ (received(), (Bytes { 0xB0, 0, 0, 0xB0, 32, 4, 0xC0, 5 }));
+    EXPECT_EQ (hub.getHostBank().getEditValues(), hub.getBank (4)->getProgramValues (5));
+
+    // A bank the plug-in does not have selects nothing.
+    block ({ { msg (0xB0, 32, 8), 0 }, { msg (0xC0, 5), 0 } });
+    EXPECT_EQ (received(), Bytes {});
+    EXPECT_EQ (hub.currentBank.load(), 4);
+}
+
+TEST_F (HubChannelTest, AppliedProgramChangeKeepsItsPlaceAmongTheDelayedNotes)
+{
+    hub.setMidiDelaySettings (0, { 20, 0, 0, 0, 0, 0, 0 });
+    hub.midiChannel = 2;
+    clearAll();
+
+    block ({ { msg (0x90, 60, 100), 0 }, { msg (0x80, 60, 0), 100 }, { msg (0xC0, 7), 100 },
+             { msg (0x90, 62, 100), 200 } });
+
+    EXPECT_EQ (received (5), Bytes {});   // everything waits for the delay
+    EXPECT_EQ (received(), (Bytes { 0x90, 60, 100, 0x80, 60, 0, 0xB1, 0, 0, 0xB1, 32, 0, 0xC1, 7, 0x90, 62, 100 }));
+}
+
+TEST_F (HubChannelTest, ControlVariantOnlyHandsOverTheWaitingNotes)
+{
+    clearAll();
+    fromSynth (msg (0x90, 60, 100));
+    events();
+
+    const auto out = block ({ { msg (0x90, 64, 100), 0 }, { msg (0xC0, 9), 0 } }, 512, false);
+    EXPECT_EQ (bytesOf (out), (Bytes { 0x90, 60, 100 }));
+    EXPECT_EQ (received(), Bytes {});
+    EXPECT_EQ (events(), Codes {});
+    EXPECT_EQ (hub.currentProgram.load(), 0);
+}
+
+//==============================================================================
+TEST_F (HubChannelTest, NoteOffsOwedToTheHostSurvivePruningAndClearing)
+{
+    // The host takes the note-on; the note-off arrives while the host has stopped.
+    fromSynth (msg (0x90, 60, 100));
+    EXPECT_EQ (bytesOf (block ({})), (Bytes { 0x90, 60, 100 }));
+
+    hub.clearPendingMidi();
+    fromSynth (msg (0x80, 60, 0));
+    fromSynth (msg (0x90, 61, 100));    // never reached the host: dropped with its note-off
+    fromSynth (msg (0x80, 61, 0));
+    hub.clearPendingMidi();
+
+    backend.advanceBy (2000);
+    fromSynth (msg (0x90, 70, 1));      // an addition drops what is older than half a second...
+    hub.clearPendingMidi();
+
+    EXPECT_EQ (bytesOf (block ({})), (Bytes { 0x80, 60, 0 }));   // ...but not the owed note-off
+}
+
+TEST_F (HubChannelTest, ReleaseEndsForwardedNotesAfterEverythingQueued)
+{
+    hub.setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+    clearAll();
+
+    block ({ { msg (0x90, 60, 100), 0 }, { msg (0x91, 61, 100), 0 }, { msg (0x91, 61, 0), 10 },
+             { msg (0x92, 62, 100), 500 } });
+    EXPECT_TRUE (hub.isForwardedNoteSounding (1, 60));
+    EXPECT_FALSE (hub.isForwardedNoteSounding (2, 61));
+
+    hub.clearPendingMidi();
+    EXPECT_FALSE (hub.isForwardedNoteSounding (1, 60));
+
+    const auto bytes = received (200);
+    EXPECT_EQ (bytes, (Bytes { 0x90, 60, 100, 0x91, 61, 100, 0x91, 61, 0, 0x92, 62, 100, 0x80, 60, 0, 0x82, 62, 0 }));
+
+    // All notes off ends what was forwarded on its channel.
+    block ({ { msg (0x90, 60, 100), 0 }, { msg (0xB0, 123, 0), 1 } });
+    EXPECT_FALSE (hub.isForwardedNoteSounding (1, 60));
+}
