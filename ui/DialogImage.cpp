@@ -12,6 +12,7 @@ namespace
         { "about_synth_picture.png",     627, 241 },
         { "about_maker_logo.png",        389, 162 },
         { "about_synth_name_logo.png",   632, 131 },
+        { "bank_manager_background.png", 500, 444 },
     };
 }
 

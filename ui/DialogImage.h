@@ -2,7 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The dialogs' embedded pictures: the write dialog's background and the About panel's artwork.
+/** The dialogs' embedded pictures: the write dialog's and the bank manager's backgrounds and the
+    About panel's artwork.
     Drawn by tools/make_dialog_artwork from tools/artwork/DialogArtwork.h, embedded as PNGs and
     decoded once through the framework's image cache.
 */
@@ -14,6 +15,7 @@ namespace DialogImage
         synthPicture,        ///< the synthesizer, 627 x 241
         makerLogo,           ///< the plug-in maker's logo, 389 x 162
         synthNameLogo,       ///< the synthesizer's name, 632 x 131
+        bankBackground,      ///< the bank manager's and the library browser's panel, 500 x 444, opaque
         numImages
     };
 

@@ -73,6 +73,51 @@ inline void drawWriteBackground (Graphics& g)
     }
 }
 
+/** The bank manager's panel (also the library browser's): opaque, a dark plate with a header
+    band for the switch and the top row of buttons, a recessed column for the bank buttons and a
+    recess for the slot grid. */
+inline void drawBankBackground (Graphics& g)
+{
+    g.fillAll (Colour (0xff0b0c0e));
+    drawPlate (g, { 2.0f, 2.0f, 496.0f, 440.0f }, 10.0f, Colour (0xff24282d), Colour (0xff111316), Colour (0xff50555c));
+
+    // Header band behind "Use Loaded Data" and the FILE / MIDI / PRESETS buttons.
+    drawPlate (g, { 40.0f, 10.0f, 426.0f, 40.0f }, 6.0f, Colour (0xff1c1f23), Colour (0xff16181b), Colour (0xff3c4046));
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    g.drawHorizontalLine (11, 46.0f, 460.0f);
+    g.setColour (juce::Colour (0xff3c4046));
+    g.drawVerticalLine (147, 16.0f, 44.0f);
+
+    auto recess = [&g] (Rectangle<float> r)
+    {
+        g.setColour (Colour (0xff08090a));
+        g.fillRoundedRectangle (r, 5.0f);
+        g.setGradientFill (ColourGradient (juce::Colours::black.withAlpha (0.6f), 0.0f, r.getY(),
+                                           juce::Colours::transparentBlack, 0.0f, r.getY() + 8.0f, false));
+        g.fillRoundedRectangle (r, 5.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.10f));
+        g.drawRoundedRectangle (r.expanded (0.5f), 5.5f, 1.0f);
+    };
+    recess ({ 76.0f, 66.0f, 84.0f, 304.0f });
+    recess ({ 165.0f, 65.0f, 280.0f, 334.0f });
+
+    // A short rule between the bank buttons and "Category".
+    g.setColour (Colour (0xff3c4046));
+    g.drawHorizontalLine (329, 88.0f, 152.0f);
+
+    g.setColour (Colour (0xff8a9099));
+    g.setFont (embeddedFont (11.0f, true));
+    g.drawText ("PROGRAM BANKS", Rectangle<int> (165, 405, 280, 16), juce::Justification::centred, false);
+
+    for (auto p : { juce::Point<float> (16.0f, 16.0f), { 484.0f, 16.0f }, { 16.0f, 428.0f }, { 484.0f, 428.0f } })
+    {
+        g.setGradientFill (ColourGradient (Colour (0xff9a9ea4), p.x - 3.0f, p.y - 3.0f, Colour (0xff3a3d41), p.x + 3.0f, p.y + 3.0f, false));
+        g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
+        g.setColour (Colour (0xff1a1b1d));
+        g.drawLine (p.x - 2.5f, p.y, p.x + 2.5f, p.y, 1.2f);
+    }
+}
+
 inline void drawSmallKnob (Graphics& g, juce::Point<float> c, float radius, float angle)
 {
     g.setColour (juce::Colours::black.withAlpha (0.5f));
@@ -220,6 +265,7 @@ inline juce::Image render (DialogImage::Id id)
         case DialogImage::synthPicture:     drawSynthPicture (g); break;
         case DialogImage::makerLogo:        drawMakerLogo (g); break;
         case DialogImage::synthNameLogo:    drawSynthNameLogo (g); break;
+        case DialogImage::bankBackground:   drawBankBackground (g); break;
         case DialogImage::numImages:        break;
     }
 
