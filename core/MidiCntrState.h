@@ -135,8 +135,8 @@ public:
     void receiveProgramDump (const juce::uint8* data, int numBytes);
 
     /** Starts receiving one bank (mode 0) or every bank from this one up to G (mode 50):
-        selects the bank on the synthesizer and requests program 0. False for a bank outside
-        0..6 or another mode. Message thread.
+        selects the bank on the synthesizer and requests program 0. False for another mode or a
+        bank outside 0..7 (0..6 for all banks). Message thread.
     */
     bool startBankReceive (int mode, int bank);
 

@@ -240,7 +240,9 @@ bool MidiCntrState::isLateReceiveReply (int program)
 
 bool MidiCntrState::startBankReceive (int mode, int bank)
 {
-    if ((mode != receiveOneBank && mode != receiveAllBanks) || ! juce::isPositiveAndBelow (bank, numBanks))
+    const auto lastBank = mode == receiveAllBanks ? lastReceivedBank : numBanks - 1;
+
+    if ((mode != receiveOneBank && mode != receiveAllBanks) || bank < 0 || bank > lastBank)
         return false;
 
     const juce::ScopedLock sl (receiveLock);

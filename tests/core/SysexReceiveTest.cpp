@@ -393,6 +393,7 @@ TEST_F (SysexReceiveTest, AProgramNumberOrBankOutOfRangeReachesNoBank)
     hub->selectBank (1, 8);
     EXPECT_FALSE (hub->startBankReceive (0, 8));
     EXPECT_FALSE (hub->startBankReceive (25, 0));
+    EXPECT_FALSE (hub->startBankReceive (50, 7));
     EXPECT_EQ (hub->currentBank.load(), 8);
     EXPECT_TRUE (received().empty());
     EXPECT_EQ (hub->getHandler().getNumPending(), 0);
