@@ -3,6 +3,7 @@
 // a bank receive running. Nothing may read or write outside its storage, the reassembly must stay
 // within its bound, and a bank outside A to H must never be touched.
 #include "MidiCntrState.h"
+#include "MidiDeviceBackend.h"
 #include <cstdint>
 #include <cstdlib>
 
@@ -49,6 +50,9 @@ namespace
         {
             hub.selectOutputPort (1);
             hub.addListener (&drain);
+
+            for (int b = 0; b < MidiCntrState::numBanks; ++b)
+                banks[(size_t) b] = hub.getBank (b)->getBankData();
         }
 
         juce::ScopedJuceInitialiser_GUI framework;
@@ -56,6 +60,9 @@ namespace
         MidiDeviceBackend::ScopedOverride useSink { midi };
         MidiCntrState hub;
         Drain drain;
+
+        // The banks as the previous run left them.
+        std::array<juce::MemoryBlock, MidiCntrState::numBanks> banks;
     };
 
     /** A reply with the synthesizer's header and the exact length of a panel or program dump. */
@@ -72,6 +79,8 @@ namespace
     }
 }
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     static auto& rig = *new Rig();   // never destroyed: outlives every run
@@ -84,11 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto scene = data[0];
     ++data;
     --size;
-
-    std::array<juce::MemoryBlock, MidiCntrState::numBanks> banksBefore;
-
-    for (int b = 0; b < MidiCntrState::numBanks; ++b)
-        banksBefore[(size_t) b] = hub.getBank (b)->getBankData();
 
     const int firstBank = (scene >> 4) & 0x07;
     const bool allBanks = (scene & 0x02) != 0;
@@ -137,8 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         const bool mayChange = receiving && allBanks ? (b >= firstBank && b <= MidiCntrState::lastReceivedBank)
                                                      : b == firstBank;
 
-        if (! mayChange && hub.getBank (b)->getBankData() != banksBefore[(size_t) b])
+        auto now = hub.getBank (b)->getBankData();
+
+        if (! mayChange && now != rig.banks[(size_t) b])
             std::abort();
+
+        rig.banks[(size_t) b] = std::move (now);
     }
 
     hub.endBankReceive();
