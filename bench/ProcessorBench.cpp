@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "KorbixAudioProcessor.h"
+#include "MidiClockGen.h"
 #include "MIDI_PORTS_Control.h"
 #include "MidiDeviceBackend.h"
 #include <atomic>
@@ -220,6 +221,141 @@ void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, in
     p->releaseResources();
     p.reset();
 }
+
+//==============================================================================
+// The MIDI clock of one block, and blocks whose host MIDI goes on to the synthesizer.
+
+/** A transport that plays on from where the last block ended. */
+struct PlayingHead final : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo p;
+        p.setBpm (bpm);
+        p.setPpqPosition (ppq);
+        p.setIsPlaying (true);
+        return p;
+    }
+
+    double bpm = 120.0, ppq = 0.0;
+};
+
+void generateClock (benchmark::State& s, double rate, double bpm, int blockSize)
+{
+    MidiClockGen gen;
+    juce::MidiBuffer buffer;
+    buffer.ensureSize (2048);
+
+    juce::AudioPlayHead::PositionInfo position;
+    position.setBpm (bpm);
+    position.setIsPlaying (true);
+    double ppq = 0.0;
+    long allocations = 0, blocks = 0;
+
+    for (auto _ : s)
+    {
+        position.setPpqPosition (ppq);
+        buffer.clear();
+
+        countingAllocations = true;
+        numAllocations = 0;
+        gen.generate (position, &buffer, blockSize, rate);
+        countingAllocations = false;
+
+        allocations += numAllocations;
+        ++blocks;
+        ppq += blockSize * bpm / 60.0 / rate;
+        benchmark::DoNotOptimize (buffer.data.size());
+    }
+
+    s.counters["allocs"] = benchmark::Counter ((double) allocations / (double) juce::jmax (1L, blocks));
+}
+
+/** Blocks of host MIDI (notes, pitch bend, the modulation wheel, a program change now and
+    then) with the clock running, against the minimal plug-in given the same buffers.
+*/
+void forwardBlocks (benchmark::State& s, bool korbix, int numEvents)
+{
+    framework();
+    NullOutputBackend nullBackend;
+    const MidiDeviceBackend::ScopedOverride useNullBackend (nullBackend);
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+
+    auto p = create (korbix);
+    PlayingHead head;
+    p->setPlayHead (&head);
+
+    if (korbix)
+    {
+        auto& state = dynamic_cast<KorbixAudioProcessor&> (*p).getState();
+        state.selectOutputPort (state.findOutputPort ("Bench Synth"));
+        state.clockOutput = true;
+
+        if (! state.getPorts().isOutputOpen())
+            s.SkipWithError ("the bench output did not open");
+    }
+
+    p->setRateAndBufferSizeDetails (rate, blockSize);
+    p->prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (1, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    buffer.clear();
+
+    auto fill = [&] (int block)
+    {
+        midi.clear();
+
+        for (int e = 0; e < numEvents; ++e)
+        {
+            const auto position = e * blockSize / juce::jmax (1, numEvents);
+            const auto note = 36 + (block + e) % 48;
+
+            switch (e % 4)
+            {
+                case 0:  midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), position); break;
+                case 1:  midi.addEvent (juce::MidiMessage::noteOff (1, note), position); break;
+                case 2:  midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 37 + e) % 16384), position); break;
+                default: midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, (block + e) % 128), position); break;
+            }
+        }
+
+        if (block % 8 == 0)
+            midi.addEvent (juce::MidiMessage::programChange (1, block % 128), blockSize / 2);
+    };
+
+    for (int warm = 0; warm < 4; ++warm)
+    {
+        fill (warm);
+        p->processBlock (buffer, midi);
+        head.ppq += blockSize * head.bpm / 60.0 / rate;
+    }
+
+    long allocations = 0, blocks = 0;
+    int block = 4;
+
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        fill (block++);
+        s.ResumeTiming();
+
+        countingAllocations = true;
+        numAllocations = 0;
+        p->processBlock (buffer, midi);
+        countingAllocations = false;
+
+        allocations += numAllocations;
+        ++blocks;
+        head.ppq += blockSize * head.bpm / 60.0 / rate;
+    }
+
+    s.counters["allocs"] = benchmark::Counter ((double) allocations / (double) juce::jmax (1L, blocks));
+    p->releaseResources();
+    p.reset();
+}
 } // namespace
 
 BENCHMARK_CAPTURE (instantiate, minimal, false)->Unit (benchmark::kMicrosecond);
@@ -238,3 +374,9 @@ BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_100ev, true, 48000.0, 64, 100);
 BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_0ev_port, true, 44100.0, 512, 0, true);
 BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_100ev_port, true, 44100.0, 512, 100, true);
 BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_100ev_port, true, 48000.0, 64, 100, true);
+
+BENCHMARK_CAPTURE (generateClock, 44k_120bpm_1024, 44100.0, 120.0, 1024);
+BENCHMARK_CAPTURE (generateClock, 192k_300bpm_1024, 192000.0, 300.0, 1024);
+
+BENCHMARK_CAPTURE (forwardBlocks, minimal_44k_512_100midi, false, 100);
+BENCHMARK_CAPTURE (forwardBlocks, korbix_44k_512_100midi, true, 100);

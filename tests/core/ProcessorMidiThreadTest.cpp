@@ -1,0 +1,135 @@
+// The audio thread's MIDI path against everything else at once, on the real clock: a flood of
+// the synthesizer's messages on the MIDI input thread, keyboard notes, host parameters and
+// device changes on this thread. Meant for ThreadSanitizer; in a plain build it checks that
+// nothing deadlocks and that the host keeps receiving notes.
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <thread>
+#include "KorbixAudioProcessor.h"
+#include "MIDI_PORTS_Control.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+const bool runsHeadless = [] { return setenv ("DISPLAY", ":2047", 1) == 0; }();
+
+struct PlayingHead final : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo p;
+        p.setBpm (140.0);
+        p.setPpqPosition (ppq.load());
+        p.setIsPlaying (true);
+        return p;
+    }
+
+    std::atomic<double> ppq { 0.0 };
+};
+} // namespace
+
+TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
+{
+    TempHome::clear();
+    TestMidiBackend backend (TestMidiBackend::ClockMode::realTime);
+    backend.addInput ("Stelvar In", "synth-out");
+    backend.addOutput ("Stelvar Out", "synth-in");
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+
+    auto p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+    auto& state = p->getState();
+    state.selectInputPort (state.findInputPort ("Stelvar In"));
+    state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+    state.clockOutput = true;
+    state.setMidiDelaySettings (0, { 5, 0, 0, 0, 0, 0, 0 });
+
+    PlayingHead head;
+    p->setPlayHead (&head);
+    p->setRateAndBufferSizeDetails (48000.0, 128);
+    p->prepareToPlay (48000.0, 128);
+
+    std::atomic<bool> running { true };
+    std::atomic<long> notesToHost { 0 }, blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (1, 128);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        int n = 0;
+
+        while (running)
+        {
+            buffer.clear();
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + n % 12, (juce::uint8) 80), 0);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + n % 12), 64);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, n % 128), 10);
+
+            if (n % 50 == 0)
+                midi.addEvent (juce::MidiMessage::programChange (1, n % 128), 20);
+
+            p->processBlock (buffer, midi);
+            notesToHost += midi.getNumEvents();
+            head.ppq = head.ppq.load() + 128.0 * 140.0 / 60.0 / 48000.0;
+            ++blocks;
+            ++n;
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    });
+
+    std::thread input ([&]
+    {
+        for (int i = 0; running; ++i)
+        {
+            const auto note = 40 + i % 40;
+            backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));
+            backend.injectInput ("synth-out", juce::MidiMessage::noteOff (1, note));
+            backend.injectInput ("synth-out", juce::MidiMessage::pitchWheel (1, i % 16384));
+
+            if (i % 20 == 0)
+            {
+                backend.injectInput ("synth-out", juce::MidiMessage::controllerEvent (1, 32, i % 9));
+                backend.injectInput ("synth-out", juce::MidiMessage::programChange (1, i % 128));
+            }
+
+            if (i % 64 == 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    {
+        state.sendNoteOn (1, 72 + i % 12, 100, true);
+        state.sendNoteOff (1, 72 + i % 12, true);
+        p->setParameter (313, (float) (i % 100) / 100.0f);
+        p->setParameter (89, (float) (i % 7) / 6.0f);
+
+        if (i % 25 == 0)
+        {
+            state.selectOutputPort (i % 50 == 0 ? 1 : state.findOutputPort ("Stelvar Out"));
+            state.selectInputPort (i % 75 == 0 ? 0 : state.findInputPort ("Stelvar In"));
+            state.setMidiDelaySettings (0, { i % 30, 0, 0, 0, 0, 0, 0 });
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    running = false;
+    audio.join();
+    input.join();
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (notesToHost.load(), 0);
+
+    p->releaseResources();
+    p.reset();
+}
