@@ -1,11 +1,17 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "MainComp.h"
 
 class KorbixAudioProcessor;
 
-/** The plug-in's editor window. */
-class KorbixAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The plug-in's editor window: a thin frame around MainComp, which does all the work.
+
+    It limits the window's size, keeps the last size in the processor so that the next editor
+    opens the same way, and hands the host's program changes to the host program slot dialog.
+*/
+class KorbixAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::ChangeListener
 {
 public:
     explicit KorbixAudioProcessorEditor (KorbixAudioProcessor&);
@@ -14,8 +20,20 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** Takes the host program notices that the processor announces. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    MainComp& getMainComp() const noexcept  { return *mainComp; }
+
+    static constexpr int minimumWidth = 301, maximumWidth = 1505;
+    static constexpr int minimumHeight = 100, maximumHeight = 739;
+
 private:
     KorbixAudioProcessor& processor;
+    juce::ComponentBoundsConstrainer sizeLimits;
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<MainComp> mainComp;
+    std::unique_ptr<juce::ResizableCornerComponent> resizer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorbixAudioProcessorEditor)
 };

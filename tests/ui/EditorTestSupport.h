@@ -1,0 +1,113 @@
+#pragma once
+
+// An editor opened in-process on a processor whose ports lead to the simulated synthesizer,
+// without a host and without a display.
+
+#include <gtest/gtest.h>
+#include "KorbixAudioProcessor.h"
+#include "KorbixAudioProcessorEditor.h"
+#include "MIDI_PORTS_Control.h"
+#include "PanelTestSupport.h"
+#include "SimulatedSynth.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+#include "WidgetHarness.h"
+
+namespace EditorTest
+{
+    /** What the host hears of the processor's parameters. */
+    struct HostRecorder : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { values.push_back ({ index, v }); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::vector<std::pair<int, float>> values;
+    };
+
+    inline std::vector<int> bytesOf (const juce::MidiMessage& m)
+    {
+        return std::vector<int> (m.getRawData(), m.getRawData() + m.getRawDataSize());
+    }
+
+    class EditorFixture : public ::testing::Test
+    {
+    protected:
+        explicit EditorFixture (KorbixVariant v = KorbixVariant::main) : variant (v)
+        {
+            TempHome::clear();
+            backend.addInput ("Stelvar In", "synth-out");
+            backend.addOutput ("Stelvar Out", "synth-in");
+
+            processor = std::make_unique<KorbixAudioProcessor> (variant);
+            auto& state = hub();
+            state.selectInputPort (state.findInputPort ("Stelvar In"));
+            state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+            processor->addListener (&host);
+        }
+
+        ~EditorFixture() override
+        {
+            closeEditor();
+            processor->removeListener (&host);
+            processor.reset();
+            WidgetHarness::pumpMessages();
+        }
+
+        void openEditor (bool closeAbout = true)
+        {
+            editor.reset (dynamic_cast<KorbixAudioProcessorEditor*> (processor->createEditor()));
+            WidgetHarness::pumpMessages();
+
+            if (closeAbout && main().getAboutBox() != nullptr)
+                main().showPanel (MainComp::aboutPanel, false, 0);
+
+            settle();
+        }
+
+        void closeEditor()
+        {
+            editor.reset();
+            WidgetHarness::pumpMessages();
+        }
+
+        /** Lets the MIDI cross both ways and every message on this thread be delivered. */
+        void settle (double ms = 50)
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                backend.advanceBy (ms);
+                backend.waitForInputs();
+                WidgetHarness::pumpMessages();
+            }
+        }
+
+        /** What the synthesizer received since the last call, clock bytes left out. */
+        std::vector<juce::MidiMessage> received (double ms = 50)
+        {
+            settle (ms);
+            std::vector<juce::MidiMessage> messages;
+            for (auto& m : synth.getReceived())
+                if (! m.isMidiClock())
+                    messages.push_back (m);
+            synth.clearReceived();
+            return messages;
+        }
+
+        static int countSysex (const std::vector<juce::MidiMessage>& messages, int size)
+        {
+            return (int) std::count_if (messages.begin(), messages.end(),
+                                        [size] (auto& m) { return m.isSysEx() && m.getRawDataSize() == size; });
+        }
+
+        MidiCntrState& hub()  { return processor->getState(); }
+        MainComp& main()      { return editor->getMainComp(); }
+
+        const KorbixVariant variant;
+        TestMidiBackend backend;
+        MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+        SimulatedSynth synth { backend, "synth-in", "synth-out" };
+        std::unique_ptr<KorbixAudioProcessor> processor;
+        std::unique_ptr<KorbixAudioProcessorEditor> editor;
+        HostRecorder host;
+    };
+}

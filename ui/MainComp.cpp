@@ -1,0 +1,431 @@
+#include "MainComp.h"
+#include "MIDI_PORTS_Control.h"
+
+MainComp::MainComp (MidiCntrState& h, KorbixVariant v)
+    : hub (h), variant (v)
+{
+    createChildren();
+
+    {
+        const juce::ScopedLock sl (hub.getLock());
+        hub.addListener (this);
+    }
+
+    // The first editor after a lost or new settings file looks for the synthesizer, unless it
+    // has already answered.
+    if (hub.wereSettingsDefaulted() && ! hub.panelReplied.load())
+        showScanPanel (! hub.scanActive.load());
+
+    hub.editorAttached = true;
+
+    // Resizing before this point would write the construction size into the settings.
+    updateLayout();
+}
+
+MainComp::~MainComp()
+{
+    // From here on the hub calls this object no more; only then may the children go.
+    {
+        const juce::ScopedLock sl (hub.getLock());
+        hub.removeListener (this);
+    }
+    cancelPendingUpdate();
+
+    if (progressBox != nullptr)
+        progressBox->exitModalState (0);
+    if (aboutBox != nullptr)
+        aboutBox->exitModalState (0);
+    if (hostSlotDialog != nullptr)
+        hostSlotDialog->exitModalState (0);
+
+    // A transfer that is still running stays marked in the hub; the next editor abandons it.
+    // The host slot selection cannot outlive its dialog: the host's program changes would
+    // otherwise only be noted for a dialog that no longer exists.
+    hub.hostSlotSelection = false;
+
+    bankManagerShown = false;
+    frontPanel.reset();
+    advanced.reset();
+    midiSetup.reset();
+    toolBar.reset();
+    aboutBox.reset();
+    fileManager.reset();
+    writeDialog.reset();
+    progressBox.reset();
+    keyboard.reset();
+    hostSlotDialog.reset();
+    clipboard.reset();
+    scanDialog.reset();
+    retired.clear();
+}
+
+//==============================================================================
+void MainComp::createChildren()
+{
+    // A request that was running when a previous editor closed has lost its progress box and
+    // its timer: it is abandoned.
+    hub.transferRunning = false;
+    hub.bankReceiveActive = false;
+    hub.transmitTimerRunning = false;
+    hub.endBankReceive();
+
+    toolBar = std::make_unique<AppBar>();
+    addAndMakeVisible (*toolBar);
+    toolBar->setBounds (0, 0, designWidth, AppBar::barHeight);
+    toolBar->addChangeListener (this);
+    for (auto* button : toolBar->toolButtons)
+        button->addChangeListener (this);
+    toolBar->lockButton.addChangeListener (this);
+    toolBar->channelLabel.addChangeListener (this);
+    toolBar->channelLabel.setText ("Chan: " + juce::String (hub.midiChannel.load()));
+
+    fileManager = std::make_unique<FileMan>();
+    addChildComponent (*fileManager);
+    fileManager->setBounds (-100, -100, 1, 1);
+
+    frontPanel = std::make_unique<EditorPanel>();
+    addAndMakeVisible (*frontPanel);
+    frontPanel->setBounds (0, panelTop, designWidth, panelHeight);
+
+    advanced = std::make_unique<AdvCont>();
+    addChildComponent (*advanced);
+    advanced->setBounds (0, 0, 988, 443);
+    advanced->okButton.addChangeListener (this);
+
+    keyboard = std::make_unique<KeyBrd>();
+    addChildComponent (*keyboard);
+    keyboard->setAlwaysOnTop (true);
+    keyboard->addChangeListener (this);
+    keyboard->piano.addChangeListener (this);
+    keyboard->modWheel.addChangeListener (this);
+    keyboard->pitchWheel.addChangeListener (this);
+    keyboard->glideSwitch.addChangeListener (this);
+    keyboard->releaseSwitch.addChangeListener (this);
+    keyboard->velocityField.addChangeListener (this);
+    const auto velocity = hub.noteVelocity.load();
+    keyboard->velocityField.setValue (velocity, juce::String (velocity));
+    keyboard->setVisible (true);
+    if (keyboardShown)
+        keyboard->setPosition (0);
+
+    connectChildren();
+    refreshAll();
+
+    setSize (designWidth, designHeight);
+
+    if (! hub.aboutShown.load())
+    {
+        showPanel (aboutPanel, ! aboutShown, firstAboutCloseMs);
+        hub.aboutShown = true;
+    }
+}
+
+void MainComp::connectChildren()
+{
+    frontPanel->touchSurface.getXControl().addChangeListener (this);
+    frontPanel->touchSurface.getYControl().addChangeListener (this);
+
+    for (int i = 17; i <= 66; ++i)
+        if (auto* control = frontPanel->getControl (i))
+            control->addChangeListener (this);
+
+    for (int i = 0; i <= 113; ++i)
+        if (i <= 16 || i >= 67)
+            if (auto* control = advanced->getControl (i))
+                control->addChangeListener (this);
+
+    advanced->filterEnvelope.addChangeListener (this);
+    advanced->volumeEnvelope.addChangeListener (this);
+    frontPanel->programDisplay.addChangeListener (this);
+}
+
+void MainComp::retire (std::unique_ptr<juce::Component> component)
+{
+    component->setVisible (false);
+    removeChildComponent (component.get());
+    retired.push_back (std::move (component));
+
+    juce::MessageManager::callAsync ([safe = juce::WeakReference<MainComp> (this)]
+    {
+        if (auto* self = safe.get())
+            self->retired.clear();
+    });
+}
+
+//==============================================================================
+void MainComp::resized()
+{
+    if (! hub.editorAttached.load())
+        return;
+
+    updateLayout();
+    hub.setSetting (6, juce::String (getWidth()));
+    hub.setSetting (7, juce::String (getHeight()));
+}
+
+void MainComp::updateLayout()
+{
+    const auto w = getWidth(), h = getHeight();
+    scale = (float) w / (float) designWidth;
+
+    toolBar->setSize (w, AppBar::barHeight);
+
+    if (bankManagerShown)
+    {
+        scale = (float) (w - bankManagerWidth) / (float) designWidth;
+        frontPanel->setBounds (bankManagerWidth, panelTop, (int) (scale * (float) designWidth), (int) (scale * (float) panelHeight));
+        frontPanel->setScale (scale);
+    }
+    else if (advancedShown)
+    {
+        frontPanel->setVisible (false);
+        advanced->setAlwaysOnTop (false);
+        advanced->setAlwaysOnTop (true);
+        advanced->setBounds (juce::jmax (0, (w - AdvCont::panelWidth) / 2), panelTop, AdvCont::panelWidth, panelHeight);
+        advanced->setVisible (true);
+    }
+    else
+    {
+        frontPanel->setBounds (0, panelTop, (int) (scale * (float) designWidth), (int) (scale * (float) panelHeight));
+        frontPanel->setScale (scale);
+    }
+
+    if (keyboardShown && scale > 0.0f)
+    {
+        const auto x = bankManagerShown ? (int) ((float) bankManagerWidth / scale) : 0;
+        keyboard->setPosition (x);
+        keyboard->setScale (scale);
+    }
+
+    for (auto* dialog : { static_cast<juce::Component*> (writeDialog.get()),
+                          static_cast<juce::Component*> (hub.hostSlotSelection.load() ? hostSlotDialog.get() : nullptr),
+                          static_cast<juce::Component*> (midiSetup.get()) })
+        if (dialog != nullptr)
+            dialog->setSize (w, h);
+}
+
+//==============================================================================
+void MainComp::showPanel (int panelId, bool show, int arg)
+{
+    const auto w = getWidth(), h = getHeight();
+
+    switch (panelId)
+    {
+        case writeDialogPanel:
+            writeDialogShown = show;
+
+            if (show)
+            {
+                auto& hostBank = hub.getHostBank();
+                writeDialog = std::make_unique<WriteSnd> (hub.currentBank.load(), hub.currentProgram.load(),
+                                                          hostBank.getEditName(), editCategory());
+                writeDialog->setBounds (0, panelTop, w, panelHeight);
+                addChildComponent (*writeDialog);
+
+                for (int i = 0; i < juce::jmin (WriteSnd::numBanks, bankCount()); ++i)
+                    if (auto* target = writeDialog->getSlotGrid().getBank (i))
+                        if (auto* source = hub.getBank (i))
+                            target->setBankData (source->getBankData());
+
+                writeDialog->toFront (false);
+                writeDialog->addChangeListener (this);
+                writeDialog->getOkButton().addChangeListener (this);
+                writeDialog->getCancelButton().addChangeListener (this);
+                writeDialog->getProgramDisplay().addChangeListener (this);
+                writeDialog->setVisible (true);
+                updateLayout();
+            }
+            else
+            {
+                retire (writeDialog);
+            }
+            break;
+
+        case aboutPanel:
+            aboutShown = show;
+
+            if (show)
+            {
+                if (aboutBox != nullptr)
+                    retire (aboutBox);
+
+                aboutBox = std::make_unique<AboutPanel> (versionText, arg);
+                aboutBox->setBounds (0, 0, w, h);
+                addAndMakeVisible (*aboutBox);
+                aboutBox->setAlwaysOnTop (true);
+                aboutBox->addChangeListener (this);
+                aboutBox->enterModalState (true);
+            }
+            else
+            {
+                if (aboutBox != nullptr)
+                {
+                    aboutBox->close();
+                    retire (aboutBox);
+                }
+
+                if (hub.scanActive.load())
+                {
+                    hub.scanActive = false;
+                    retire (scanDialog);
+                }
+            }
+            break;
+
+        case bankManagerPanel:
+            // The bank manager is not part of this editor yet: nothing to show beside the panel.
+            bankManagerShown = false;
+            if (advancedShown)
+            {
+                advancedShown = false;
+                frontPanel->setVisible (true);
+                advanced->setVisible (false);
+            }
+            updateLayout();
+            break;
+
+        case midiSetupPanel:
+            showMidiSetup (show);
+            break;
+
+        case keyboardPanel:
+            keyboardShown = show;
+            keyboard->setAlwaysOnTop (false);
+            keyboard->setAlwaysOnTop (true);
+            keyboard->setVisible (show);
+            updateLayout();
+            break;
+
+        case advancedPanel:
+            if (bankManagerShown && show)
+                break;
+
+            advancedShown = show;
+            frontPanel->setVisible (! show);
+            advanced->setVisible (show);
+            updateLayout();
+            break;
+
+        case hostSlotPanel:
+            hub.hostSlotSelection = show;
+
+            if (show)
+            {
+                if (hostSlotDialog != nullptr)
+                    retire (hostSlotDialog);
+
+                hostSlotDialog = std::make_unique<UpdHostCont> (arg, hub.getHostBank().getProgramName (arg), w, h);
+                addAndMakeVisible (*hostSlotDialog);
+                hostSlotDialog->toFront (false);
+                hostSlotDialog->getOkButton().addChangeListener (this);
+                hostSlotDialog->getCancelButton().addChangeListener (this);
+                hostSlotDialog->enterModalState (true);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComp::showMidiSetup (bool show)
+{
+    midiSetupShown = show;
+
+    if (show)
+    {
+        if (midiSetup != nullptr)
+            retire (midiSetup);
+
+        midiSetup = std::make_unique<MIDI_Setup> (variant);
+        addAndMakeVisible (*midiSetup);
+        midiSetup->addChangeListener (this);
+        midiSetup->setBounds (20, 32, 400, 220);
+
+        auto& ports = hub.getPorts();
+        ports.refreshOutputNames();
+        ports.refreshInputNames();
+        midiSetup->fillPortLists (ports.getInputNames(), ports.getOutputNames());
+        midiSetup->inputChoice = juce::jmax (0, ports.getInputIndex() + 1);
+        midiSetup->outputChoice = juce::jmax (0, ports.getOutputIndex() + 1);
+        midiSetup->thirdChoice = 0;
+        midiSetup->inputLamp = ports.isInputOpen();
+        midiSetup->outputLamp = ports.isOutputOpen();
+        if (midiSetup->clockSwitch != nullptr)
+            midiSetup->clockSwitch->setState (hub.clockOutput.load());
+
+        midiSetup->toFront (false);
+        midiSetup->layout (getWidth(), getHeight());
+
+        if (auto* latency = midiSetup->latencyPanel.get())
+        {
+            latency->setLatency (0, hub.getMidiDelayMode(), hub.sampleRateCode.load(), hub.getMidiDelays());
+            latency->addChangeListener (this);
+        }
+
+        hub.requestPanel();
+    }
+    else
+    {
+        hub.syncPortNames (1);
+        retire (midiSetup);
+    }
+}
+
+void MainComp::showScanPanel (bool show)
+{
+    hub.scanActive = show;
+
+    if (show)
+    {
+        if (scanDialog != nullptr)
+            retire (scanDialog);
+
+        scanDialog = std::make_unique<MIDI_scan> (hub);
+        addChildComponent (*scanDialog);
+        scanDialog->addChangeListener (this);
+        scanDialog->setAlwaysOnTop (true);
+        scanDialog->setVisible (true);
+    }
+    else
+    {
+        retire (scanDialog);
+    }
+}
+
+void MainComp::closeHostUpdate (int slot)
+{
+    if (slot >= 0)
+        hub.getHostBank().storeEditToProgram (slot);
+
+    hub.hostSlotSelection = false;
+
+    if (hostSlotDialog != nullptr)
+    {
+        hostSlotDialog->exitModalState (0);
+        retire (hostSlotDialog);
+    }
+}
+
+void MainComp::showHostProgramChange()
+{
+    if (hostSlotDialog == nullptr || ! hub.hostSlotSelection.load())
+        return;
+
+    const auto n = hub.hostProgramNumber.load();
+    hostSlotDialog->setProgramLabel (n, hub.getHostBank().getProgramName (n));
+}
+
+int MainComp::editCategory() const
+{
+    const auto values = hub.getHostBank().getEditValues();
+    return values.size() > 150 ? (int) values[150] : 0;
+}
+
+void MainComp::setStatusText (const juce::String& text)
+{
+    toolBar->setStatusText (text);
+
+    if (midiSetup != nullptr)
+        midiSetup->statusLabel.setText (text);
+}

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include "AboutPanel.h"
+#include "AdvCont.h"
+#include "AppBar.h"
+#include "AutoBank.h"
+#include "EditorPanel.h"
+#include "FileMan.h"
+#include "KeyBrd.h"
+#include "KorbixVariant.h"
+#include "MIDI_Setup.h"
+#include "MIDI_scan.h"
+#include "MidiCntrState.h"
+#include "ProgBar.h"
+#include "UpdHostCont.h"
+#include "WriteSnd.h"
+
+/** The editor's content: the tool bar, the front panel or the advanced panel, the keyboard strip
+    and the dialogs, laid out on a design of 1505 x 739 pixels scaled by the width.
+
+    It is the hub's only listener and the owner that every widget reports to: the hub's events
+    move the controls, the widgets' change codes become edits for the host and the synthesizer,
+    and the tool bar's timer steps the bulk transfers. Everything that must outlive the editor
+    (transfer state, first-start flags, note velocity) lives in the hub, so the host may close
+    the editor at any moment, with a dialog, a transfer or a file dialog still open.
+*/
+class MainComp : public juce::Component,
+                 public juce::ChangeListener,
+                 public MidiCntrStateListener,
+                 public juce::AsyncUpdater
+{
+public:
+    explicit MainComp (MidiCntrState& hub, KorbixVariant variant = KorbixVariant::main);
+    ~MainComp() override;
+
+    /** What showPanel shows or hides (PanelId). */
+    enum PanelId
+    {
+        writeDialogPanel    = 100,
+        aboutPanel          = 102,
+        bankManagerPanel    = 103,
+        midiSetupPanel      = 104,
+        keyboardPanel       = 105,
+        advancedPanel       = 106,
+        hostSlotPanel       = 107
+    };
+
+    static constexpr int designWidth = 1505, designHeight = 739;
+    static constexpr int panelTop = 23, panelHeight = 444;
+    static constexpr int bankManagerWidth = 500;
+    static constexpr int firstAboutCloseMs = 1500;
+    static constexpr const char* versionText = "3.0.2";
+
+    //==============================================================================
+    // Panels and layout.
+
+    void resized() override;
+
+    /** Places the panels for the current size: the front panel and the keyboard strip scaled by
+        the width (the width beside the bank manager while it is shown), everything else at
+        design size. */
+    void updateLayout();
+
+    /** Shows or hides a panel or dialog; arg is the About box's close delay (102) or the host
+        program shown in the host program slot dialog (107). */
+    void showPanel (int panelId, bool show, int arg);
+
+    void showMidiSetup (bool show);
+    void showScanPanel (bool show);
+
+    /** Closes the host program slot dialog; a slot of 0 or more first stores the edit buffer
+        as that host program. */
+    void closeHostUpdate (int slot);
+
+    /** The host changed its program while the host program slot dialog is open: the dialog
+        shows the hub's current host program. Nothing happens when the dialog is closed. */
+    void showHostProgramChange();
+
+    //==============================================================================
+    // Events from the hub.
+
+    void midiCntrStateChanged (MidiCntrState*) override;
+    void handleAsyncUpdate() override;
+
+    /** A channel or state event (below 0x800000). */
+    void handleStateEvent (MidiCntrEventCode code);
+
+    /** A host MIDI event (0x800000 and above). */
+    void handleMidiEvent (MidiCntrEventCode code);
+
+    /** Every display element shows the hub's edit buffer. */
+    void refreshAll();
+
+    /** Commits a value with its text to a control; envelope values also move the advanced
+        panel's envelope handles. */
+    void showParameter (JuxCont* control, int value);
+
+    //==============================================================================
+    // Widget changes.
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** A front-panel control or keyboard switch (host parameters) or an advanced-panel
+        setting changed, by its change code. */
+    void handleParameterControl (JuxCont* control);
+    void handleAdvancedControl (JuxCont* control);
+
+    /** A value chosen for a control, from a gesture or a value menu: the front-panel road
+        (commit and report to the host) or the advanced road (commit, store, send the edit
+        buffer). */
+    void commitParameterValue (JuxCont& control, int value);
+    void commitAdvancedValue (JuxCont& control, int value);
+
+    /** The velocity of the notes played on the on-screen piano. */
+    void commitNoteVelocity (int value);
+
+    void handleEnvelope (Envel* envelope);
+    void handleValueField (JuxCont* field);
+    void handleToolButton (int id);
+    void handleMidiSetupCommand (int code, int value);
+    void playPianoPad();
+    void sendModWheel();
+    void sendPitchWheel();
+
+    /** The edit buffer goes to the synthesizer as a panel dump. */
+    void sendEditProgram();
+
+    /** The bank manager's grid takes a fresh copy of the hub's banks and lists a bank (view
+        mode 0) or a category (view mode 1). Nothing happens without a bank manager. */
+    void refreshBankGrid (int viewMode, int viewValue);
+
+    //==============================================================================
+    // Bulk transfers, program sends and files.
+
+    /** Transfer modes of requestPrograms. */
+    enum TransferMode
+    {
+        noTransfer          = -1,
+        receiveOneBank      = 0,
+        receiveAllBanks     = 50,
+        transmitOneBank     = 100,
+        transmitAllBanks    = 150
+    };
+
+    /** What a tick of the tool bar's timer does (the hub's transmitState). */
+    enum TransmitState
+    {
+        transmitting        = 100,
+        sendingAutomation   = 199
+    };
+
+    static constexpr int transmitTickMs = 100;
+    static constexpr int automationTickMs = 50;
+
+    /** Starts receiving (0, 50) or transmitting (100, 150) a bank or all banks, with a progress box. */
+    void requestPrograms (int mode, int bank);
+
+    /** One tick of a transmit or of the automation send. */
+    void stepTransfer();
+
+    void transmitProgram (int bank, int program);
+
+    /** Ends any request: the synthesizer goes back to its bank and program, the flags clear,
+        the progress box closes and the timer stops. */
+    void finishRequest();
+
+    /** Reports every front-panel and keyboard-switch value to the host, one by one. */
+    void startParameterSend();
+
+    /** Stores a program in a bank slot and sends it as a program dump (toBank), or makes it the
+        edit buffer and sends it as a panel dump. */
+    void sendProgramTo (bool toBank, int bank, int program, const AutoBank::ValueArray& values, bool refresh);
+
+    /** The write dialog's OK: the edit buffer, renamed and categorised, goes into a bank slot. */
+    void writeProgram (const juce::String& name, int category, int bank, int program);
+
+    void saveProgramFile (const juce::MemoryBlock& bytes, const juce::String& name);
+    void saveBankFile (int bank);
+
+    /** A save dialog of the type; the bytes are written only when the user confirms a file. */
+    void saveFile (const juce::MemoryBlock& bytes, int fileDialogType, const juce::String& name);
+
+    //==============================================================================
+    MidiCntrState& getHub() const noexcept              { return hub; }
+    KorbixVariant getVariant() const noexcept           { return variant; }
+    AppBar& getToolBar() const noexcept                 { return *toolBar; }
+    EditorPanel& getFrontPanel() const noexcept         { return *frontPanel; }
+    AdvCont& getAdvancedPanel() const noexcept          { return *advanced; }
+    KeyBrd& getKeyboard() const noexcept                { return *keyboard; }
+    FileMan& getFileManager() const noexcept            { return *fileManager; }
+    MIDI_Setup* getMidiSetup() const noexcept           { return midiSetup.get(); }
+    MIDI_scan* getScanDialog() const noexcept           { return scanDialog.get(); }
+    AboutPanel* getAboutBox() const noexcept            { return aboutBox.get(); }
+    WriteSnd* getWriteDialog() const noexcept           { return writeDialog.get(); }
+    ProgBar* getProgressBox() const noexcept            { return progressBox.get(); }
+    UpdHostCont* getHostSlotDialog() const noexcept     { return hostSlotDialog.get(); }
+
+    float getScale() const noexcept                     { return scale; }
+    bool isBankManagerShown() const noexcept            { return bankManagerShown; }
+    bool isAdvancedShown() const noexcept               { return advancedShown; }
+    bool isKeyboardShown() const noexcept               { return keyboardShown; }
+    bool isMidiSetupShown() const noexcept              { return midiSetupShown; }
+    bool isWriteDialogShown() const noexcept            { return writeDialogShown; }
+    bool isAboutShown() const noexcept                  { return aboutShown; }
+    bool isUsingLoadedData() const noexcept             { return useLoadedData; }
+
+private:
+    void createChildren();
+    void connectChildren();
+    void setStatusText (const juce::String& text);
+    void handleController (int controller, int value);
+    void handleHostController (int controller, int value);
+    void showTouchValue (int axis, int value, bool fromParameter);
+    void stepAutomationSend();
+    void openProgressBox (bool cancellable);
+    int editCategory() const;
+    int bankCount() const noexcept                      { return MidiCntrState::numBanks; }
+
+    /** Takes a closing dialog out of the tree and deletes it on the next message: it may be
+        the very broadcaster whose change message is being delivered. */
+    void retire (std::unique_ptr<juce::Component> component);
+
+    template <typename Dialog>
+    void retire (std::unique_ptr<Dialog>& dialog)
+    {
+        if (dialog != nullptr)
+            retire (std::unique_ptr<juce::Component> (dialog.release()));
+    }
+
+    MidiCntrState& hub;
+    const KorbixVariant variant;
+
+    bool bankManagerShown = false;
+    std::unique_ptr<EditorPanel> frontPanel;
+    std::unique_ptr<AdvCont> advanced;
+    bool advancedShown = false;
+    std::unique_ptr<MIDI_Setup> midiSetup;
+    bool midiSetupShown = false;
+    std::unique_ptr<MIDI_scan> scanDialog;
+    std::unique_ptr<AppBar> toolBar;
+    std::unique_ptr<AboutPanel> aboutBox;
+    std::unique_ptr<FileMan> fileManager;
+    std::unique_ptr<WriteSnd> writeDialog;
+    bool writeDialogShown = false;
+    std::unique_ptr<ProgBar> progressBox;
+    std::unique_ptr<KeyBrd> keyboard;
+    bool keyboardShown = true;
+    std::unique_ptr<UpdHostCont> hostSlotDialog;
+    std::unique_ptr<AutoBank> clipboard;
+    bool clipboardFull = false;
+    bool useLoadedData = false;
+    int savedBank = 0;
+    float scale = 1.0f;
+    juce::Array<int> automationParameters, automationValues;
+    bool aboutShown = false;
+
+    juce::Array<MidiCntrEventCode> takenEvents;
+    std::vector<std::unique_ptr<juce::Component>> retired;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainComp)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
+};

@@ -1,0 +1,294 @@
+// Bulk transfers, program sends and file saves. A bank receive is run by the hub (request,
+// reply, next request); the editor only starts it, shows it and ends it. A bank transmit and the
+// automation send are stepped here, one step per tick of the tool bar's timer, so nothing waits
+// on the message thread. Their state lives in the hub, so a closed editor leaves it behind for
+// the next one to clear.
+
+#include "MainComp.h"
+#include "MIDI_PORTS_Control.h"
+
+namespace
+{
+    constexpr int lastProgram = 127;
+    constexpr int automationSubSteps = 3;
+    constexpr int firstAutomationIndex = 17, lastFrontIndex = 66;
+
+    juce::String bankLetter (int bank)
+    {
+        return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
+    }
+}
+
+//==============================================================================
+void MainComp::openProgressBox (bool cancellable)
+{
+    if (progressBox != nullptr)
+    {
+        progressBox->exitModalState (0);
+        retire (progressBox);
+    }
+
+    progressBox = std::make_unique<ProgBar> (getWidth(), getHeight());
+    addAndMakeVisible (*progressBox);
+    progressBox->setAlwaysOnTop (true);
+
+    if (cancellable)
+        progressBox->getCancelButton().addChangeListener (this);
+    else
+        progressBox->getCancelButton().setVisible (false);
+
+    progressBox->enterModalState (true);
+}
+
+void MainComp::requestPrograms (int mode, int bank)
+{
+    if (mode == receiveAllBanks || mode == transmitAllBanks)
+        bank = 0;
+
+    if (! juce::isPositiveAndBelow (bank, bankCount()))
+        return;
+
+    const auto channel = hub.midiChannel.load();
+    auto& ports = hub.getPorts();
+
+    openProgressBox (true);
+
+    hub.transferRunning = true;
+    hub.transferMode = mode;
+    savedBank = hub.currentBank.load();
+
+    if (mode == receiveOneBank || mode == receiveAllBanks)
+    {
+        // The hub selects the bank, asks for program 0 and carries the receive from there.
+        if (! hub.startBankReceive (mode, bank))
+            finishRequest();
+    }
+    else if (mode == transmitOneBank || mode == transmitAllBanks)
+    {
+        hub.currentBank = bank;
+        ports.sendControlChange (channel, 0, 0);
+        ports.sendControlChange (channel, 32, bank);
+        hub.transmitState = transmitting;
+        hub.transferBank = bank;
+        hub.transferProgram = 0;
+        hub.transmitTimerRunning = true;
+        toolBar->startTimer (transmitTickMs);
+    }
+    else
+    {
+        finishRequest();
+    }
+}
+
+void MainComp::stepTransfer()
+{
+    switch (hub.transmitState.load())
+    {
+        case transmitting:
+            transmitProgram (hub.transferBank.load(), hub.transferProgram.load());
+            ++hub.transferProgram;
+            break;
+
+        case sendingAutomation:
+            stepAutomationSend();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComp::transmitProgram (int bank, int program)
+{
+    if (program > lastProgram)
+        return finishRequest();
+
+    auto& ports = hub.getPorts();
+
+    // With the port closed the counter still runs, so the transmit ends by itself.
+    if (! ports.isOutputOpen())
+        return;
+
+    if (auto* source = hub.getBank (hub.currentBank.load()))
+        ports.sendSysex (source->buildProgramDump (program, program, hub.deviceByte.load()));
+
+    if (hub.transferRunning.load() && progressBox != nullptr)
+        progressBox->setProgress (program, bankLetter (bank) + ":" + juce::String (program + 1));
+
+    if (program != lastProgram)
+        return;
+
+    const auto mode = hub.transferMode.load();
+
+    if (mode == transmitOneBank)
+    {
+        finishRequest();
+    }
+    else if (mode == transmitAllBanks)
+    {
+        // Banks A to G: bank H is never transmitted.
+        if (bank >= bankCount() - 2)
+        {
+            finishRequest();
+        }
+        else
+        {
+            hub.transferBank = bank + 1;
+            hub.transferProgram = -1;   // the caller's step makes it 0: program 0 of the next bank
+            hub.selectBank (hub.midiChannel.load(), bank + 1);
+        }
+    }
+}
+
+void MainComp::finishRequest()
+{
+    // The receive stops storing first, so that a reply arriving during the cancel is not
+    // taken as part of the bank.
+    hub.endBankReceive();
+    hub.bankReceiveActive = false;
+
+    const auto channel = hub.midiChannel.load();
+    auto& ports = hub.getPorts();
+    ports.sendControlChange (channel, 0, 0);
+    ports.sendControlChange (channel, 32, savedBank);
+    ports.sendProgramChange (channel, hub.currentProgram.load());
+
+    hub.transferRunning = false;
+    hub.transferMode = noTransfer;
+    hub.transmitState = 0;
+
+    if (progressBox != nullptr)
+    {
+        progressBox->close();
+        retire (progressBox);
+    }
+
+    if (hub.transmitTimerRunning.load())
+    {
+        hub.transmitTimerRunning = false;
+        toolBar->stopTimer();
+    }
+}
+
+//==============================================================================
+void MainComp::startParameterSend()
+{
+    automationParameters.clearQuick();
+    automationValues.clearQuick();
+
+    for (int index = firstAutomationIndex; index <= lastFrontIndex; ++index)
+    {
+        automationParameters.add (index);
+        const auto* control = frontPanel->getControl (index);
+        automationValues.add (control != nullptr ? control->shownValue : 0);
+    }
+
+    automationParameters.add (67);
+    automationValues.add (keyboard->releaseSwitch.shownValue);
+    automationParameters.add (68);
+    automationValues.add (keyboard->glideSwitch.shownValue);
+
+    hub.transmitState = sendingAutomation;
+    hub.transferBank = 0;
+    hub.transferProgram = 0;
+    hub.transmitTimerRunning = true;
+    toolBar->startTimer (automationTickMs);
+}
+
+void MainComp::stepAutomationSend()
+{
+    const auto n = automationParameters.size();
+    const auto p = hub.transferProgram.load();
+    const auto subStep = hub.transferBank.load();
+
+    if (p == 0 && subStep == 0)
+    {
+        openProgressBox (false);
+        hub.transferRunning = true;
+    }
+    else if (p >= n)
+    {
+        return finishRequest();
+    }
+    else if (progressBox != nullptr && n > 0)
+    {
+        progressBox->setProgress ((ProgBar::maximum / n) * p, {});
+    }
+
+    if (p >= n)
+        return;
+
+    switch (subStep % automationSubSteps)
+    {
+        case 0:
+            hub.transferBank = 1;
+            break;
+
+        case 1:
+            hub.postParameterToHost (automationParameters[p], automationValues[p]);
+            hub.transferBank = 2;
+            break;
+
+        default:
+            hub.transferBank = 0;
+            hub.transferProgram = p + 1;
+            break;
+    }
+}
+
+//==============================================================================
+void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank::ValueArray& values, bool refresh)
+{
+    juce::MemoryBlock message;
+    const auto device = (int) hub.deviceByte.load();
+
+    if (toBank)
+    {
+        auto* target = hub.getBank (bank);
+        if (target == nullptr || ! juce::isPositiveAndBelow (program, AutoBank::numPrograms))
+            return;
+
+        target->setProgramValues (program, values);
+        message = target->buildProgramDump (program, program, device);
+
+        if (bankManagerShown)
+            refreshBankGrid (0, bank);
+    }
+    else
+    {
+        auto& hostBank = hub.getHostBank();
+        hostBank.setEditValues (values);
+        message = hostBank.buildEditPanelDump (device);
+    }
+
+    hub.getPorts().sendSysex (message);
+
+    if (refresh)
+        refreshAll();
+}
+
+void MainComp::writeProgram (const juce::String& name, int category, int bank, int program)
+{
+    auto& hostBank = hub.getHostBank();
+    hostBank.setEditValue (150, (juce::int16) category);
+    hostBank.setEditName (name);
+
+    sendProgramTo (true, bank, program, hostBank.getEditValues(), true);
+}
+
+void MainComp::saveProgramFile (const juce::MemoryBlock& bytes, const juce::String& name)
+{
+    saveFile (bytes, FileMan::saveProgramDialog, name);
+}
+
+void MainComp::saveBankFile (int bank)
+{
+    if (auto* source = hub.getBank (bank))
+        saveFile (source->getBankDump(), FileMan::saveBankDialog, source->getBankName());
+}
+
+void MainComp::saveFile (const juce::MemoryBlock& bytes, int fileDialogType, const juce::String& name)
+{
+    // The file manager drops the answer if the editor closes while the dialog is open.
+    fileManager->saveBlock (bytes, fileDialogType, name, [] (bool) {});
+}

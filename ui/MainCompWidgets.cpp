@@ -1,0 +1,427 @@
+// What the editor does with its widgets' change codes. Front-panel controls and the keyboard
+// switches are host parameters: their values are committed on screen and reported to the host,
+// whose change comes back through the processor to the synthesizer. The advanced panel's settings
+// have no host parameter: they go into the edit buffer, which is sent whole as a panel dump.
+//
+// Menus open asynchronously: a call point below that names a menu is where it opens, and its
+// choice comes back later through the commit functions.
+
+#include "MainComp.h"
+#include "CategoryNames.h"
+#include "HostParameterMap.h"
+#include "MIDI_PORTS_Control.h"
+#include "ParDes.h"
+#include "WidgetChangeCode.h"
+
+namespace
+{
+    /** The tool bar's commands by id (the tool bar's buttons and a few commands without one). */
+    namespace ToolId
+    {
+        constexpr int bank = 99, file = 75, edit = 73, midi = 77, host = 729, send = 701, receive = 71,
+                      advanced = 103, write = 969, about = 968, sendEdit = 70, sendClipboard = 72, keyboard = 967;
+    }
+
+    constexpr int panelRequestKind = 5;
+    constexpr int firstFrontControl = 17, lastFrontControl = 66;
+    constexpr int lastAdvancedLow = 15, firstAdvancedHigh = 67, lastAdvancedHigh = 113;
+    constexpr int lastStoredIndex = 200;
+    constexpr int touchXIndex = 69, touchYIndex = 70;
+
+    bool isEightBitPair (int index) noexcept   { return index >= 17 && index <= 45; }
+}
+
+//==============================================================================
+void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto* control = dynamic_cast<JuxCont*> (source);
+
+    // 1, 2: the panels' controls, told apart by identity.
+    if (control != nullptr)
+    {
+        const auto index = control->index;
+
+        if (index >= firstFrontControl && index <= lastFrontControl && frontPanel->getControl (index) == control)
+            return handleParameterControl (control);
+
+        if (((index >= 0 && index <= lastAdvancedLow) || (index >= firstAdvancedHigh && index <= lastAdvancedHigh))
+            && advanced->getControl (index) == control)
+            return handleAdvancedControl (control);
+    }
+
+    // 3 to 7: the keyboard strip and the envelopes.
+    if (source == &keyboard->piano)                         return playPianoPad();
+    if (source == &keyboard->modWheel)                      return sendModWheel();
+    if (source == &keyboard->pitchWheel)                    return sendPitchWheel();
+    if (source == &keyboard->releaseSwitch
+         || source == &keyboard->glideSwitch)               return handleParameterControl (control);
+    if (source == &keyboard->velocityField)                 return handleValueField (control);
+    if (source == &advanced->filterEnvelope)                return handleEnvelope (&advanced->filterEnvelope);
+    if (source == &advanced->volumeEnvelope)                return handleEnvelope (&advanced->volumeEnvelope);
+
+    // 8: the touch surface's axes, as host parameters of their own.
+    for (auto [axis, internalIndex] : { std::pair<JuxCont*, int> { &frontPanel->touchSurface.getXControl(), touchXIndex },
+                                        std::pair<JuxCont*, int> { &frontPanel->touchSurface.getYControl(), touchYIndex } })
+    {
+        if (source == axis)
+        {
+            if (axis->changeCode == WidgetChangeCode::valueRequested)
+                hub.postHostParameter (HostParameterMap::internalToHost (internalIndex), axis->requestedValue);
+            return;
+        }
+    }
+
+    // 9 to 13: the tool bar.
+    for (auto* button : toolBar->toolButtons)
+        if (source == button)
+            return handleToolButton (button->id);
+
+    if (source == &toolBar->lockButton)
+    {
+        toolBar->locked = toolBar->lockButton.toggled;
+        return;
+    }
+
+    if (source == &advanced->okButton)
+        return showPanel (advancedPanel, ! advancedShown, 0);
+
+    if (source == &toolBar->channelLabel)
+    {
+        // Menu: the MIDI channel menu at the channel label (showChannelMenu).
+        return;
+    }
+
+    if (source == toolBar.get())
+    {
+        if (toolBar->changeCode == AppBar::timerTickCode)
+            stepTransfer();
+        return;
+    }
+
+    // 14: the program display.
+    if (source == &frontPanel->programDisplay)
+    {
+        auto& display = frontPanel->programDisplay;
+
+        if (display.changeCode == WidgetChangeCode::displayZone1)
+        {
+            // Menu: the program chooser at the mouse (showProgramChooser).
+        }
+        else if (display.changeCode == WidgetChangeCode::displayZone3)
+        {
+            // Menu: the category menu for the edit program (showCategoryMenu with context 87).
+            const auto category = editCategory();
+            display.setCategory (category, getCategoryName (category));
+        }
+        return;
+    }
+
+    // 15: the MIDI set-up dialog and its latency panel.
+    if (midiSetupShown && midiSetup != nullptr)
+    {
+        if (source == midiSetup.get())
+            return handleMidiSetupCommand (midiSetup->changeCode, midiSetup->changeValue);
+
+        if (auto* latency = midiSetup->latencyPanel.get(); latency != nullptr && source == latency)
+        {
+            hub.setMidiDelaySettings (latency->getDelayMode(), latency->getDelays());
+            return;
+        }
+    }
+
+    // 16: a click on the About box, or its timer.
+    if (aboutBox != nullptr && source == aboutBox.get())
+        return showPanel (aboutPanel, false, 0);
+
+    // 17: CANCEL of the progress box.
+    if (hub.transferRunning.load() && progressBox != nullptr && source == &progressBox->getCancelButton())
+        return finishRequest();
+
+    // 18: the bank manager is not part of this editor yet.
+
+    // 19: the write dialog.
+    if (writeDialog != nullptr)
+    {
+        auto& display = writeDialog->getProgramDisplay();
+
+        if (source == &writeDialog->getOkButton())
+        {
+            writeProgram (display.getFullName(), display.getCategory(), display.getBank(), display.getSlot());
+            return showPanel (writeDialogPanel, false, 0);
+        }
+
+        if (source == &writeDialog->getCancelButton())
+            return showPanel (writeDialogPanel, false, 0);
+
+        if (source == writeDialog.get())
+        {
+            if (writeDialog->changeCode == WriteSnd::categoryCode)
+            {
+                // Menu: the category menu for the write dialog's grid (showCategoryMenu with context 90).
+            }
+            return;
+        }
+
+        if (source == &display)
+        {
+            if (display.changeCode == WidgetChangeCode::displayZone2)
+                writeDialog->openRename (display.getFullName());
+            else if (display.changeCode == WidgetChangeCode::displayZone3)
+            {
+                // Menu: the category menu for the write dialog's display (showCategoryMenu with context 89).
+            }
+            return;
+        }
+    }
+
+    // 20: the host program slot dialog.
+    if (hub.hostSlotSelection.load() && hostSlotDialog != nullptr)
+    {
+        if (source == &hostSlotDialog->getCancelButton())
+            return closeHostUpdate (-1);
+
+        if (source == &hostSlotDialog->getOkButton())
+            return closeHostUpdate (hostSlotDialog->getSlot());
+    }
+
+    // 21: the scan dialog ends the scan, found or not.
+    if (hub.scanActive.load() && scanDialog != nullptr && source == scanDialog.get())
+        return showScanPanel (false);
+}
+
+//==============================================================================
+void MainComp::handleParameterControl (JuxCont* control)
+{
+    if (control == nullptr)
+        return;
+
+    switch (control->changeCode)
+    {
+        case WidgetChangeCode::valueMenuRequested:
+            // Menu: the value list of the control's kind and range (showValueList); its choice
+            // comes back through commitParameterValue.
+            break;
+
+        case WidgetChangeCode::valueRequested:
+        case WidgetChangeCode::toggleRequested:
+        case WidgetChangeCode::stepRequested:
+            commitParameterValue (*control, control->requestedValue);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComp::commitParameterValue (JuxCont& control, int value)
+{
+    control.requestedValue = value;
+    showParameter (&control, value);
+    hub.postParameterToHost (control.index, control.shownValue);
+}
+
+void MainComp::handleAdvancedControl (JuxCont* control)
+{
+    if (control == nullptr)
+        return;
+
+    switch (control->changeCode)
+    {
+        case WidgetChangeCode::valueMenuRequested:
+            // Menu: the value list of the setting's kind and range (showValueList); its choice
+            // comes back through commitAdvancedValue.
+            break;
+
+        case WidgetChangeCode::valueRequested:
+            commitAdvancedValue (*control, control->requestedValue);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComp::commitAdvancedValue (JuxCont& control, int value)
+{
+    control.requestedValue = value;
+    showParameter (&control, value);
+
+    const auto index = control.index;
+    if (index <= lastStoredIndex)
+    {
+        const auto committed = control.shownValue;
+        hub.getHostBank().setEditValue (index, (juce::int16) (isEightBitPair (index) ? committed * 256 : committed));
+    }
+
+    sendProgramTo (false, 0, 0, hub.getHostBank().getEditValues(), true);
+}
+
+void MainComp::handleEnvelope (Envel* envelope)
+{
+    if (envelope == nullptr || envelope->changeCode != WidgetChangeCode::valueRequested)
+        return;
+
+    // The front-panel knobs take the host parameter road: each request that differs from the
+    // knob's value comes back here as a front-panel change.
+    const auto first = envelope->envelopeNumber == 0 ? 37 : 41;
+    const float stages[] = { envelope->attack, envelope->decay, envelope->sustain, envelope->release };
+
+    for (int i = 0; i < 4; ++i)
+        if (auto* control = frontPanel->getControl (first + i))
+            control->requestValue ((int) stages[i]);
+}
+
+void MainComp::handleValueField (JuxCont* field)
+{
+    if (field == nullptr)
+        return;
+
+    if (field->changeCode == WidgetChangeCode::valueMenuRequested)
+    {
+        // Menu: the velocity menu (showValueMenu); its choice comes back through commitNoteVelocity.
+        return;
+    }
+
+    if (field->changeCode == WidgetChangeCode::valueRequested)
+        commitNoteVelocity (field->requestedValue);
+}
+
+void MainComp::commitNoteVelocity (int value)
+{
+    auto& field = keyboard->velocityField;
+    field.requestedValue = value;
+    field.setValue (value, juce::String (value));
+    hub.noteVelocity = value;
+}
+
+void MainComp::playPianoPad()
+{
+    auto& piano = keyboard->piano;
+    const auto baseNote = hub.keyboardBaseNote.load();
+    const auto channel = hub.midiChannel.load();
+
+    if (piano.changeCode == WidgetChangeCode::noteOn)
+    {
+        const auto note = piano.note + baseNote;
+        if (note <= 127)
+            hub.sendNoteOn (channel, note, hub.noteVelocity.load(), true);
+    }
+    else if (piano.changeCode == WidgetChangeCode::allNotesOff)
+    {
+        for (int key = 0; key < PianoPad::numKeyStates; ++key)
+        {
+            if (piano.keyStates[(size_t) key] > 0)
+            {
+                piano.keyStates[(size_t) key] = 0;
+                hub.sendNoteOff (channel, key + baseNote, true);
+                piano.repaint (piano.getKeyBounds (key));
+            }
+        }
+    }
+}
+
+void MainComp::sendModWheel()
+{
+    const auto v = keyboard->modWheel.getValue();
+    hub.postHostParameter (HostParameterMap::modWheelIndex, v);
+    hub.getPorts().sendControlChange (hub.midiChannel.load(), 1, v);
+}
+
+void MainComp::sendPitchWheel()
+{
+    const auto v = keyboard->pitchWheel.getValue() * 128;
+    hub.postHostParameter (HostParameterMap::pitchBendIndex, v);
+    hub.getPorts().sendPitchBend (hub.midiChannel.load(), v);
+}
+
+void MainComp::handleToolButton (int id)
+{
+    switch (id)
+    {
+        case ToolId::bank:          showPanel (bankManagerPanel, ! bankManagerShown, 0); break;
+        case ToolId::midi:          showPanel (midiSetupPanel, ! midiSetupShown, 0); break;
+        case ToolId::host:          showPanel (hostSlotPanel, true, hub.hostProgramNumber.load()); break;
+        case ToolId::receive:       hub.requestDump (panelRequestKind, 0); break;
+        case ToolId::advanced:      showPanel (advancedPanel, ! advancedShown, 0); break;
+        case ToolId::write:         showPanel (writeDialogPanel, ! writeDialogShown, 0); break;
+        case ToolId::about:         showPanel (aboutPanel, ! aboutShown, 0); break;
+        case ToolId::sendEdit:      sendEditProgram(); break;
+        case ToolId::keyboard:      showPanel (keyboardPanel, ! keyboardShown, 0); break;
+
+        case ToolId::file:          break;  // Menu: the program file menu at the FILE button (showProgramFileMenu).
+        case ToolId::edit:          break;  // Menu: the copy menu at the EDIT button (showCopyMenu).
+        case ToolId::send:          break;  // Menu: the preset menu at the SEND button (showPresetMenu).
+        case ToolId::sendClipboard: break;  // The clipboard's program to the synthesizer (sendClipboardProgram).
+
+        default:                    break;
+    }
+}
+
+void MainComp::handleMidiSetupCommand (int code, int value)
+{
+    auto& ports = hub.getPorts();
+
+    const auto checkAndSave = [this]
+    {
+        hub.requestPanel();
+        hub.syncSettingsFile (1);
+    };
+
+    switch (code)
+    {
+        case MIDI_Setup::okCode:
+            midiSetupShown = false;
+            hub.requestPanel();
+            hub.syncSettingsFile (1);
+            showPanel (midiSetupPanel, false, 0);
+            break;
+
+        case MIDI_Setup::clockCode:
+            if (variant != KorbixVariant::main)
+                break;
+
+            hub.clockOutput = value == 1;
+            hub.setSetting (43, value == 1 ? "1" : "0");
+            checkAndSave();
+            break;
+
+        case MIDI_Setup::inputCode:
+            hub.selectInputPort (value);
+            if (midiSetup != nullptr)
+            {
+                midiSetup->inputChoice = value;
+                midiSetup->inputLamp = ports.isInputOpen();
+                midiSetup->repaint();
+            }
+            checkAndSave();
+            break;
+
+        case MIDI_Setup::outputCode:
+            hub.selectOutputPort (value);
+            if (midiSetup != nullptr)
+            {
+                midiSetup->outputChoice = value;
+                midiSetup->outputLamp = ports.isOutputOpen();
+                midiSetup->repaint();
+            }
+            checkAndSave();
+            break;
+
+        case MIDI_Setup::thirdCode:
+            checkAndSave();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComp::sendEditProgram()
+{
+    sendProgramTo (false, 0, 0, hub.getHostBank().getEditValues(), true);
+}
+
+void MainComp::refreshBankGrid (int, int)
+{
+    // Nothing to refresh until the bank manager is part of this editor.
+}
