@@ -2,6 +2,7 @@
 // requests, reassembly, replies, the bank receive with its faults, and program selection.
 
 #include <gtest/gtest.h>
+#include <thread>
 #include "HostParameterMap.h"
 #include "MIDI_PORTS_Control.h"
 #include "MidiCntrState.h"
@@ -633,4 +634,83 @@ TEST_F (SysexReceiveTest, APanelReplyDuringAScanStoresThePortsThatAnswered)
     EXPECT_TRUE (hub->panelReplied.load());
     EXPECT_EQ (hub->getSetting (SettingsFile::entryScanFirst), juce::String (hub->getPorts().getInputIndex()));
     EXPECT_EQ (hub->getSetting (SettingsFile::entryScanSecond), juce::String (hub->getPorts().getOutputIndex()));
+}
+
+//==============================================================================
+// Receives started and cancelled on this thread while replies arrive on the input thread and
+// the host restores and selects programs on a third: run under ThreadSanitizer for the races.
+TEST (SysexReceiveThreads, CancellingWhileRepliesArriveCorruptsNothing)
+{
+    TempHome::clear();
+    TestMidiBackend backend (TestMidiBackend::ClockMode::realTime);
+    backend.addInput ("Stelvar In", "synth-out");
+    backend.addOutput ("Stelvar Out", "synth-in");
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    synth.fillWithTestPatterns();
+
+    MidiCntrState hub;
+    hub.selectInputPort (hub.findInputPort ("Stelvar In"));
+    hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+    SilentListener listener;
+    hub.addListener (&listener);
+
+    std::vector<juce::MemoryBlock> before;
+
+    for (int b = 0; b < MidiCntrState::numBanks; ++b)
+        before.push_back (hub.getBank (b)->getBankData());
+
+    std::atomic<bool> stop { false };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            hub.hostProgramNumber = i % 128;
+            hub.loadHostProgram();
+            hub.selectProgram (i % 8, i % 128, true, false);
+            juce::Array<MidiCntrEventCode> events;
+            hub.takeEvents (events);
+        }
+    });
+
+    juce::Random random (7);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto bank = round % 2 == 0 ? 2 : 5;
+        hub.startBankReceive (0, bank);
+        std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (3000)));
+        hub.endBankReceive();
+    }
+
+    stop = true;
+    host.join();
+    backend.waitForInputs();
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    backend.waitForInputs();
+    hub.removeListener (&listener);
+
+    // The host's selections moved the synthesizer between banks, so a received program may come
+    // from any of its banks; what must never happen is a program that is half one and half another,
+    // or a write into a bank that no receive was given.
+    for (int b = 0; b < MidiCntrState::numBanks; ++b)
+    {
+        if (b != 2 && b != 5)
+        {
+            EXPECT_EQ (hub.getBank (b)->getBankData(), before[(size_t) b]) << "bank " << b;
+            continue;
+        }
+
+        for (int p = 0; p < 128; ++p)
+        {
+            const auto now = hub.getBank (b)->getProgramData (p);
+            bool known = now == juce::MemoryBlock (static_cast<const char*> (before[(size_t) b].getData()) + p * 400, 400);
+
+            for (int s = 0; s < 8 && ! known; ++s)
+                known = now == recordOf (SimulatedSynth::testPattern (s, p));
+
+            EXPECT_TRUE (known) << "bank " << b << " program " << p;
+        }
+    }
 }
