@@ -181,6 +181,9 @@ public:
     /** A save dialog of the type; the bytes are written only when the user confirms a file. */
     void saveFile (const juce::MemoryBlock& bytes, int fileDialogType, const juce::String& name);
 
+    /** The file manager's dialogs come from this runner from now on (tests answer them). */
+    void useFileDialogs (std::unique_ptr<FileDialogRunner> runner);
+
     //==============================================================================
     MidiCntrState& getHub() const noexcept              { return hub; }
     KorbixVariant getVariant() const noexcept           { return variant; }

@@ -1,0 +1,313 @@
+// Bulk transfers against the simulated synthesizer: bank receive and transmit with their
+// progress box, cancelling, the automation send, program writes, saves, and an editor closed
+// in the middle of it all.
+
+#include "EditorTestSupport.h"
+#include "HostParameterMap.h"
+#include "ProgramDump.h"
+#include "ScriptedFileDialogs.h"
+
+using EditorTest::EditorFixture;
+
+namespace
+{
+class EditorTransfersTest : public EditorFixture
+{
+protected:
+    EditorTransfersTest() { openEditor(); received(); host.values.clear(); }
+
+    /** One tick of the tool bar's timer, delivered. */
+    bool tick()
+    {
+        if (! WidgetHarness::fireTimer (main().getToolBar()))
+            return false;
+        WidgetHarness::pumpMessages();
+        return true;
+    }
+
+    static std::vector<int> programDumpTargets (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::vector<int> targets;
+        for (auto& m : messages)
+            if (m.isSysEx() && m.getRawDataSize() == SimulatedSynth::programDumpSize)
+                targets.push_back (m.getRawData()[5]);
+        return targets;
+    }
+
+    static std::vector<std::vector<int>> channelMessages (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::vector<std::vector<int>> result;
+        for (auto& m : messages)
+            if (! m.isSysEx())
+                result.push_back (EditorTest::bytesOf (m));
+        return result;
+    }
+};
+} // namespace
+
+TEST_F (EditorTransfersTest, TransmittingABankSendsItsProgramsOnePerTickThenRestoresTheBank)
+{
+    hub().currentBank = 3;
+    hub().currentProgram = 9;
+    main().requestPrograms (MainComp::transmitOneBank, 1);
+
+    auto* box = main().getProgressBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->isCurrentlyModal (false));
+    EXPECT_TRUE (main().getToolBar().isTimerRunning());
+    EXPECT_EQ (main().getToolBar().getTimerInterval(), 100);
+    EXPECT_EQ (channelMessages (received()), (std::vector<std::vector<int>> { { 0xB0, 0, 0 }, { 0xB0, 32, 1 } }));
+
+    std::vector<int> targets;
+    std::vector<juce::String> texts;
+    for (int i = 0; i < 128 && tick(); ++i)
+    {
+        if (main().getProgressBox() != nullptr)
+            texts.push_back (main().getProgressBox()->getStatusText());
+        auto messages = received (34);
+        auto t = programDumpTargets (messages);
+        targets.insert (targets.end(), t.begin(), t.end());
+        if (i == 127)
+            EXPECT_EQ (channelMessages (messages), (std::vector<std::vector<int>> { { 0xB0, 0, 0 }, { 0xB0, 32, 3 }, { 0xC0, 9 } }));
+    }
+
+    std::vector<int> expected (128);
+    std::iota (expected.begin(), expected.end(), 0);
+    EXPECT_EQ (targets, expected);
+    EXPECT_EQ (texts.front(), "B:1");
+    EXPECT_EQ (texts.back(), "B:127");
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+    EXPECT_FALSE (main().getToolBar().isTimerRunning());
+    EXPECT_FALSE (hub().transferRunning.load());
+    EXPECT_EQ (hub().transferMode.load(), -1);
+
+    // The synthesizer stored bank B as the editor holds it.
+    for (int program : { 0, 64, 127 })
+    {
+        const auto dump = hub().getBank (1)->getPackedProgram (program);
+        const auto stored = synth.getProgram (1, program);
+        EXPECT_EQ (std::memcmp (dump.getData(), stored.data(), stored.size()), 0) << program;
+    }
+}
+
+TEST_F (EditorTransfersTest, TransmittingAllBanksSendsAToGButNeverH)
+{
+    main().requestPrograms (MainComp::transmitAllBanks, 4);
+    received();
+
+    std::vector<int> bankSelects;
+    int dumps = 0, ticks = 0;
+    while (tick() && ticks < 2000)
+    {
+        ++ticks;
+        auto messages = received (34);
+        dumps += (int) programDumpTargets (messages).size();
+        for (auto& m : messages)
+            if (m.isController() && m.getControllerNumber() == 32)
+                bankSelects.push_back (m.getControllerValue());
+    }
+
+    EXPECT_EQ (dumps, 7 * 128);
+    EXPECT_EQ (ticks, 7 * 128);
+    EXPECT_EQ (bankSelects, (std::vector<int> { 1, 2, 3, 4, 5, 6, 0 }));   // the last restores bank A
+    EXPECT_EQ (synth.getProgram (6, 127), [&] { SimulatedSynth::Packed p {}; auto d = hub().getBank (6)->getPackedProgram (127);
+                                                std::memcpy (p.data(), d.getData(), p.size()); return p; }());
+}
+
+TEST_F (EditorTransfersTest, CancelStopsATransmitAtOnce)
+{
+    main().requestPrograms (MainComp::transmitOneBank, 0);
+    tick();
+    tick();
+    auto* box = main().getProgressBox();
+    ASSERT_NE (box, nullptr);
+
+    main().changeListenerCallback (&box->getCancelButton());
+    WidgetHarness::pumpMessages();
+    const auto messages = received();
+
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+    EXPECT_FALSE (main().getToolBar().isTimerRunning());
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    const auto sent = channelMessages (messages);
+    ASSERT_GE (sent.size(), 3u);
+    EXPECT_EQ (std::vector<std::vector<int>> (sent.end() - 3, sent.end()),
+               (std::vector<std::vector<int>> { { 0xB0, 0, 0 }, { 0xB0, 32, 0 }, { 0xC0, 0 } }));
+
+    // A tick already on its way sends nothing more.
+    main().getToolBar().timerCallback();
+    WidgetHarness::pumpMessages();
+    EXPECT_TRUE (programDumpTargets (received()).empty());
+}
+
+TEST_F (EditorTransfersTest, AClosedOutputRunsTheTicksAndEnds)
+{
+    hub().selectOutputPort (0);
+    hub().getPorts().closeDevice (false, hub().getPorts().getOutputIndex());
+    ASSERT_FALSE (hub().getPorts().isOutputOpen());
+
+    main().requestPrograms (MainComp::transmitOneBank, 2);
+    int ticks = 0;
+    while (tick() && ticks < 500)
+        ++ticks;
+
+    EXPECT_EQ (ticks, 129);
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+    EXPECT_FALSE (hub().transferRunning.load());
+}
+
+TEST_F (EditorTransfersTest, ReceivingABankFillsItAndRestoresTheBank)
+{
+    synth.fillWithTestPatterns();
+    const auto before = hub().getBank (2)->getBankData();
+    hub().currentBank = 5;
+    hub().currentProgram = 2;
+
+    main().requestPrograms (MainComp::receiveOneBank, 2);
+    ASSERT_NE (main().getProgressBox(), nullptr);
+    EXPECT_TRUE (hub().bankReceiveActive.load());
+
+    // The synthesizer answers request by request; the hub ends the request.
+    for (int i = 0; i < 200 && main().getProgressBox() != nullptr; ++i)
+        settle (100);
+    settle();
+
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+    EXPECT_FALSE (hub().transferRunning.load());
+    EXPECT_FALSE (hub().bankReceiveActive.load());
+    EXPECT_EQ (synth.getNumProgramRequests(), 128);
+
+    // Every program came from the synthesizer's bank C, each its own.
+    auto* bank = hub().getBank (2);
+    EXPECT_NE (bank->getBankData(), before);
+    for (int program : { 0, 16, 126 })
+        EXPECT_NE (bank->getProgramData (program), bank->getProgramData (program + 1)) << program;
+
+    // The end puts the synthesizer back on the bank it was on.
+    const auto selects = synth.getReceived ([] (auto& m) { return m.isController() && m.getControllerNumber() == 32; });
+    ASSERT_FALSE (selects.empty());
+    EXPECT_EQ (selects.front().getControllerValue(), 2);
+    EXPECT_EQ (selects.back().getControllerValue(), 5);
+}
+
+TEST_F (EditorTransfersTest, CancellingAReceiveStopsStoringReplies)
+{
+    synth.fillWithTestPatterns();
+    const auto before = hub().getBank (3)->getBankData();
+
+    main().requestPrograms (MainComp::receiveOneBank, 3);
+    main().changeListenerCallback (&main().getProgressBox()->getCancelButton());
+    WidgetHarness::pumpMessages();
+    settle (500);
+
+    EXPECT_FALSE (hub().bankReceiveActive.load());
+    EXPECT_EQ (hub().getBank (3)->getBankData(), before);
+    EXPECT_LE (synth.getNumProgramRequests(), 1);
+}
+
+TEST_F (EditorTransfersTest, TheAutomationSendReportsEveryPanelValueOnePerThreeTicks)
+{
+    main().getKeyboard().releaseSwitch.setValue (1, "ON");
+    main().getKeyboard().glideSwitch.setValue (0, "OFF");
+    main().getFrontPanel().getControl (37)->setValue (77, "77");
+
+    main().startParameterSend();
+    EXPECT_EQ (main().getToolBar().getTimerInterval(), 50);
+
+    int ticks = 0;
+    while (tick() && ticks < 1000)
+    {
+        ++ticks;
+        if (ticks == 1)
+        {
+            ASSERT_NE (main().getProgressBox(), nullptr);
+            EXPECT_FALSE (main().getProgressBox()->getCancelButton().isVisible());
+        }
+        if (ticks == 3 * 51 + 1)
+            EXPECT_EQ (main().getProgressBox()->getProgress(), 102);
+    }
+
+    EXPECT_EQ (ticks, 52 * 3 + 1);
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+    settle();
+
+    ASSERT_EQ (host.values.size(), 52u);
+    EXPECT_EQ (host.values[0].first, 0);
+    EXPECT_EQ (host.values[20].first, HostParameterMap::internalToHost (37));
+    EXPECT_FLOAT_EQ (host.values[20].second, 77.0f / 255.0f);
+    EXPECT_EQ (host.values[50], (std::pair<int, float> { HostParameterMap::internalToHost (67), 1.0f }));
+    EXPECT_EQ (host.values[51], (std::pair<int, float> { HostParameterMap::internalToHost (68), 0.0f }));
+}
+
+TEST_F (EditorTransfersTest, WritingTheEditBufferIntoASlot)
+{
+    main().showPanel (MainComp::writeDialogPanel, true, 0);
+    auto* dialog = main().getWriteDialog();
+    ASSERT_NE (dialog, nullptr);
+
+    auto& display = dialog->getProgramDisplay();
+    display.setProgram (3, 5, 7, "Written Sound", "x");
+    main().changeListenerCallback (&dialog->getOkButton());
+    WidgetHarness::pumpMessages();
+    const auto messages = received();
+
+    EXPECT_EQ (main().getWriteDialog(), nullptr);
+    EXPECT_EQ (programDumpTargets (messages), (std::vector<int> { 5 }));
+    EXPECT_TRUE (hub().getBank (3)->getProgramName (5).startsWith ("Written Sound"));
+    EXPECT_EQ (hub().getBank (3)->getProgramCategory (5), 7);
+    EXPECT_EQ (hub().getHostBank().getEditCategory(), 7);
+}
+
+TEST_F (EditorTransfersTest, SavingABankOffersItsNameAndWritesOnlyWhenConfirmed)
+{
+    auto script = std::make_shared<ScriptedFileDialogs::Shared>();
+    main().useFileDialogs (std::make_unique<ScriptedFileDialogs> (script));
+    auto target = TempHome::get().getChildFile ("bankC.kxb");
+
+    // The save dialog is answered by the script: once cancelled, once with a file.
+    script->answers.push_back ({});
+    main().saveBankFile (2);
+    WidgetHarness::pumpMessages();
+    ASSERT_EQ (script->requests.size(), 1u);
+    EXPECT_TRUE (script->requests[0].start.getFileName().startsWith ("Program Bank C"));
+    EXPECT_FALSE (target.exists());
+
+    script->answers.push_back (target);
+    main().saveBankFile (2);
+    WidgetHarness::pumpMessages();
+    ASSERT_TRUE (target.existsAsFile());
+    EXPECT_EQ (target.getSize(), 19072);
+}
+
+TEST_F (EditorTransfersTest, ClosingTheEditorStopsATransferAndTheNextEditorStartsClean)
+{
+    main().requestPrograms (MainComp::transmitOneBank, 0);
+    tick();
+    main().showPanel (MainComp::hostSlotPanel, true, 3);
+    main().showPanel (MainComp::writeDialogPanel, true, 0);
+    main().showMidiSetup (true);
+    auto script = std::make_shared<ScriptedFileDialogs::Shared>();
+    script->answerAtOnce = false;
+    main().useFileDialogs (std::make_unique<ScriptedFileDialogs> (script));
+    main().saveProgramFile (juce::MemoryBlock (149), "x");
+    ASSERT_NE (script->pending, nullptr);
+    ASSERT_TRUE (hub().transferRunning.load());
+
+    closeEditor();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    // Nothing is sent once the editor is gone.
+    received();
+    settle (500);
+    EXPECT_TRUE (programDumpTargets (received()).empty());
+
+    // The file dialog answers after the editor is gone: nothing is written, nothing crashes.
+    script->answers.push_back (TempHome::get().getChildFile ("late.kxp"));
+    ScriptedFileDialogs::answer (*script);
+    EXPECT_FALSE (TempHome::get().getChildFile ("late.kxp").exists());
+
+    openEditor();
+    EXPECT_FALSE (hub().transferRunning.load());
+    EXPECT_FALSE (hub().bankReceiveActive.load());
+    EXPECT_FALSE (hub().transmitTimerRunning.load());
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+}

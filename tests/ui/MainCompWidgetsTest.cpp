@@ -1,0 +1,260 @@
+// The main component's answers to its widgets: the host parameter road of the front panel, the
+// panel dump road of the advanced panel, notes, wheels, velocity and the MIDI set-up dialog.
+
+#include "EditorTestSupport.h"
+#include "HostParameterMap.h"
+#include "WidgetChangeCode.h"
+
+using EditorTest::EditorFixture;
+
+namespace
+{
+class EditorWidgetsTest : public EditorFixture
+{
+protected:
+    EditorWidgetsTest() { openEditor(); received(); host.values.clear(); }
+
+    std::vector<juce::MidiMessage> controllers (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::vector<juce::MidiMessage> result;
+        for (auto& m : messages)
+            if (m.isController())
+                result.push_back (m);
+        return result;
+    }
+};
+} // namespace
+
+TEST_F (EditorWidgetsTest, AKnobEditReachesTheHostAndThenTheSynthesizer)
+{
+    auto* cutoff = main().getFrontPanel().getControl (37);
+    ASSERT_NE (cutoff, nullptr);
+
+    cutoff->requestValue (100);
+    const auto messages = received();
+
+    EXPECT_EQ (cutoff->shownValue, 100);
+    ASSERT_FALSE (host.values.empty());
+    EXPECT_EQ (host.values.front().first, HostParameterMap::internalToHost (37));
+    EXPECT_FLOAT_EQ (host.values.front().second, 100.0f / 255.0f);
+
+    EXPECT_EQ (synth.getPanelValue (37), 100);
+    EXPECT_EQ (countSysex (messages, 149), 0);   // the host road sends no panel dump
+    EXPECT_EQ (hub().getHostBank().getEditValue (37), (juce::int16) (100 * 256));
+
+    // A wheel step is committed and reported too; grab and release are not.
+    cutoff->requestStep (101);
+    WidgetHarness::pumpMessages();
+    cutoff->sendGrabbed();
+    WidgetHarness::pumpMessages();
+    cutoff->sendReleased();
+    received();
+    EXPECT_EQ (cutoff->shownValue, 101);
+    EXPECT_EQ (synth.getPanelValue (37), 101);
+
+    // The keyboard strip's switches take the same road.
+    main().getKeyboard().glideSwitch.requestToggle();
+    received();
+    EXPECT_EQ (main().getKeyboard().glideSwitch.shownValue, 1);
+    EXPECT_EQ (synth.getPanelValue (68), 1);
+}
+
+TEST_F (EditorWidgetsTest, AnAdvancedSettingSendsTheEditBufferOncePerChange)
+{
+    auto& panel = main().getAdvancedPanel();
+    JuxCont* setting = nullptr;
+    for (int i = 69; i <= 113 && setting == nullptr; ++i)
+        if (auto* c = panel.getControl (i); c != nullptr && c->maxValue > c->minValue)
+            setting = c;
+    ASSERT_NE (setting, nullptr);
+
+    const auto value = setting->shownValue == setting->maxValue ? setting->minValue : setting->maxValue;
+    setting->requestValue (value);
+    auto messages = received();
+    EXPECT_EQ (setting->shownValue, value);
+    EXPECT_EQ (hub().getHostBank().getEditValue (setting->index), (juce::int16) value);
+    EXPECT_EQ (countSysex (messages, 149), 1);
+    EXPECT_TRUE (host.values.empty());
+
+    // A wheel step over an advanced field changes nothing.
+    setting->requestStep (setting->minValue + (value == setting->minValue ? 1 : 0));
+    messages = received();
+    EXPECT_EQ (setting->shownValue, value);
+    EXPECT_EQ (countSysex (messages, 149), 0);
+}
+
+TEST_F (EditorWidgetsTest, EnvelopeDragsMoveTheFrontPanelKnobs)
+{
+    auto& envelope = main().getAdvancedPanel().filterEnvelope;
+    auto* attack = main().getFrontPanel().getControl (37);
+    auto* decay = main().getFrontPanel().getControl (38);
+    const auto decayBefore = decay->shownValue;
+
+    envelope.attack = 100.7f;
+    envelope.decay = (float) decayBefore;
+    envelope.changeCode = WidgetChangeCode::valueRequested;
+    envelope.sendChangeMessage();
+    received();
+
+    EXPECT_EQ (attack->shownValue, 100);
+    EXPECT_EQ (synth.getPanelValue (37), 100);
+    ASSERT_FALSE (host.values.empty());
+    // The unchanged decay posted nothing.
+    for (auto& [index, value] : host.values)
+        EXPECT_NE (index, HostParameterMap::internalToHost (38));
+}
+
+TEST_F (EditorWidgetsTest, PianoNotesWithTheChosenVelocity)
+{
+    auto& keyboard = main().getKeyboard();
+    auto& piano = keyboard.piano;
+
+    keyboard.velocityField.requestValue (127);
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (hub().noteVelocity.load(), 127);
+    EXPECT_EQ (keyboard.velocityField.getValueText(), "127");
+
+    const auto press = [&] (int key)
+    {
+        piano.note = key;
+        piano.keyStates[(size_t) key] = PianoPad::pressedState;
+        piano.changeCode = WidgetChangeCode::noteOn;
+        main().changeListenerCallback (&piano);
+    };
+
+    press (12);
+    press (80);   // note 128: nothing
+    piano.changeCode = WidgetChangeCode::allNotesOff;
+    main().changeListenerCallback (&piano);
+
+    settle();
+    std::vector<std::vector<int>> notes;
+    for (auto& m : synth.getReceivedNotes())
+        notes.push_back (EditorTest::bytesOf (m));
+
+    EXPECT_EQ (notes, (std::vector<std::vector<int>> { { 0x90, 60, 127 }, { 0x80, 60, 0 } }));
+    EXPECT_EQ (piano.keyStates[12], 0);
+    EXPECT_EQ (piano.keyStates[80], 0);
+}
+
+TEST_F (EditorWidgetsTest, WheelsGoToTheHostAndStraightToTheSynthesizer)
+{
+    auto& keyboard = main().getKeyboard();
+
+    const struct Case { int wheel; int bend; } bends[] = { { 64, 8192 }, { 127, 16256 }, { 0, 0 } };
+    for (auto c : bends)
+    {
+        host.values.clear();
+        keyboard.pitchWheel.setValue (c.wheel == 64 ? 65 : 64, false);
+        keyboard.pitchWheel.setValue (c.wheel, true);
+        const auto messages = received();
+
+        ASSERT_EQ (messages.size(), 1u) << c.wheel;
+        EXPECT_TRUE (messages[0].isPitchWheel());
+        EXPECT_EQ (messages[0].getPitchWheelValue(), c.bend);
+        ASSERT_FALSE (host.values.empty());
+        EXPECT_EQ (host.values.front().first, HostParameterMap::pitchBendIndex);
+    }
+
+    host.values.clear();
+    keyboard.modWheel.setValue (90, true);
+    const auto messages = controllers (received());
+    ASSERT_FALSE (messages.empty());
+    EXPECT_EQ (EditorTest::bytesOf (messages.front()), (std::vector<int> { 0xB0, 1, 90 }));
+    ASSERT_FALSE (host.values.empty());
+    EXPECT_EQ (host.values.front().first, HostParameterMap::modWheelIndex);
+}
+
+TEST_F (EditorWidgetsTest, TheTouchSurfaceIsReportedAsItsOwnHostParameters)
+{
+    auto& surface = main().getFrontPanel().touchSurface;
+    surface.getXControl().requestValue (90);
+    surface.getYControl().requestValue (10);
+    WidgetHarness::pumpMessages();
+
+    ASSERT_GE (host.values.size(), 2u);
+    EXPECT_EQ (host.values[0].first, HostParameterMap::internalToHost (69));
+    EXPECT_FLOAT_EQ (host.values[0].second, 90.0f / (float) HostParameterMap::getRange (HostParameterMap::internalToHost (69)));
+    EXPECT_EQ (host.values[1].first, HostParameterMap::internalToHost (70));
+}
+
+TEST_F (EditorWidgetsTest, MidiSetUpCommands)
+{
+    auto& m = main();
+    m.handleToolButton (77);
+    auto* setup = m.getMidiSetup();
+    ASSERT_NE (setup, nullptr);
+    EXPECT_TRUE (m.isMidiSetupShown());
+    EXPECT_EQ (setup->inputList, (juce::StringArray { "NONE", "Stelvar In" }));
+    EXPECT_EQ (setup->outputChoice, 1);
+    EXPECT_TRUE (setup->outputLamp);
+    EXPECT_EQ (synth.getNumPanelRequests(), 0);
+    settle();
+    EXPECT_EQ (synth.getNumPanelRequests(), 1);
+
+    // The clock switch, saved at once.
+    setup->changeCode = MIDI_Setup::clockCode;
+    setup->changeValue = 1;
+    setup->sendChangeMessage();
+    settle();
+    EXPECT_TRUE (hub().clockOutput.load());
+    EXPECT_EQ (hub().getSetting (43), "1");
+    EXPECT_EQ (synth.getNumPanelRequests(), 2);
+
+    // Code 303 does nothing.
+    m.handleMidiSetupCommand (303, 1);
+    settle();
+    EXPECT_EQ (synth.getNumPanelRequests(), 2);
+
+    // Input "NONE" closes the input and still checks and saves.
+    m.handleMidiSetupCommand (MIDI_Setup::inputCode, 0);
+    settle();
+    EXPECT_FALSE (hub().getPorts().isInputOpen());
+    EXPECT_FALSE (setup->inputLamp);
+    EXPECT_EQ (setup->inputChoice, 0);
+    EXPECT_EQ (synth.getNumPanelRequests(), 3);
+    EXPECT_EQ (hub().getPortNames()[0], "NONE");
+
+    // The latency panel's table goes to the hub.
+    auto* latency = setup->latencyPanel.get();
+    ASSERT_NE (latency, nullptr);
+    latency->setLatency (0, 0, 0, { 40, 5, 5, 5, 5, 5, 5 });
+    latency->sendChangeMessage();
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (hub().getMidiDelay (0), 40);
+
+    // OK closes the dialog.
+    setup->changeCode = MIDI_Setup::okCode;
+    setup->sendChangeMessage();
+    settle();
+    EXPECT_EQ (m.getMidiSetup(), nullptr);
+    EXPECT_FALSE (m.isMidiSetupShown());
+}
+
+TEST_F (EditorWidgetsTest, ToolBarCommands)
+{
+    auto& m = main();
+    auto& bar = m.getToolBar();
+
+    // RECV asks the synthesizer for its panel.
+    m.handleToolButton (71);
+    settle();
+    EXPECT_EQ (synth.getNumPanelRequests(), 1);
+
+    // Command 70 sends the edit buffer.
+    m.handleToolButton (70);
+    EXPECT_EQ (countSysex (received(), 149), 1);
+
+    // The lock button's state becomes the bar's.
+    bar.lockButton.toggled = false;
+    m.changeListenerCallback (&bar.lockButton);
+    EXPECT_FALSE (bar.locked);
+
+    // The WRITE button opens the write dialog below the tool bar, covering the editor; Cancel closes it.
+    m.changeListenerCallback (bar.toolButtons[8]);
+    ASSERT_NE (m.getWriteDialog(), nullptr);
+    EXPECT_EQ (m.getWriteDialog()->getBounds(), juce::Rectangle<int> (0, 23, m.getWidth(), m.getHeight()));
+    m.changeListenerCallback (&m.getWriteDialog()->getCancelButton());
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (m.getWriteDialog(), nullptr);
+}
