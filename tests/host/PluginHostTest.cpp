@@ -249,6 +249,44 @@ TEST_P (PluginHostTest, AutomationReachesTheProcessor)
     p->releaseResources();
 }
 
+// A host opens the editor and closes it, twice, with no display: the plug-in builds its whole
+// editor within its size limits each time, and the processor goes on working. (An editor that is
+// not on screen hears nothing of the host's resizing, so sizes are checked in-process.)
+TEST_P (PluginHostTest, EditorOpensAndClosesWithoutADisplay)
+{
+    const auto d = scan();
+    ASSERT_NE (d, nullptr);
+    auto p = instantiate (*d);
+    ASSERT_NE (p, nullptr);
+    ASSERT_TRUE (p->hasEditor());
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE (opening);
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            runMessagesFor (100);
+            EXPECT_GE (editor->getWidth(), 301);
+            EXPECT_LE (editor->getWidth(), 1505);
+            EXPECT_GE (editor->getHeight(), 100);
+            EXPECT_LE (editor->getHeight(), 739);
+        }
+        runMessagesFor (100);
+    }
+
+    p->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (1, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    p->processBlock (buffer, midi);
+    p->releaseResources();
+
+    juce::MemoryBlock state;
+    p->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P (Bundles, PluginHostTest, ::testing::ValuesIn (bundles),
                           [] (const auto& testInfo) { return testInfo.param.isInstrument ? std::string ("Instrument") : std::string ("Control"); });
 } // namespace
