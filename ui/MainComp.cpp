@@ -145,9 +145,9 @@ void MainComp::retire (std::unique_ptr<juce::Component> component)
     removeChildComponent (component.get());
     retired.push_back (std::move (component));
 
-    juce::MessageManager::callAsync ([safe = juce::WeakReference<MainComp> (this)]
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComp> (this)]
     {
-        if (auto* self = safe.get())
+        if (auto* self = safe.getComponent())
             self->retired.clear();
     });
 }

@@ -261,6 +261,5 @@ private:
     juce::Array<MidiCntrEventCode> takenEvents;
     std::vector<std::unique_ptr<juce::Component>> retired;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (MainComp)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
 };
