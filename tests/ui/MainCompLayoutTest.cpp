@@ -250,8 +250,18 @@ TEST_F (EditorLayoutTest, PaintedEditorAtBothWidths)
         EXPECT_GT (PanelTest::shareNotOf (image, { 0, (int) (480 * s), w, (int) (250 * s) }, juce::Colours::black), 0.3f);
     }
 
-    // Where nothing covers the window it is black.
+    // The advanced panel stands centred at design size; beside it the window is black.
     editor->setSize (1505, 739);
+    main().showPanel (MainComp::advancedPanel, true, 0);
+    {
+        const auto image = WidgetHarness::paint (*editor);
+        PanelTest::saveSnapshot (image, "editor-advanced");
+        EXPECT_LT (PanelTest::shareNotOf (image, { 0, 40, 240, 400 }, juce::Colours::black), 0.01f);
+        EXPECT_GT (PanelTest::shareNotOf (image, { 260, 40, 980, 400 }, juce::Colours::black), 0.3f);
+    }
+    main().showPanel (MainComp::advancedPanel, false, 0);
+
+    // Where nothing covers the window it is black.
     main().handleToolButton (967);
     const auto image = WidgetHarness::paint (*editor);
     EXPECT_LT (PanelTest::shareNotOf (image, { 0, 480, 1480, 250 }, juce::Colours::black), 0.01f);
