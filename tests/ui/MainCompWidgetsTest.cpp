@@ -258,3 +258,28 @@ TEST_F (EditorWidgetsTest, ToolBarCommands)
     WidgetHarness::pumpMessages();
     EXPECT_EQ (m.getWriteDialog(), nullptr);
 }
+
+namespace
+{
+class ControlEditorWidgetsTest : public EditorFixture
+{
+protected:
+    ControlEditorWidgetsTest() : EditorFixture (KorbixVariant::control) { openEditor(); }
+};
+} // namespace
+
+TEST_F (ControlEditorWidgetsTest, TheControlPluginHasNoClockSwitchAndIgnoresItsCode)
+{
+    auto& m = main();
+    m.showMidiSetup (true);
+    ASSERT_NE (m.getMidiSetup(), nullptr);
+    EXPECT_EQ (m.getMidiSetup()->clockSwitch, nullptr);
+    EXPECT_EQ (m.getMidiSetup()->latencyPanel, nullptr);
+    settle();
+    const auto requests = synth.getNumPanelRequests();
+
+    m.handleMidiSetupCommand (MIDI_Setup::clockCode, 1);
+    settle();
+    EXPECT_FALSE (hub().clockOutput.load());
+    EXPECT_EQ (synth.getNumPanelRequests(), requests);
+}
