@@ -44,6 +44,7 @@ MainComp::~MainComp()
     hub.hostSlotSelection = false;
 
     bankManagerShown = false;
+    bankManager.reset();
     frontPanel.reset();
     advanced.reset();
     midiSetup.reset();
@@ -54,7 +55,6 @@ MainComp::~MainComp()
     progressBox.reset();
     keyboard.reset();
     hostSlotDialog.reset();
-    clipboard.reset();
     scanDialog.reset();
     retired.clear();
 }
@@ -78,6 +78,13 @@ void MainComp::createChildren()
     toolBar->lockButton.addChangeListener (this);
     toolBar->channelLabel.addChangeListener (this);
     toolBar->channelLabel.setText ("Chan: " + juce::String (hub.midiChannel.load()));
+
+    bankManager = std::make_unique<BankComp>();
+    addChildComponent (*bankManager);
+    bankManager->setBounds (-bankManagerWidth, panelTop, bankManagerWidth, panelHeight);
+    bankManager->addChangeListener (this);
+    bankManager->getGrid().addChangeListener (this);
+    bankManager->getCloseButton().addChangeListener (this);
 
     fileManager = std::make_unique<FileMan>();
     addChildComponent (*fileManager);
@@ -172,22 +179,28 @@ void MainComp::updateLayout()
 
     if (bankManagerShown)
     {
+        bankManager->setBounds (0, panelTop, bankManagerWidth, panelHeight);
         scale = (float) (w - bankManagerWidth) / (float) designWidth;
         frontPanel->setBounds (bankManagerWidth, panelTop, (int) (scale * (float) designWidth), (int) (scale * (float) panelHeight));
         frontPanel->setScale (scale);
     }
-    else if (advancedShown)
-    {
-        frontPanel->setVisible (false);
-        advanced->setAlwaysOnTop (false);
-        advanced->setAlwaysOnTop (true);
-        advanced->setBounds (juce::jmax (0, (w - AdvCont::panelWidth) / 2), panelTop, AdvCont::panelWidth, panelHeight);
-        advanced->setVisible (true);
-    }
     else
     {
-        frontPanel->setBounds (0, panelTop, (int) (scale * (float) designWidth), (int) (scale * (float) panelHeight));
-        frontPanel->setScale (scale);
+        bankManager->setBounds (-bankManagerWidth, panelTop, bankManagerWidth, panelHeight);
+
+        if (advancedShown)
+        {
+            frontPanel->setVisible (false);
+            advanced->setAlwaysOnTop (false);
+            advanced->setAlwaysOnTop (true);
+            advanced->setBounds (juce::jmax (0, (w - AdvCont::panelWidth) / 2), panelTop, AdvCont::panelWidth, panelHeight);
+            advanced->setVisible (true);
+        }
+        else
+        {
+            frontPanel->setBounds (0, panelTop, (int) (scale * (float) designWidth), (int) (scale * (float) panelHeight));
+            frontPanel->setScale (scale);
+        }
     }
 
     if (keyboardShown && scale > 0.0f)
@@ -273,8 +286,10 @@ void MainComp::showPanel (int panelId, bool show, int arg)
             break;
 
         case bankManagerPanel:
-            // The bank manager is not part of this editor yet: nothing to show beside the panel.
-            bankManagerShown = false;
+            bankManagerShown = show;
+            bankManager->getUseLoadedDataSwitch().toggled = useLoadedData;
+            bankManager->getUseLoadedDataSwitch().repaint();
+            bankManager->setVisible (show);
             if (advancedShown)
             {
                 advancedShown = false;
@@ -282,6 +297,13 @@ void MainComp::showPanel (int panelId, bool show, int arg)
                 advanced->setVisible (false);
             }
             updateLayout();
+
+            if (show)
+            {
+                bankManager->viewMode = BankComp::bankView;
+                refreshBankGrid (BankComp::bankView, hub.currentBank.load());
+                bankManager->getGrid().selectAndScrollTo (hub.currentProgram.load());
+            }
             break;
 
         case midiSetupPanel:

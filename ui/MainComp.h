@@ -5,13 +5,16 @@
 #include "AdvCont.h"
 #include "AppBar.h"
 #include "AutoBank.h"
+#include "BankComp.h"
 #include "EditorPanel.h"
 #include "FileMan.h"
 #include "KeyBrd.h"
 #include "KorbixVariant.h"
 #include "MIDI_Setup.h"
 #include "MIDI_scan.h"
+#include "MenuRunner.h"
 #include "MidiCntrState.h"
+#include "ProgramClipboard.h"
 #include "ProgBar.h"
 #include "UpdHostCont.h"
 #include "WriteSnd.h"
@@ -116,6 +119,9 @@ public:
     void commitNoteVelocity (int value);
 
     void handleEnvelope (Envel* envelope);
+
+    /** The bank manager's grid: a slot clicked, double-clicked or right-clicked. */
+    void handleGridChange (JuxGrid* grid);
     void handleValueField (JuxCont* field);
     void handleToolButton (int id);
     void handleMidiSetupCommand (int code, int value);
@@ -185,6 +191,72 @@ public:
     void useFileDialogs (std::unique_ptr<FileDialogRunner> runner);
 
     //==============================================================================
+    // Pop-up menus and the file actions behind them (MainCompMenus.cpp). Menus open without
+    // blocking: a show function returns at once and the choice is carried out when the menu
+    // closes, only while this editor exists; a dismissed menu does nothing.
+
+    /** Where the category menu's choice goes (CategoryMenuContext). */
+    enum CategoryMenuContext
+    {
+        categoryForBankGrid     = 86,   ///< the bank grid lists the category
+        categoryForEditProgram  = 87,   ///< the edit program's category
+        categoryForSlot         = 88,   ///< a bank slot's stored category
+        categoryForWriteDisplay = 89,   ///< the write dialog's program display
+        categoryForWriteGrid    = 90    ///< the write dialog's grid lists the category
+    };
+
+    /** The velocity menu (10 to 127); chosen receives the value. */
+    void showValueMenu (std::function<void (int value)> chosen);
+
+    /** Every value from minimum to maximum with its text of that kind; chosen receives the value. */
+    void showValueList (int textKind, int minimum, int maximum, std::function<void (int value)> chosen);
+
+    /** MIDI channel 1 to 16, at the tool bar's channel label. */
+    void showChannelMenu();
+
+    /** Banks A to G and the current bank's programs: the choice is selected and loaded. */
+    void showProgramChooser();
+
+    /** The 32 categories; the choice goes where the context says. */
+    void showCategoryMenu (int context, int bank, int program);
+
+    /** Copy the edit program to the clipboard, or paste the clipboard into it (at "EDIT"). */
+    void showCopyMenu();
+
+    /** Copy, paste, save, load or initialise one program of a bank. */
+    void showSlotMenu (int bank, int program);
+
+    /** Send the edit program, the current host program or the automation values (at "SEND"). */
+    void showPresetMenu();
+
+    /** The clipboard's program becomes the edit program and is sent; nothing while it is empty. */
+    void sendClipboardProgram();
+
+    /** Factory banks into the current bank, or a bank initialised; not in category view. */
+    void showBankMenu();
+
+    /** Receive or transmit one bank or all banks. */
+    void showTransferMenu();
+
+    /** Load or save a bank file, or close the bank manager. */
+    void showBankFileMenu();
+
+    /** Load a program file into the edit program, or save the edit program (at "FILE"). */
+    void showProgramFileMenu();
+
+    /** A file dialog for a bank file; only 128 panel dumps (19072 bytes) replace the bank. */
+    void loadBankFile (int bank);
+
+    /** Replaces how menus are shown; null restores the framework's menus. */
+    void setMenuRunner (std::unique_ptr<MenuRunner> runner);
+
+    /** A new file manager whose dialogs go through this runner. */
+    void setFileDialogRunner (std::unique_ptr<FileDialogRunner> runner);
+
+    const ProgramClipboard& getClipboard() const noexcept  { return clipboard; }
+    BankComp& getBankManager() const noexcept               { return *bankManager; }
+
+    //==============================================================================
     MidiCntrState& getHub() const noexcept              { return hub; }
     KorbixVariant getVariant() const noexcept           { return variant; }
     AppBar& getToolBar() const noexcept                 { return *toolBar; }
@@ -210,6 +282,8 @@ public:
 
 private:
     void createChildren();
+    void runMenu (const juce::PopupMenu& menu, juce::Component* attachTo, std::function<void (int)> onChosen);
+    JuxBut* findToolButton (int id) const;
     void connectChildren();
     void setStatusText (const juce::String& text);
     void handleController (int controller, int value);
@@ -234,6 +308,7 @@ private:
     MidiCntrState& hub;
     const KorbixVariant variant;
 
+    std::unique_ptr<BankComp> bankManager;
     bool bankManagerShown = false;
     std::unique_ptr<EditorPanel> frontPanel;
     std::unique_ptr<AdvCont> advanced;
@@ -250,14 +325,14 @@ private:
     std::unique_ptr<KeyBrd> keyboard;
     bool keyboardShown = true;
     std::unique_ptr<UpdHostCont> hostSlotDialog;
-    std::unique_ptr<AutoBank> clipboard;
-    bool clipboardFull = false;
+    ProgramClipboard clipboard;
     bool useLoadedData = false;
     int savedBank = 0;
     float scale = 1.0f;
     juce::Array<int> automationParameters, automationValues;
     bool aboutShown = false;
 
+    std::unique_ptr<MenuRunner> menuRunner = MenuRunner::createNative();
     juce::Array<MidiCntrEventCode> takenEvents;
     std::vector<std::unique_ptr<juce::Component>> retired;
 

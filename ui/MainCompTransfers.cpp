@@ -251,8 +251,14 @@ void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
         target->setProgramValues (program, values);
         message = target->buildProgramDump (program, program, device);
 
+        // The grid keeps its view and its scroll position.
         if (bankManagerShown)
-            refreshBankGrid (0, bank);
+        {
+            auto& grid = bankManager->getGrid();
+            const auto firstRow = grid.getFirstRow();
+            refreshBankGrid (bankManager->viewMode, bankManager->viewValue);
+            grid.scrollTo (firstRow);
+        }
     }
     else
     {

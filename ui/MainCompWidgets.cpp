@@ -86,10 +86,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         return showPanel (advancedPanel, ! advancedShown, 0);
 
     if (source == &toolBar->channelLabel)
-    {
-        // Menu: the MIDI channel menu at the channel label (showChannelMenu).
-        return;
-    }
+        return showChannelMenu();
 
     if (source == toolBar.get())
     {
@@ -103,16 +100,11 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         auto& display = frontPanel->programDisplay;
 
+        // The category menu's choice shows itself on the display when it arrives.
         if (display.changeCode == WidgetChangeCode::displayZone1)
-        {
-            // Menu: the program chooser at the mouse (showProgramChooser).
-        }
+            showProgramChooser();
         else if (display.changeCode == WidgetChangeCode::displayZone3)
-        {
-            // Menu: the category menu for the edit program (showCategoryMenu with context 87).
-            const auto category = editCategory();
-            display.setCategory (category, getCategoryName (category));
-        }
+            showCategoryMenu (categoryForEditProgram, 0, 0);
         return;
     }
 
@@ -137,7 +129,35 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (hub.transferRunning.load() && progressBox != nullptr && source == &progressBox->getCancelButton())
         return finishRequest();
 
-    // 18: the bank manager is not part of this editor yet.
+    // 18: the bank manager, while it is shown.
+    if (bankManagerShown)
+    {
+        if (source == &bankManager->getGrid())
+            return handleGridChange (&bankManager->getGrid());
+
+        if (source == &bankManager->getCloseButton())
+            return handleToolButton (ToolId::bank);
+
+        if (source == bankManager.get())
+        {
+            switch (bankManager->changeCode)
+            {
+                case BankComp::showCode:
+                    if (bankManager->viewMode == BankComp::bankView)
+                        refreshBankGrid (BankComp::bankView, bankManager->viewValue);
+                    else
+                        showCategoryMenu (categoryForBankGrid, 0, 0);
+                    break;
+
+                case BankComp::presetsCode:        showBankMenu(); break;
+                case BankComp::useLoadedDataCode:  useLoadedData = bankManager->getUseLoadedDataSwitch().toggled; break;
+                case BankComp::fileCode:           showBankFileMenu(); break;
+                case BankComp::midiCode:           showTransferMenu(); break;
+                default:                           break;
+            }
+            return;
+        }
+    }
 
     // 19: the write dialog.
     if (writeDialog != nullptr)
@@ -156,9 +176,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == writeDialog.get())
         {
             if (writeDialog->changeCode == WriteSnd::categoryCode)
-            {
-                // Menu: the category menu for the write dialog's grid (showCategoryMenu with context 90).
-            }
+                showCategoryMenu (categoryForWriteGrid, 0, 0);
             return;
         }
 
@@ -167,9 +185,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
             if (display.changeCode == WidgetChangeCode::displayZone2)
                 writeDialog->openRename (display.getFullName());
             else if (display.changeCode == WidgetChangeCode::displayZone3)
-            {
-                // Menu: the category menu for the write dialog's display (showCategoryMenu with context 89).
-            }
+                showCategoryMenu (categoryForWriteDisplay, 0, 0);
             return;
         }
     }
@@ -198,8 +214,8 @@ void MainComp::handleParameterControl (JuxCont* control)
     switch (control->changeCode)
     {
         case WidgetChangeCode::valueMenuRequested:
-            // Menu: the value list of the control's kind and range (showValueList); its choice
-            // comes back through commitParameterValue.
+            showValueList (control->textKind, control->minValue, control->maxValue,
+                           [this, control] (int value) { commitParameterValue (*control, value); });
             break;
 
         case WidgetChangeCode::valueRequested:
@@ -228,8 +244,8 @@ void MainComp::handleAdvancedControl (JuxCont* control)
     switch (control->changeCode)
     {
         case WidgetChangeCode::valueMenuRequested:
-            // Menu: the value list of the setting's kind and range (showValueList); its choice
-            // comes back through commitAdvancedValue.
+            showValueList (control->textKind, control->minValue, control->maxValue,
+                           [this, control] (int value) { commitAdvancedValue (*control, value); });
             break;
 
         case WidgetChangeCode::valueRequested:
@@ -277,10 +293,7 @@ void MainComp::handleValueField (JuxCont* field)
         return;
 
     if (field->changeCode == WidgetChangeCode::valueMenuRequested)
-    {
-        // Menu: the velocity menu (showValueMenu); its choice comes back through commitNoteVelocity.
-        return;
-    }
+        return showValueMenu ([this] (int value) { commitNoteVelocity (value); });
 
     if (field->changeCode == WidgetChangeCode::valueRequested)
         commitNoteVelocity (field->requestedValue);
@@ -348,10 +361,10 @@ void MainComp::handleToolButton (int id)
         case ToolId::sendEdit:      sendEditProgram(); break;
         case ToolId::keyboard:      showPanel (keyboardPanel, ! keyboardShown, 0); break;
 
-        case ToolId::file:          break;  // Menu: the program file menu at the FILE button (showProgramFileMenu).
-        case ToolId::edit:          break;  // Menu: the copy menu at the EDIT button (showCopyMenu).
-        case ToolId::send:          break;  // Menu: the preset menu at the SEND button (showPresetMenu).
-        case ToolId::sendClipboard: break;  // The clipboard's program to the synthesizer (sendClipboardProgram).
+        case ToolId::file:          showProgramFileMenu(); break;
+        case ToolId::edit:          showCopyMenu(); break;
+        case ToolId::send:          showPresetMenu(); break;
+        case ToolId::sendClipboard: sendClipboardProgram(); break;
 
         default:                    break;
     }
@@ -421,7 +434,59 @@ void MainComp::sendEditProgram()
     sendProgramTo (false, 0, 0, hub.getHostBank().getEditValues(), true);
 }
 
-void MainComp::refreshBankGrid (int, int)
+void MainComp::refreshBankGrid (int viewMode, int viewValue)
 {
-    // Nothing to refresh until the bank manager is part of this editor.
+    // The grid lists copies of banks A to G; bank H is never copied.
+    auto& grid = bankManager->getGrid();
+    for (int i = 0; i < bankCount() - 1; ++i)
+        if (auto* target = grid.getBank (i))
+            if (auto* source = hub.getBank (i))
+                target->setBankData (source->getBankData());
+
+    bankManager->viewMode = viewMode;
+    bankManager->viewValue = viewValue;
+    grid.listPrograms (viewMode, viewValue);
+    grid.repaint();
+}
+
+void MainComp::handleGridChange (JuxGrid* grid)
+{
+    if (grid == nullptr)
+        return;
+
+    const auto bank = grid->selectedBank, program = grid->selectedSlot;
+
+    switch (grid->changeCode)
+    {
+        case WidgetChangeCode::categoryMenuClicked:
+            showCategoryMenu (categoryForSlot, bank, program);
+            break;
+
+        case WidgetChangeCode::rowDoubleClicked:
+            if (bankManagerShown)
+                showPanel (bankManagerPanel, true, 0);
+            break;
+
+        case WidgetChangeCode::listMenuClicked:
+            showSlotMenu (bank, program);
+            break;
+
+        case WidgetChangeCode::rowSelected:
+            if (! useLoadedData)
+            {
+                hub.postHostParameter (HostParameterMap::bankIndex, bank);
+                hub.postHostParameter (HostParameterMap::programIndex, program);
+            }
+            else if (auto* source = hub.getBank (bank))
+            {
+                auto& hostBank = hub.getHostBank();
+                hostBank.setEditValues (source->getProgramValues (program));
+                hub.getPorts().sendSysex (hostBank.buildEditPanelDump ((int) hub.deviceByte.load()));
+                refreshAll();
+            }
+            break;
+
+        default:
+            break;
+    }
 }
