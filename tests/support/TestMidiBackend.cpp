@@ -1,4 +1,5 @@
 #include "TestMidiBackend.h"
+#include <deque>
 #include <limits>
 
 namespace
@@ -18,7 +19,10 @@ public:
         juce::MidiInputCallback* callback = nullptr;
         std::mutex mutex;
         std::condition_variable wake, idle;
-        std::vector<juce::MidiMessage> queue;
+        // A deque popped from the front: erasing the front of a vector move-assigns every
+        // message down a place, and the framework's move assignment drops the storage a long
+        // (sysex) message already held without freeing it.
+        std::deque<juce::MidiMessage> queue;
         std::thread thread;
         bool running = false, exiting = false, busy = false;
 
@@ -52,8 +56,8 @@ public:
                 if (exiting)
                     break;
 
-                auto m = queue.front();
-                queue.erase (queue.begin());
+                auto m = std::move (queue.front());
+                queue.pop_front();
                 busy = true;
                 l.unlock();
                 callback->handleIncomingMidiMessage (nullptr, m);
