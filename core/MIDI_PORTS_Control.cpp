@@ -11,6 +11,9 @@ namespace
 
 MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceBackend& b) : backend (b)
 {
+    // Room for the largest message the ordinary sends carry, so that they never grow.
+    sendScratch.ensureSize (scratchBytes);
+    flushScratch.ensureSize (scratchBytes);
 }
 
 MIDI_PORTS_Control::~MIDI_PORTS_Control()
@@ -288,13 +291,13 @@ void MIDI_PORTS_Control::flushDeferredLocked() const
 
     auto* output = getOpenOutputLocked();
 
-    deferred.popAll ([output] (const juce::uint8* data, int size, double time)
+    deferred.popAll ([this, output] (const juce::uint8* data, int size, double time)
     {
         if (output != nullptr)
         {
-            juce::MidiBuffer single;
-            single.addEvent (data, size, 0);
-            output->sendBlockOfMessages (single, time, 1000.0);
+            flushScratch.clear();
+            flushScratch.addEvent (data, size, 0);
+            output->sendBlockOfMessages (flushScratch, time, 1000.0);
         }
     });
 }
@@ -335,6 +338,18 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double sta
     flushDeferred();
 }
 
+template <typename Fill>
+void MIDI_PORTS_Control::queueThroughScratch (double startMs, double samplesPerSecond, Fill&& fill)
+{
+    if (! outputOpen)
+        return;
+
+    const juce::SpinLock::ScopedLockType sl (sendScratchLock);
+    sendScratch.clear();
+    fill (sendScratch);
+    queueBuffer (sendScratch, startMs, samplesPerSecond);
+}
+
 void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
 {
     queueBuffer (buffer, backend.getMillisecondCounter(), 1000.0);
@@ -348,12 +363,8 @@ void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, double del
 void MIDI_PORTS_Control::forwardMessage (const juce::MidiMessage& message, int samplePosition,
                                          double delayMs, double samplesPerSecond)
 {
-    if (! outputOpen)
-        return;
-
-    juce::MidiBuffer buffer;
-    buffer.addEvent (message, samplePosition);
-    queueBuffer (buffer, backend.getMillisecondCounter() + delayMs, samplesPerSecond);
+    queueThroughScratch (backend.getMillisecondCounter() + delayMs, samplesPerSecond,
+                         [&] (juce::MidiBuffer& b) { b.addEvent (message, samplePosition); });
 }
 
 //==============================================================================
@@ -362,9 +373,8 @@ void MIDI_PORTS_Control::sendChannelMessage (int channel, const juce::MidiMessag
     if (! outputOpen || ! isSendableChannel (channel))
         return;
 
-    juce::MidiBuffer buffer;
-    buffer.addEvent (message, 0);
-    sendNow (buffer);
+    queueThroughScratch (backend.getMillisecondCounter(), 1000.0,
+                         [&] (juce::MidiBuffer& b) { b.addEvent (message, 0); });
 }
 
 void MIDI_PORTS_Control::sendProgramChange (int channel, int program)
@@ -416,9 +426,8 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
 
     if (numBytes <= sysexPieceSize)
     {
-        juce::MidiBuffer buffer;
-        buffer.addEvent (data, (int) numBytes, 0);
-        sendNow (buffer);
+        queueThroughScratch (backend.getMillisecondCounter(), 1000.0,
+                             [&] (juce::MidiBuffer& b) { b.addEvent (data, (int) numBytes, 0); });
         return;
     }
 
@@ -458,14 +467,6 @@ void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* byt
         return;
     }
 
-    const auto status = 0xb0 | channelNibble (channel);
-
-    juce::MidiBuffer buffer;
-    buffer.addEvent (juce::MidiMessage (status, bytes[0] & 0x7f, bytes[1] & 0x7f), 0);
-
-    if (numBytes == 4)
-        buffer.addEvent (juce::MidiMessage (status, bytes[2] & 0x7f, bytes[3] & 0x7f), 0);
-
     const juce::SpinLock::ScopedLockType sl (controllerLock);
 
     // A repeat is only a message of the same length with the same bytes: a single controller
@@ -477,8 +478,12 @@ void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* byt
     std::copy (bytes, bytes + numBytes, lastControllerBytes);
     lastControllerLength = numBytes;
 
-    if (delayMs > 0)
-        sendDelayed (buffer, delayMs, samplesPerSecond);
-    else
-        sendNow (buffer);
+    const auto status = 0xb0 | channelNibble (channel);
+    const auto start = backend.getMillisecondCounter() + (delayMs > 0 ? delayMs : 0.0);
+
+    queueThroughScratch (start, delayMs > 0 ? samplesPerSecond : 1000.0, [&] (juce::MidiBuffer& b)
+    {
+        for (int i = 0; i < numBytes; i += 2)
+            b.addEvent (juce::MidiMessage (status, bytes[i] & 0x7f, bytes[i + 1] & 0x7f), 0);
+    });
 }

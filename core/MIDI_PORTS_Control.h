@@ -102,6 +102,10 @@ private:
 
     MidiOutputDevice* getOpenOutputLocked() const noexcept;
     void queueBuffer (const juce::MidiBuffer&, double startMs, double samplesPerSecond);
+
+    /** Queues what fill adds to the preallocated send buffer: no allocation per send. */
+    template <typename Fill>
+    void queueThroughScratch (double startMs, double samplesPerSecond, Fill&& fill);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
     void flushDeferredLocked() const;
     void flushDeferred() const;
@@ -131,6 +135,15 @@ private:
     int lastControllerLength = 0;   // 0: nothing sent yet; else 2 or 4
 
     mutable DeferredMidiQueue deferred;
+
+    // Reused by every short send instead of a buffer of their own, which would allocate on
+    // the audio thread. sendScratch is held by its spin lock only while one message or pair
+    // is copied in and handed over (controllerLock, when held, is always taken first);
+    // flushScratch is used only with portLock held.
+    static constexpr int scratchBytes = 1024;
+    juce::SpinLock sendScratchLock;
+    juce::MidiBuffer sendScratch;
+    mutable juce::MidiBuffer flushScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

@@ -1,0 +1,278 @@
+// Counts the heap allocations a thread makes while it sends through the MIDI ports, as the
+// audio thread does for host automation. This program replaces malloc and its kin, so it has
+// a folder of its own; under the sanitizers, which own the allocator, it only skips.
+#include <gtest/gtest.h>
+#include "MIDI_PORTS_Control.h"
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define KORBIX_COUNTS_ALLOCATIONS 0
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define KORBIX_COUNTS_ALLOCATIONS 0
+ #endif
+#endif
+
+#ifndef KORBIX_COUNTS_ALLOCATIONS
+ #define KORBIX_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace
+{
+    std::atomic<bool> counting { false };
+    std::atomic<long> allocations { 0 };
+    pthread_t countedThread;
+
+    void noteAllocation() noexcept
+    {
+        if (counting.load (std::memory_order_relaxed) && pthread_equal (pthread_self(), countedThread))
+            allocations.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+
+#if KORBIX_COUNTS_ALLOCATIONS
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void __libc_free (void*);
+
+    // operator new and the framework's HeapBlock both end here.
+    void* malloc (size_t n)              { noteAllocation(); return __libc_malloc (n); }
+    void* calloc (size_t n, size_t size) { noteAllocation(); return __libc_calloc (n, size); }
+    void* realloc (void* p, size_t n)    { noteAllocation(); return __libc_realloc (p, n); }
+    void free (void* p)                  { __libc_free (p); }
+}
+#endif
+
+namespace
+{
+    /** Counts the allocations of the calling thread while it lives. */
+    struct AllocationCount
+    {
+        AllocationCount()
+        {
+            countedThread = pthread_self();
+            allocations = 0;
+            counting = true;
+        }
+
+        ~AllocationCount() { counting = false; }
+
+        long get() const { return allocations.load(); }
+    };
+
+    /** An output that keeps what it is given in fixed storage, so that only the sender's own
+        allocations count; it can hold a transfer at stopBackgroundThread().
+    */
+    class RecordingOutput final : public MidiOutputDevice
+    {
+    public:
+        struct Record { juce::uint8 bytes[4]; int size; bool now; };
+
+        void startBackgroundThread() override {}
+
+        void stopBackgroundThread() override
+        {
+            std::unique_lock<std::mutex> l (mutex);
+            inStop = true;
+            changed.notify_all();
+            changed.wait (l, [this] { return ! holdStop; });
+            inStop = false;
+        }
+
+        void clearAllPendingMessages() override {}
+
+        void sendBlockOfMessages (const juce::MidiBuffer& buffer, double, double) override
+        {
+            for (const auto event : buffer)
+                add (event.data, event.numBytes, false);
+        }
+
+        void sendMessageNow (const juce::MidiMessage& m) override { add (m.getRawData(), m.getRawDataSize(), true); }
+
+        void add (const juce::uint8* data, int size, bool now)
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+
+            if (numRecords < (int) records.size())
+            {
+                auto& r = records[(size_t) numRecords++];
+                std::copy (data, data + juce::jmin (size, 4), r.bytes);
+                r.size = size;
+                r.now = now;
+            }
+        }
+
+        void setHoldStop (bool hold)
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            holdStop = hold;
+            changed.notify_all();
+        }
+
+        void waitUntilInStop()
+        {
+            std::unique_lock<std::mutex> l (mutex);
+            changed.wait (l, [this] { return inStop; });
+        }
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holdStop = false, inStop = false;
+        std::array<Record, 4096> records {};
+        int numRecords = 0;
+    };
+
+    class OneOutputBackend final : public MidiDeviceBackend
+    {
+    public:
+        juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
+        {
+            if (isInput)
+                return {};
+
+            return { juce::MidiDeviceInfo ("Synth In", "synth") };
+        }
+
+        std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override { return {}; }
+
+        std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override
+        {
+            auto out = std::make_unique<RecordingOutput>();
+            output = out.get();
+            return out;
+        }
+
+        double getMillisecondCounter() override { return 1000.0; }
+
+        RecordingOutput* output = nullptr;
+    };
+
+    class AudioThreadAllocationTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            if (! KORBIX_COUNTS_ALLOCATIONS)
+                GTEST_SKIP() << "the sanitizer's allocator is in charge here";
+
+            ports.updateDeviceList (false);
+            ports.openDevice (false, 0, nullptr);
+            ASSERT_TRUE (ports.isOutputOpen());
+            ASSERT_NE (backend.output, nullptr);
+        }
+
+        OneOutputBackend backend;
+        MIDI_PORTS_Control ports { backend };
+    };
+}
+
+TEST_F (AudioThreadAllocationTest, OrdinarySendsAllocateNothing)
+{
+    struct Case { const char* name; std::function<void (MIDI_PORTS_Control&, int)> send; int messagesPerSend; };
+
+    const Case cases[] =
+    {
+        { "panel parameter pair, delayed", [] (MIDI_PORTS_Control& p, int i)
+            {
+                const juce::uint8 bytes[] = { 3, (juce::uint8) (i & 0x7f), 35, (juce::uint8) (i >> 7) };
+                p.sendParameterBytes (1, bytes, 4, 10.0, 44100.0);
+            }, 2 },
+        { "panel parameter single, now", [] (MIDI_PORTS_Control& p, int i)
+            {
+                const juce::uint8 bytes[] = { 74, (juce::uint8) (i & 0x7f) };
+                p.sendParameterBytes (2, bytes, 2, 0.0, 44100.0);
+            }, 1 },
+        { "control change", [] (MIDI_PORTS_Control& p, int i) { p.sendControlChange (1, 1, i & 0x7f); }, 1 },
+        { "pitch bend",     [] (MIDI_PORTS_Control& p, int i) { p.sendPitchBend (1, i * 50); }, 1 },
+        { "note on",        [] (MIDI_PORTS_Control& p, int i) { p.sendNoteOn (1, i & 0x7f, 100); }, 1 },
+        { "host MIDI",      [] (MIDI_PORTS_Control& p, int i)
+            {
+                p.forwardMessage (juce::MidiMessage (0x90, 60, (i & 0x7f) + 1), i & 511, 10.0, 44100.0);
+            }, 1 },
+        { "short sysex",    [] (MIDI_PORTS_Control& p, int i)
+            {
+                juce::uint8 sysex[200] {};
+                sysex[0] = 0xf0;
+                sysex[1] = (juce::uint8) (i & 0x7f);
+                sysex[199] = 0xf7;
+                p.sendSysex (sysex, sizeof (sysex));
+            }, 1 },
+    };
+
+    constexpr int sends = 100;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = backend.output->numRecords;
+        long counted;
+        {
+            const AllocationCount count;
+
+            for (int i = 0; i < sends; ++i)
+                c.send (ports, i);
+
+            counted = count.get();
+        }
+
+        EXPECT_EQ (counted, 0);
+        EXPECT_EQ (backend.output->numRecords - before, sends * c.messagesPerSend);
+    }
+}
+
+TEST_F (AudioThreadAllocationTest, SendsDeferredBehindATransferAllocateNothingAndFollowIt)
+{
+    auto* output = backend.output;
+    output->setHoldStop (true);
+
+    std::thread transfer ([this]
+    {
+        juce::MemoryBlock dump (600, true);
+        static_cast<juce::uint8*> (dump.getData())[0] = 0xf0;
+        static_cast<juce::uint8*> (dump.getData())[599] = 0xf7;
+        ports.sendSysex (dump);
+    });
+
+    output->waitUntilInStop();
+    long counted;
+    {
+        const AllocationCount count;
+
+        for (int i = 0; i < 100; ++i)
+        {
+            const juce::uint8 bytes[] = { 3, (juce::uint8) i, 35, 0 };
+            ports.sendParameterBytes (1, bytes, 4, 10.0, 44100.0);
+        }
+
+        counted = count.get();
+    }
+
+    EXPECT_EQ (counted, 0);
+    EXPECT_EQ (output->numRecords, 0);   // all waiting behind the transfer
+
+    output->setHoldStop (false);
+    transfer.join();
+
+    ASSERT_EQ (output->numRecords, 3 + 200);   // three pieces, then the deferred pairs in order
+    EXPECT_EQ (ports.getNumDeferredDropped(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (output->records[(size_t) i].now);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto& high = output->records[(size_t) (3 + 2 * i)];
+        EXPECT_FALSE (high.now);
+        EXPECT_EQ (high.bytes[0], 0xb0);
+        EXPECT_EQ (high.bytes[1], 3);
+        EXPECT_EQ (high.bytes[2], i);
+    }
+}
