@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <array>
 #include "AutoBank.h"
 #include "HandlerComp.h"
 #include "MidiCntrEventCode.h"
@@ -369,6 +370,7 @@ private:
     void storeSingleProgram (int program, const juce::uint8* frame);
     void requestReceiveProgram (int program);
     bool isLateReceiveReply (int program);
+    void markStale (int program, double requestedAt);
     void fillBanks();
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
@@ -415,8 +417,13 @@ private:
     // The bank receive's bookkeeping of which reply it waits for; never taken by the audio thread.
     juce::CriticalSection receiveLock;
     int awaitedProgram = -1;    // the reply the running receive asked for; -1 for none
-    int staleProgram = -1;      // a reply the receive asked for and no longer wants; -1 for none
-    double awaitedSince = 0, staleSince = 0;    // when those were requested, on the ports' clock
+    double awaitedSince = 0;    // when it was requested, on the ports' clock
+
+    // Replies asked for and no longer wanted, per program: several cancelled receives can
+    // leave several on the way, and none may land as a single program in whatever bank is
+    // current when it arrives.
+    struct StaleReplies { int count = 0; double since = 0; };   // since: the latest request
+    std::array<StaleReplies, AutoBank::numPrograms> staleReplies {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

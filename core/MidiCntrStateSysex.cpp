@@ -145,7 +145,7 @@ void MidiCntrState::receiveProgramDump (const juce::uint8* data, int numBytes)
     // The receive was ended from outside while it waited: its reply may still be on the way.
     if (awaitedProgram >= 0)
     {
-        staleProgram = awaitedProgram;
+        markStale (awaitedProgram, awaitedSince);
         awaitedProgram = -1;
     }
 
@@ -203,8 +203,7 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
     else
     {
         // A repeat of the last reply must not come back as a single program afterwards.
-        staleProgram = program;
-        staleSince = ports->getBackend().getMillisecondCounter();
+        markStale (program, ports->getBackend().getMillisecondCounter());
 
         queueEvent (MidiCntrEvent::BankReceiveFinished);
         queueEvent (MidiCntrEvent::RequestEnded);
@@ -222,20 +221,32 @@ void MidiCntrState::requestReceiveProgram (int program)
 
 bool MidiCntrState::isLateReceiveReply (int program)
 {
-    if (staleProgram < 0)
+    if (! BankBlock::isValidProgram (program))
         return false;
 
-    if (ports->getBackend().getMillisecondCounter() - staleSince > lateReplyWindowMs)
+    auto& stale = staleReplies[(size_t) program];
+
+    if (stale.count == 0)
+        return false;
+
+    if (ports->getBackend().getMillisecondCounter() - stale.since > lateReplyWindowMs)
     {
-        staleProgram = -1;
+        stale.count = 0;
         return false;
     }
 
-    if (program != staleProgram)
-        return false;
-
-    staleProgram = -1;
+    --stale.count;
     return true;
+}
+
+void MidiCntrState::markStale (int program, double requestedAt)
+{
+    if (! BankBlock::isValidProgram (program))
+        return;
+
+    auto& stale = staleReplies[(size_t) program];
+    ++stale.count;
+    stale.since = requestedAt;
 }
 
 bool MidiCntrState::startBankReceive (int mode, int bank)
@@ -267,8 +278,7 @@ void MidiCntrState::endBankReceive()
 
     if (awaitedProgram >= 0)
     {
-        staleProgram = awaitedProgram;
-        staleSince = awaitedSince;
+        markStale (awaitedProgram, awaitedSince);
         awaitedProgram = -1;
     }
 }

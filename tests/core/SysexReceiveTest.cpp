@@ -478,6 +478,27 @@ TEST_F (SysexReceiveTest, ACancelledReceiveKeepsWhatCameAndDropsTheLateReply)
                                        MidiCntrEvent::EditBufferLoaded }));
 }
 
+TEST_F (SysexReceiveTest, RepliesOfSeveralCancelledReceivesReachNoBank)
+{
+    // Each receive is cancelled before its first reply: two replies are on the way when the
+    // musician selects a program of another bank, and neither may land there.
+    for (int bank : { 2, 5 })
+    {
+        ASSERT_TRUE (hub->startBankReceive (0, bank));
+        hub->endBankReceive();
+    }
+
+    ASSERT_TRUE (hub->selectProgram (3, 0, false, false));
+    takeEvents();
+    backend.advanceBy (800);
+
+    const auto late = takeEvents();
+    EXPECT_EQ (std::count (late.begin(), late.end(), MidiCntrEvent::ProgramReceived), 0);
+
+    for (int b = 0; b < MidiCntrState::numBanks; ++b)
+        expectUnchanged (b);
+}
+
 TEST_F (SysexReceiveTest, InjectedFaultsLeaveEveryBankIntact)
 {
     using Fault = SimulatedSynth::Fault;
