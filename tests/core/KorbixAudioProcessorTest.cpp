@@ -2,7 +2,6 @@
 // audio path, against in-process MIDI devices and the simulated synthesizer.
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <thread>
 #include "KorbixAudioProcessor.h"
 #include "MidiCntrEventCode.h"
@@ -10,14 +9,6 @@
 #include "TempHome.h"
 #include "WidgetHarness.h"
 #include "TestMidiBackend.h"
-
-namespace
-{
-// Runs headless whatever the machine offers: without DISPLAY the framework falls back to ":0.0",
-// and a display server that another program starts and stops meanwhile would take this
-// program down with it (and change the editor's default size).
-const bool runsHeadless = [] { return setenv ("DISPLAY", ":2047", 1) == 0; }();
-} // namespace
 
 namespace
 {

@@ -4,7 +4,6 @@
 // release that must leave no note sounding.
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <random>
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
@@ -14,9 +13,6 @@
 
 namespace
 {
-// Headless whatever the machine offers (see the processor tests).
-const bool runsHeadless = [] { return setenv ("DISPLAY", ":2047", 1) == 0; }();
-
 /** A host transport that the test moves block by block. */
 struct TestPlayHead final : public juce::AudioPlayHead
 {

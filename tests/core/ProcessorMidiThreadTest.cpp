@@ -4,7 +4,6 @@
 // nothing deadlocks and that the host keeps receiving notes.
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <thread>
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
@@ -14,8 +13,6 @@
 
 namespace
 {
-const bool runsHeadless = [] { return setenv ("DISPLAY", ":2047", 1) == 0; }();
-
 struct PlayingHead final : public juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override

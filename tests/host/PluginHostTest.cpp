@@ -1,7 +1,6 @@
 // Loads each built bundle the way a VST3 host does and checks what a host sees.
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "AutoBank.h"
 #include "HostParameterMap.h"
@@ -12,14 +11,6 @@ namespace juce
     // One step of the framework's Linux message loop (its loop is only offered with modal loops).
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
-
-namespace
-{
-// Runs headless whatever the machine offers: without DISPLAY the framework falls back to ":0.0",
-// and a display server that another program starts and stops meanwhile would take this
-// program down with it (and change the editor's default size).
-const bool runsHeadless = [] { return setenv ("DISPLAY", ":2047", 1) == 0; }();
-} // namespace
 
 namespace
 {

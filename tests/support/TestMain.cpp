@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <cstdlib>
 #include "TempHome.h"
 
 int main (int argc, char** argv)
 {
+    // Headless whatever the machine offers: without DISPLAY the framework connects to ":0",
+    // and a display server that another program starts and stops meanwhile would take the
+    // tests down with it (and change an editor's default size). No server answers here.
+    setenv ("DISPLAY", ":2047", 1);
+
     TempHome::install();
     ::testing::InitGoogleTest (&argc, argv);
 

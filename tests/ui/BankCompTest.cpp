@@ -180,11 +180,18 @@ TEST_F (BankManager, PaintsItsBackgroundOnBlack)
 
 TEST (BankManagerLifetime, DeletedWithMessagesPending)
 {
+    // A listener of its own: a ChangeRecorder would leave the deleted panel's list when it ends.
+    struct Owner : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++callbacks; }
+        int callbacks = 0;
+    } owner;
+
     auto panel = std::make_unique<BankComp>();
-    ChangeRecorder owner (*panel, [&panel] { return panel->changeCode; });
+    panel->addChangeListener (&owner);
     MouseDriver (panel->getBankButton (3)).click (10, 10);
     MouseDriver (panel->getLibrary().getMidiButton()).click (10, 10);
     panel.reset();
     WidgetHarness::pumpMessages();
-    EXPECT_EQ (owner.callbacks(), 0);
+    EXPECT_EQ (owner.callbacks, 0);
 }
