@@ -325,9 +325,12 @@ TEST_F (HubChannelTest, ForwardedMessagesWaitForTheDelayOfTheSampleRate)
     EXPECT_DOUBLE_EQ (log[1].scheduledTime, now + 30);
     EXPECT_DOUBLE_EQ (log[2].scheduledTime, now + 35);
 
-    // A delay mode of 100 or more sends at once.
+    // A delay mode of 100 or more sends at once; delays stay within 0..1000 ms.
     hub.setMidiDelaySettings (100, { 20, 35, 0, 0, 0, 0, 0 });
     EXPECT_EQ (hub.getCurrentMidiDelay(), 0);
+    hub.setMidiDelaySettings (0, { 5000, -3, 0, 0, 0, 0, 0 });
+    EXPECT_EQ (hub.getMidiDelay (0), 1000);
+    EXPECT_EQ (hub.getMidiDelay (1), 0);
 }
 
 TEST_F (HubChannelTest, HostMessagesAreAppliedAndShownToTheEditor)

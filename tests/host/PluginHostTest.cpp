@@ -108,6 +108,35 @@ TEST_P (PluginHostTest, RunsBlocksPassingAudioThrough)
     p->releaseResources();
 }
 
+TEST_P (PluginHostTest, HostMidiIsNeverEchoedBack)
+{
+    // The host's MIDI goes on to the synthesizer (or nowhere): what comes back to the host is
+    // only what the synthesizer played, and none is connected here.
+    const auto d = scan();
+    ASSERT_NE (d, nullptr);
+    auto p = instantiate (*d);
+    ASSERT_NE (p, nullptr);
+
+    p->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (1, 256);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 50; ++block)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60 + block % 12), 128);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, block * 300), 64);
+        midi.addEvent (juce::MidiMessage::programChange (1, block % 128), 200);
+
+        buffer.clear();
+        p->processBlock (buffer, midi);
+        ASSERT_TRUE (midi.isEmpty()) << "block " << block;
+    }
+
+    p->releaseResources();
+}
+
 TEST_P (PluginHostTest, StateSurvivesARoundTrip)
 {
     const auto d = scan();
