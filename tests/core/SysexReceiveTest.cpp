@@ -447,35 +447,45 @@ TEST_F (SysexReceiveTest, ReceivesBanksAToGButNeverH)
 
 TEST_F (SysexReceiveTest, ACancelledReceiveKeepsWhatCameAndDropsTheLateReply)
 {
-    ASSERT_TRUE (hub->startBankReceive (0, 1));
-    Events events;
-    runUntilPrograms (20, events);
+    // Cancelled through the hub, or by clearing its flags as an editor that closes does.
+    const std::function<void()> cancels[] = {
+        [this] { hub->endBankReceive(); },
+        [this] { hub->bankReceiveActive = false; hub->transferRunning = false; },
+    };
 
-    // Cancel while the next request is on the wire: its reply still comes back.
-    hub->endBankReceive();
-    const auto edit = hub->getHostBank().getEditValues();
-    backend.advanceBy (1000);
-
-    auto late = takeEvents();
-    EXPECT_EQ (std::count (late.begin(), late.end(), MidiCntrEvent::ProgramReceived), 0);
-    EXPECT_EQ (countPrograms (late), 0);
-    EXPECT_EQ (hub->getHostBank().getEditValues(), edit);
-
-    for (int p = 0; p < 128; ++p)
+    for (const auto& cancel : cancels)
     {
-        const juce::MemoryBlock before (static_cast<const char*> (originalBanks[1].getData()) + p * 400, 400);
-        EXPECT_EQ (hub->getBank (1)->getProgramData (p), p < 20 ? recordOf (SimulatedSynth::testPattern (1, p)) : before) << p;
+        hub->getBank (1)->setBankData (originalBanks[1]);
+        ASSERT_TRUE (hub->startBankReceive (0, 1));
+        Events events;
+        runUntilPrograms (20, events);
+
+        // Cancel while the next request is on the wire: its reply still comes back.
+        cancel();
+        const auto edit = hub->getHostBank().getEditValues();
+        backend.advanceBy (1000);
+
+        auto late = takeEvents();
+        EXPECT_EQ (std::count (late.begin(), late.end(), MidiCntrEvent::ProgramReceived), 0);
+        EXPECT_EQ (countPrograms (late), 0);
+        EXPECT_EQ (hub->getHostBank().getEditValues(), edit);
+
+        for (int p = 0; p < 128; ++p)
+        {
+            const juce::MemoryBlock before (static_cast<const char*> (originalBanks[1].getData()) + p * 400, 400);
+            EXPECT_EQ (hub->getBank (1)->getProgramData (p), p < 20 ? recordOf (SimulatedSynth::testPattern (1, p)) : before) << p;
+        }
+
+        for (int b : { 0, 2, 3, 4, 5, 6, 7 })
+            expectUnchanged (b);
+
+        // A program sent long after the cancel is an ordinary program dump again.
+        backend.advanceBy (2000);
+        takeEvents();
+        fromSynth (dumpOf (SimulatedSynth::testPattern (7, 20), 20));
+        EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::SysexReceived, MidiCntrEvent::ProgramReceived,
+                                           MidiCntrEvent::EditBufferLoaded }));
     }
-
-    for (int b : { 0, 2, 3, 4, 5, 6, 7 })
-        expectUnchanged (b);
-
-    // A program sent long after the cancel is an ordinary program dump again.
-    backend.advanceBy (2000);
-    takeEvents();
-    fromSynth (dumpOf (SimulatedSynth::testPattern (7, 20), 20));
-    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::SysexReceived, MidiCntrEvent::ProgramReceived,
-                                       MidiCntrEvent::EditBufferLoaded }));
 }
 
 TEST_F (SysexReceiveTest, RepliesOfSeveralCancelledReceivesReachNoBank)
