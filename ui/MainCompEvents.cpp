@@ -123,7 +123,7 @@ void MainComp::handleStateEvent (MidiCntrEventCode code)
             break;
 
         case Kind::bankReceiveFinished:
-            refreshBankGrid (0, hub.currentBank.load());
+            refreshBankGrid (bankManager->viewMode, bankManager->viewValue);
             break;
 
         default:

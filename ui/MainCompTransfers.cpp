@@ -280,6 +280,9 @@ void MainComp::writeProgram (const juce::String& name, int category, int bank, i
     hostBank.setEditName (name);
 
     sendProgramTo (true, bank, program, hostBank.getEditValues(), true);
+
+    if (bankManagerShown)
+        bankManager->getGrid().repaint();
 }
 
 void MainComp::saveProgramFile (const juce::MemoryBlock& bytes, const juce::String& name)

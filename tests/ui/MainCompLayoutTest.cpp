@@ -266,3 +266,38 @@ TEST_F (EditorLayoutTest, PaintedEditorAtBothWidths)
     const auto image = WidgetHarness::paint (*editor);
     EXPECT_LT (PanelTest::shareNotOf (image, { 0, 480, 1480, 250 }, juce::Colours::black), 0.01f);
 }
+
+TEST_F (EditorLayoutTest, TheBankManagerStandsBesideAScaledFrontPanel)
+{
+    openEditor();
+    auto& m = main();
+
+    // The advanced panel gives way to the bank manager, and cannot come back beside it.
+    m.showPanel (MainComp::advancedPanel, true, 0);
+    m.showPanel (MainComp::bankManagerPanel, true, 0);
+    EXPECT_FALSE (m.isAdvancedShown());
+    EXPECT_TRUE (m.getFrontPanel().isVisible());
+    m.showPanel (MainComp::advancedPanel, true, 0);
+    EXPECT_FALSE (m.isAdvancedShown());
+
+    const auto s = 1005.0f / 1505.0f;
+    EXPECT_FLOAT_EQ (m.getScale(), s);
+    EXPECT_EQ (m.getBankManager().getBounds(), juce::Rectangle<int> (0, 23, 500, 444));
+    EXPECT_EQ (m.getFrontPanel().getBounds(), juce::Rectangle<int> (500, 23, (int) (s * 1505), (int) (s * 444)));
+    EXPECT_FLOAT_EQ (m.getFrontPanel().getScale(), s);
+
+    const auto stripX = (int) (500.0f / s);
+    EXPECT_FLOAT_EQ (m.getKeyboard().getDesignRectangle().getX(), (float) stripX);
+    EXPECT_NEAR (m.getKeyboard().getX(), 500, 1);
+    EXPECT_FLOAT_EQ (m.getKeyboard().getScale(), s);
+
+    const auto image = WidgetHarness::paint (*editor);
+    PanelTest::saveSnapshot (image, "editor-bank-manager");
+    EXPECT_GT (PanelTest::shareNotOf (image, { 0, 30, 500, 400 }, juce::Colours::black), 0.3f);
+    EXPECT_GT (PanelTest::shareNotOf (image, { 510, 30, 990, 280 }, juce::Colours::black), 0.3f);
+
+    m.showPanel (MainComp::bankManagerPanel, false, 0);
+    EXPECT_EQ (m.getBankManager().getX(), -500);
+    EXPECT_FLOAT_EQ (m.getScale(), 1.0f);
+    EXPECT_EQ (m.getKeyboard().getBounds(), juce::Rectangle<int> (0, 467, 1505, 272));
+}

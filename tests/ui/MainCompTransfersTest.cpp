@@ -311,3 +311,19 @@ TEST_F (EditorTransfersTest, ClosingTheEditorStopsATransferAndTheNextEditorStart
     EXPECT_FALSE (hub().transmitTimerRunning.load());
     EXPECT_EQ (main().getProgressBox(), nullptr);
 }
+
+TEST_F (EditorTransfersTest, AFinishedReceiveRefreshesTheBankGridInItsView)
+{
+    synth.fillWithTestPatterns();
+    main().showPanel (MainComp::bankManagerPanel, true, 0);
+    auto& manager = main().getBankManager();
+    main().refreshBankGrid (0, 4);
+
+    main().requestPrograms (MainComp::receiveOneBank, 4);
+    for (int i = 0; i < 200 && main().getProgressBox() != nullptr; ++i)
+        settle (100);
+
+    EXPECT_EQ (manager.viewMode, 0);
+    EXPECT_EQ (manager.viewValue, 4);
+    EXPECT_EQ (manager.getGrid().getBank (4)->getBankData(), hub().getBank (4)->getBankData());
+}
