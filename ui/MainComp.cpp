@@ -368,8 +368,9 @@ void MainComp::showMidiSetup (bool show)
         ports.refreshOutputNames();
         ports.refreshInputNames();
         midiSetup->fillPortLists (ports.getInputNames(), ports.getOutputNames());
-        midiSetup->inputChoice = juce::jmax (0, ports.getInputIndex() + 1);
-        midiSetup->outputChoice = juce::jmax (0, ports.getOutputIndex() + 1);
+        // A closed port keeps its index in the port object, but the dialog shows "NONE" for it.
+        midiSetup->inputChoice = ports.isInputOpen() ? juce::jmax (0, ports.getInputIndex() + 1) : 0;
+        midiSetup->outputChoice = ports.isOutputOpen() ? juce::jmax (0, ports.getOutputIndex() + 1) : 0;
         midiSetup->thirdChoice = 0;
         midiSetup->inputLamp = ports.isInputOpen();
         midiSetup->outputLamp = ports.isOutputOpen();

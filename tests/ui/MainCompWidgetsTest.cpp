@@ -223,6 +223,15 @@ TEST_F (EditorWidgetsTest, MidiSetUpCommands)
     WidgetHarness::pumpMessages();
     EXPECT_EQ (hub().getMidiDelay (0), 40);
 
+    // Reopened, the dialog shows the closed input as "NONE" and the open output as chosen.
+    m.showMidiSetup (false);
+    m.showMidiSetup (true);
+    setup = m.getMidiSetup();
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->inputChoice, 0);
+    EXPECT_EQ (setup->outputChoice, 1);
+    latency = setup->latencyPanel.get();
+
     // OK closes the dialog.
     setup->changeCode = MIDI_Setup::okCode;
     setup->sendChangeMessage();
