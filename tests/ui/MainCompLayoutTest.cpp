@@ -301,3 +301,28 @@ TEST_F (EditorLayoutTest, TheBankManagerStandsBesideAScaledFrontPanel)
     EXPECT_FLOAT_EQ (m.getScale(), 1.0f);
     EXPECT_EQ (m.getKeyboard().getBounds(), juce::Rectangle<int> (0, 467, 1505, 272));
 }
+
+TEST_F (EditorLayoutTest, TheScanDialogAndTheSlotDialogCloseOnTheirOwnSignals)
+{
+    openEditor();
+    auto& m = main();
+
+    m.showScanPanel (true);
+    ASSERT_NE (m.getScanDialog(), nullptr);
+    m.getScanDialog()->sendChangeMessage();
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (m.getScanDialog(), nullptr);
+    EXPECT_FALSE (hub().scanActive.load());
+
+    // CANCEL of the host slot dialog stores nothing.
+    const auto before = hub().getHostBank().getProgramData (4);
+    hub().getHostBank().setEditName ("Not Stored");
+    m.showPanel (MainComp::hostSlotPanel, true, 4);
+    ASSERT_NE (m.getHostSlotDialog(), nullptr);
+    EXPECT_EQ (m.getHostSlotDialog()->getBounds(), m.getLocalBounds());
+    m.getHostSlotDialog()->getCancelButton().sendChangeMessage();
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (m.getHostSlotDialog(), nullptr);
+    EXPECT_FALSE (hub().hostSlotSelection.load());
+    EXPECT_EQ (hub().getHostBank().getProgramData (4), before);
+}

@@ -292,3 +292,32 @@ TEST_F (ControlEditorWidgetsTest, TheControlPluginHasNoClockSwitchAndIgnoresItsC
     EXPECT_FALSE (hub().clockOutput.load());
     EXPECT_EQ (synth.getNumPanelRequests(), requests);
 }
+
+// A mouse drag on the painted editor's cutoff knob, as the user makes it: the knob moves, the
+// host records it, the synthesizer follows, and the knob is drawn anew.
+TEST_F (EditorWidgetsTest, AMouseDragOnAKnobMovesTheSynthesizer)
+{
+    auto* cutoff = main().getFrontPanel().getControl (37);
+    ASSERT_NE (cutoff, nullptr);
+    const auto start = cutoff->shownValue;
+    const auto before = WidgetHarness::paint (*cutoff);
+
+    MouseDriver mouse (*cutoff);
+    const auto centre = cutoff->getLocalBounds().getCentre();
+    mouse.down (centre.x, centre.y);
+    WidgetHarness::pumpMessages();
+    for (int dy = 5; dy <= 40; dy += 5)
+    {
+        mouse.drag (centre.x, centre.y - dy);
+        WidgetHarness::pumpMessages();
+    }
+    mouse.up (centre.x, centre.y - 40);
+    received();
+
+    const auto expected = juce::jmin (start + 40, cutoff->maxValue);
+    EXPECT_EQ (cutoff->shownValue, expected);
+    EXPECT_EQ (synth.getPanelValue (37), expected);
+    ASSERT_FALSE (host.values.empty());
+    EXPECT_FLOAT_EQ (host.values.back().second, (float) expected / 255.0f);
+    EXPECT_GT (WidgetHarness::countDifferences (before, WidgetHarness::paint (*cutoff), 8), 0);
+}
