@@ -106,10 +106,10 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
 
                 handleChannelMessage (message);
             }
-            else if (! ((status & 0x0f) + 1 == midiChannel.load()
-                          && handleSynthController (MidiCntrEvent::channelEvent (status, d1, d2))))
+            else if (! handleSynthController (MidiCntrEvent::channelEvent (status, d1, d2)))
             {
-                // Only the synthesizer's own channel carries its panel; the rest are plain controllers.
+                // The input port is the synthesizer's own: its panel controllers are taken on any
+                // channel, so a panel move still reaches the host after a channel change on either side.
                 handleChannelMessage (message);
             }
 

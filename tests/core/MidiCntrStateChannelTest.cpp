@@ -146,7 +146,7 @@ TEST_F (HubChannelTest, SynthesizerMessagesBecomeEventsAndHostChanges)
         { msg (0xB0, 0x01, 0x40), { 0x2C0000u + 128 + 64 }, { { 58, 64.0f / 127.0f } }, false },
         { msg (0xB0, 0x40, 0x7F), {}, { { 121, 1.0f } }, false },
         { msg (0xB0, 0x00, 0x05), {}, { { 57, 5.0f / 127.0f } }, false },
-        { msg (0xB3, 0x07, 0x64), {}, { { 64, 100.0f / 127.0f } }, false },   // volume on another channel
+        { msg (0xB3, 0x40, 0x64), {}, { { 121, 100.0f / 127.0f } }, false },  // not a panel controller, any channel
         { msg (0xE0, 0x00, 0x40), { (0xE0u << 14) | 8192u }, { { 313, 8192.0f / 16383.0f } }, false },
         { msg (0xA0, 0x3C, 0x22), {}, { { 245, 34.0f / 127.0f } }, true },
         { msg (0xD0, 0x10), {}, { { 314, 16.0f / 127.0f } }, true },

@@ -115,9 +115,9 @@ TEST_F (HubControllerTest, ReportsTheSynthesizersPanelMovesAsHostChanges)
     EXPECT_EQ (fromSynth ({ { 2, 5 }, { 33, 5 }, { 64, 5 }, { 66, 5 }, { 100, 5 } }),
                (Changes { { 59, v }, { 90, v }, { 121, v }, { 123, v }, { 157, v } }));
 
-    // Another channel than the synthesizer's is not the synthesizer's panel.
+    // The port is the synthesizer's own: its panel controllers count on any channel.
     synth.sendRaw (juce::MidiMessage::controllerEvent (2, 67, 127));
-    EXPECT_EQ (fromSynth ({}), (Changes { { 124, 1.0f } }));
+    EXPECT_EQ (fromSynth ({}), (Changes { { 29, 1.0f } }));
 }
 
 TEST_F (HubControllerTest, ReportsOnlyIndicesThatHaveAHostParameter)
