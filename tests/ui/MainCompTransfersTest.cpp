@@ -68,7 +68,9 @@ TEST_F (EditorTransfersTest, TransmittingABankSendsItsProgramsOnePerTickThenRest
         auto t = programDumpTargets (messages);
         targets.insert (targets.end(), t.begin(), t.end());
         if (i == 127)
+        {
             EXPECT_EQ (channelMessages (messages), (std::vector<std::vector<int>> { { 0xB0, 0, 0 }, { 0xB0, 32, 3 }, { 0xC0, 9 } }));
+        }
     }
 
     std::vector<int> expected (128);
@@ -224,7 +226,10 @@ TEST_F (EditorTransfersTest, TheAutomationSendReportsEveryPanelValueOnePerThreeT
             EXPECT_FALSE (main().getProgressBox()->getCancelButton().isVisible());
         }
         if (ticks == 3 * 51 + 1)
+        {
+            ASSERT_NE (main().getProgressBox(), nullptr);
             EXPECT_EQ (main().getProgressBox()->getProgress(), 102);
+        }
     }
 
     EXPECT_EQ (ticks, 52 * 3 + 1);
