@@ -1,13 +1,13 @@
 #include "AboutPanel.h"
-#include "DialogImage.h"
+#include "WidgetImage.h"
 
 const char* const AboutPanel::noticeText = "Stelvar is a trademark of Zarn. All rights reserved.";
 
 AboutPanel::AboutPanel (const juce::String& version, int autoCloseMs)
-    : synthPicture (DialogImage::get (DialogImage::synthPicture)),
+    : synthPicture (WidgetImage::get (WidgetImage::synthPicture)),
       versionText (version),
-      makerLogo (DialogImage::get (DialogImage::makerLogo)),
-      synthNameLogo (DialogImage::get (DialogImage::synthNameLogo))
+      makerLogo (WidgetImage::get (WidgetImage::makerLogo)),
+      synthNameLogo (WidgetImage::get (WidgetImage::synthNameLogo))
 {
     if (autoCloseMs > 0)
     {

@@ -1,5 +1,5 @@
 #include "BankComp.h"
-#include "DialogImage.h"
+#include "WidgetImage.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ BankComp::BankComp()
 {
     setOpaque (true);
     setBufferedToImage (true);
-    background = DialogImage::get (DialogImage::bankBackground);
+    background = WidgetImage::get (WidgetImage::bankBackground);
 
     addAndMakeVisible (useLoadedDataSwitch);
     useLoadedDataSwitch.setup (52, 21, 100, 15);

@@ -1,5 +1,5 @@
 #include "LibComp.h"
-#include "DialogImage.h"
+#include "WidgetImage.h"
 
 LibComp::LibComp()
 {
@@ -15,7 +15,7 @@ LibComp::LibComp()
         button->setVisible (true);
     }
 
-    background = DialogImage::get (DialogImage::bankBackground);
+    background = WidgetImage::get (WidgetImage::bankBackground);
 
     struct Placed { JuxBut& button; int x; bool shown; };
     for (auto [button, x, shown] : { Placed { fileButton, 154, true }, Placed { midiButton, 232, true },

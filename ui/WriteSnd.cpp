@@ -1,6 +1,6 @@
 #include "WriteSnd.h"
 #include "CategoryNames.h"
-#include "DialogImage.h"
+#include "WidgetImage.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ namespace
 WriteSnd::WriteSnd (int bank, int slot, const juce::String& name, int category)
 {
     setBufferedToImage (true);
-    background = DialogImage::get (DialogImage::writeBackground);
+    background = WidgetImage::get (WidgetImage::writeBackground);
 
     for (int i = 0; i < numBanks; ++i)
     {

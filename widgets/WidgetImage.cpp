@@ -49,6 +49,11 @@ namespace
         { "keyboard_strip.png",        1506, 272,  1, 1506, 272, 1506, true  },
         { "wheel_well.png",             168, 291,  1, 168, 291, 168, true  },
         { "keyboard_shadow.png",       1440,  78,  1, 1440,  78, 1440, true  },
+        { "write_dialog_background.png", 500, 444,  1, 500, 444, 500, true  },
+        { "about_synth_picture.png",    627, 241,  1, 627, 241, 627, true  },
+        { "about_maker_logo.png",       389, 162,  1, 389, 162, 389, true  },
+        { "about_synth_name_logo.png",  632, 131,  1, 632, 131, 632, true  },
+        { "bank_manager_background.png", 500, 444, 1, 500, 444, 500, true  },
     };
 }
 

@@ -16,7 +16,7 @@ struct WidgetImageSpec
     bool hasAlpha;          ///< false for an opaque RGB picture
 };
 
-/** The kit's embedded images: decoded once through the framework's image cache (keyed by the
+/** The plug-in's embedded images (the widget kit's, the panels' and the dialogs'): decoded once through the framework's image cache (keyed by the
     embedded data block), shared by every widget that draws them.
 */
 namespace WidgetImage
@@ -38,6 +38,9 @@ namespace WidgetImage
         frontPanelBackground, frontPanelLeftEdge, frontPanelRightEdge,
         toolBarBackground, advancedBackground,
         keyboardBackground, wheelWell, keyboardShadow,
+        // The dialogs' pictures: the write dialog's box, the About panel's artwork, and the bank
+        // manager's and library browser's panel.
+        writeBackground, synthPicture, makerLogo, synthNameLogo, bankBackground,
         numImages
     };
 

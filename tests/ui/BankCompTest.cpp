@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "BankComp.h"
-#include "DialogImage.h"
+#include "WidgetImage.h"
 #include "DialogTestSupport.h"
 #include "JuxLookAndFeel.h"
 
@@ -165,7 +165,7 @@ TEST_F (BankManager, PaintsItsBackgroundOnBlack)
     panel.getGrid().listPrograms (JuxGrid::modeBank, 0);
     const auto image = WidgetHarness::paint (panel);
 
-    const auto background = DialogImage::get (DialogImage::bankBackground);
+    const auto background = WidgetImage::get (WidgetImage::bankBackground);
     ASSERT_TRUE (background.isValid());
 
     // Away from the children the panel shows its background exactly, and it is opaque.

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "DialogImage.h"
+#include "WidgetImage.h"
 #include "DialogTestSupport.h"
 #include "JuxLookAndFeel.h"
 #include "LibComp.h"
@@ -101,7 +101,7 @@ TEST_F (LibraryBrowser, PaintsTheBankManagersBackground)
 {
     JuxLookAndFeel::ScopedDefault look;
     const auto image = WidgetHarness::paint (browser);
-    const auto background = DialogImage::get (DialogImage::bankBackground);
+    const auto background = WidgetImage::get (WidgetImage::bankBackground);
     ASSERT_TRUE (background.isValid());
     EXPECT_EQ (image.getPixelAt (300, 420), background.getPixelAt (300, 420));
     EXPECT_EQ (image.getPixelAt (10, 200), background.getPixelAt (10, 200));

@@ -1,10 +1,9 @@
 #pragma once
 
-// Artwork of the dialogs, drawn for the make_dialog_artwork tool. Deterministic: paths, fills
+// Artwork of the dialogs, drawn for the make_artwork tool through KitArtwork::render. Deterministic: paths, fills
 // and text in the embedded typeface only, so the same source always gives the same pixels.
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "DialogImage.h"
 #include "JuxLookAndFeel.h"
 
 namespace DialogArtwork
@@ -253,29 +252,4 @@ inline void drawSynthNameLogo (Graphics& g)
     g.fillRect (316.0f, 120.0f, 310.0f, 3.0f);
 }
 
-inline juce::Image render (DialogImage::Id id)
-{
-    const auto& s = DialogImage::spec (id);
-    juce::Image image (juce::Image::ARGB, s.width, s.height, true, juce::SoftwareImageType());
-    Graphics g (image);
-
-    switch (id)
-    {
-        case DialogImage::writeBackground:  drawWriteBackground (g); break;
-        case DialogImage::synthPicture:     drawSynthPicture (g); break;
-        case DialogImage::makerLogo:        drawMakerLogo (g); break;
-        case DialogImage::synthNameLogo:    drawSynthNameLogo (g); break;
-        case DialogImage::bankBackground:   drawBankBackground (g); break;
-        case DialogImage::numImages:        break;
-    }
-
-    return image;
-}
-
-inline juce::MemoryBlock renderPng (DialogImage::Id id)
-{
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (render (id), out);
-    return out.getMemoryBlock();
-}
 } // namespace DialogArtwork

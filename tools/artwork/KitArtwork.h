@@ -5,14 +5,16 @@
 // tests, which draw every image again and compare it with the embedded one.
 //
 // Everything here must stay deterministic: no time, no randomness, no text (fonts differ between
-// machines), only paths, gradients and fills of the software renderer. The one exception is the
-// legends printed on the panels (PanelArtwork.h), drawn in the embedded face only.
+// machines), only paths, gradients and fills of the software renderer. The exceptions are the
+// legends printed on the panels (PanelArtwork.h) and the dialogs' lettering (DialogArtwork.h),
+// drawn in the embedded face only.
 
 #include <juce_graphics/juce_graphics.h>
 #include <cmath>
 #include "WidgetImage.h"
 #include "DisplayArtwork.h"
 #include "PanelArtwork.h"
+#include "DialogArtwork.h"
 
 namespace KitArtwork
 {
@@ -651,6 +653,12 @@ inline juce::Image render (WidgetImage::Id id)
         case keyboardShadow:
             PanelArtwork::draw (g, id, image.getBounds().toFloat());
             break;
+
+        case writeBackground:  DialogArtwork::drawWriteBackground (g); break;
+        case synthPicture:     DialogArtwork::drawSynthPicture (g); break;
+        case makerLogo:        DialogArtwork::drawMakerLogo (g); break;
+        case synthNameLogo:    DialogArtwork::drawSynthNameLogo (g); break;
+        case bankBackground:   DialogArtwork::drawBankBackground (g); break;
 
         case numImages:
             break;
