@@ -13,42 +13,18 @@ mkdir -p "$work"
 log=$work/gallery.log
 failures=0
 
-xvfb_pid=
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 gallery_pid=
 cleanup() {
     [[ -n $gallery_pid ]] && kill "$gallery_pid" 2>/dev/null && wait "$gallery_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop_xvfb
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# --- A display of our own, away from :0, where programs without DISPLAY would connect.
-start_xvfb() {
-    local n
-    for _ in $(seq 20); do
-        n=$((100 + RANDOM % 800))
-        [[ -e /tmp/.X$n-lock ]] && continue
-        Xvfb ":$n" -screen 0 1600x1100x24 -nolisten tcp 2>"$work/xvfb.log" &
-        xvfb_pid=$!
-        for _ in $(seq 50); do
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-                # Still ours: a server that lost the display number to another has ended by now.
-                sleep 0.2
-                kill -0 "$xvfb_pid" 2>/dev/null && { export DISPLAY=:$n; return 0; }
-                break
-            fi
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=
-    done
-    return 1
-}
-start_xvfb || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-unset XAUTHORITY
-echo "display $DISPLAY"
+start_xvfb "$work" || exit 1
 
 # --- The gallery.
 "$gallery" "$work" >"$log" 2>"$work/gallery.err" &
