@@ -147,11 +147,17 @@ void MainComp::finishRequest()
     hub.endBankReceive();
     hub.bankReceiveActive = false;
 
-    const auto channel = hub.midiChannel.load();
-    auto& ports = hub.getPorts();
-    ports.sendControlChange (channel, 0, 0);
-    ports.sendControlChange (channel, 32, savedBank);
-    ports.sendProgramChange (channel, hub.currentProgram.load());
+    // The automation send never moved the synthesizer off its program: a bank restore would
+    // select a bank saved by some earlier request, and the program change would replace the
+    // sound the host has just recorded by the stored one.
+    if (hub.transmitState.load() != sendingAutomation)
+    {
+        const auto channel = hub.midiChannel.load();
+        auto& ports = hub.getPorts();
+        ports.sendControlChange (channel, 0, 0);
+        ports.sendControlChange (channel, 32, savedBank);
+        ports.sendProgramChange (channel, hub.currentProgram.load());
+    }
 
     hub.transferRunning = false;
     hub.transferMode = noTransfer;

@@ -213,6 +213,12 @@ TEST_F (EditorTransfersTest, TheAutomationSendReportsEveryPanelValueOnePerThreeT
     main().getKeyboard().glideSwitch.setValue (0, "OFF");
     main().getFrontPanel().getControl (37)->setValue (77, "77");
 
+    // An earlier request saved bank A; the synthesizer has moved on to bank D since.
+    main().requestPrograms (MainComp::transmitOneBank, 0);
+    main().finishRequest();
+    hub().currentBank = 3;
+    received();
+
     main().startParameterSend();
     EXPECT_EQ (main().getToolBar().getTimerInterval(), 50);
 
@@ -234,7 +240,14 @@ TEST_F (EditorTransfersTest, TheAutomationSendReportsEveryPanelValueOnePerThreeT
 
     EXPECT_EQ (ticks, 52 * 3 + 1);
     EXPECT_EQ (main().getProgressBox(), nullptr);
-    settle();
+    EXPECT_FALSE (main().getToolBar().isTimerRunning());
+
+    // The synthesizer stays on its program: no bank select, no program change.
+    for (auto& m : channelMessages (received()))
+    {
+        EXPECT_NE (m[0] & 0xf0, 0xC0);
+        EXPECT_FALSE ((m[0] & 0xf0) == 0xB0 && (m[1] == 0 || m[1] == 32)) << m[1] << " = " << m[2];
+    }
 
     ASSERT_EQ (host.values.size(), 52u);
     EXPECT_EQ (host.values[0].first, 0);
