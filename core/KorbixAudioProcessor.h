@@ -88,6 +88,8 @@ public:
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
+    using juce::AudioProcessor::getParameterName;
+    using juce::AudioProcessor::getParameterText;
 
     /** Stores a host value and sends it to the synthesizer when it differs from the current
         one. Values are clamped to 0..1; a NaN and an index outside 0..314 are ignored.

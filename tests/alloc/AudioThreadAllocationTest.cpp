@@ -2,6 +2,7 @@
 // audio thread does for host automation. This program replaces malloc and its kin, so it has
 // a folder of its own; under the sanitizers, which own the allocator, it only skips.
 #include <gtest/gtest.h>
+#include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
 #include <array>
 #include <atomic>
@@ -275,4 +276,95 @@ TEST_F (AudioThreadAllocationTest, SendsDeferredBehindATransferAllocateNothingAn
         EXPECT_EQ (high.bytes[1], 3);
         EXPECT_EQ (high.bytes[2], i);
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** A host transport that moves on block by block. */
+    struct PlayingHead final : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return position; }
+        PositionInfo position;
+    };
+
+    /** An editor that is open: every event is queued for it. */
+    struct IdleListener final : public MidiCntrStateListener
+    {
+        void midiCntrStateChanged (MidiCntrState*) override {}
+    };
+}
+
+TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
+{
+    // The whole audio-thread road of the instrument: clock, host MIDI forwarded and applied,
+    // the synthesizer's notes handed to the host, and host automation of every kind.
+    const MidiDeviceBackend::ScopedOverride useDevices { backend };
+    KorbixAudioProcessor processor (KorbixVariant::main);
+    auto& state = processor.getState();
+    state.selectOutputPort (1);
+    ASSERT_TRUE (state.getPorts().isOutputOpen());
+    state.clockOutput = true;
+
+    IdleListener editor;
+    state.addListener (&editor);
+
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 256;
+    PlayingHead head;
+    head.position.setBpm (120.0);
+    head.position.setPpqPosition (0.0);
+    head.position.setIsPlaying (true);
+    processor.setPlayHead (&head);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> audio (1, blockSize);
+    juce::MidiBuffer hostMidi;
+    hostMidi.ensureSize (4096);   // the host's own buffer, reserved by the host
+
+    long counted = 0;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        // The synthesizer plays on the MIDI input thread meanwhile.
+        state.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 40 + block % 40, (juce::uint8) 90));
+        state.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOff (1, 40 + (block + 39) % 40));
+
+        hostMidi.clear();
+        hostMidi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 100), 0);
+        hostMidi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block & 0x7f), 10);
+        hostMidi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 64) & 0x3fff), 20);
+        hostMidi.addEvent (juce::MidiMessage::noteOff (1, 60 + block % 12), 100);
+
+        if (block % 16 == 0)
+            hostMidi.addEvent (juce::MidiMessage::programChange (1, block % 128), 200);
+
+        const auto x = (float) (block % 100) / 100.0f;
+        const bool warmingUp = block < 20;
+        const auto before = counted;
+        {
+            const AllocationCount count;
+
+            processor.setParameter (0, x);                                   // panel pair
+            processor.setParameter (40, block % 2 == 0 ? 1.0f : 0.0f);       // panel switch
+            processor.setParameter (HostParameterMap::volumeIndex, x);       // control change
+            processor.setParameter (HostParameterMap::pitchBendIndex, x);    // pitch bend
+            processor.setParameter (HostParameterMap::programIndex, x);      // program select
+            processor.processBlock (audio, hostMidi);
+
+            counted += count.get();
+        }
+
+        if (warmingUp)
+            counted = before;
+
+        head.position.setPpqPosition (*head.position.getPpqPosition() + blockSize * 2.0 / rate);
+    }
+
+    EXPECT_EQ (counted, 0);
+    EXPECT_GT (backend.output->numRecords, 0);
+
+    state.removeListener (&editor);
+    processor.setPlayHead (nullptr);
 }
