@@ -14,7 +14,4 @@ namespace DialogMenu
 
     /** Shows the menu at the mouse without waiting; the callback receives the chosen id. */
     void showAtMouse (const juce::PopupMenu& menu, Callback callback);
-
-    /** The port menus' look: black background, white text, grey highlight. */
-    void applyPortMenuColours (juce::LookAndFeel&);
 }

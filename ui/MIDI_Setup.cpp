@@ -1,4 +1,5 @@
 #include "MIDI_Setup.h"
+#include "MenuLook.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ namespace
 MIDI_Setup::MIDI_Setup (KorbixVariant v)
     : variant (v)
 {
-    DialogMenu::applyPortMenuColours (menuLook);
+    applyMenuColours (menuLook);
 
     if (variant == KorbixVariant::control)
         boxHeight = controlBoxHeight;

@@ -1,6 +1,6 @@
 #include "MenuLook.h"
 
-std::unique_ptr<juce::LookAndFeel_V2> createMenuLook()
+void applyMenuColours (juce::LookAndFeel& look)
 {
     struct Colour { int id; juce::uint32 argb; };
     static constexpr Colour colours[] = {
@@ -11,9 +11,13 @@ std::unique_ptr<juce::LookAndFeel_V2> createMenuLook()
         { juce::PopupMenu::highlightedTextColourId,       0xffffffff },
     };
 
-    auto look = std::make_unique<juce::LookAndFeel_V2>();
     for (const auto& c : colours)
-        look->setColour (c.id, juce::Colour (c.argb));
+        look.setColour (c.id, juce::Colour (c.argb));
+}
 
+std::unique_ptr<juce::LookAndFeel_V2> createMenuLook()
+{
+    auto look = std::make_unique<juce::LookAndFeel_V2>();
+    applyMenuColours (*look);
     return look;
 }

@@ -7,3 +7,6 @@
     closed.
 */
 std::unique_ptr<juce::LookAndFeel_V2> createMenuLook();
+
+/** Gives an existing look the menus' colours, for dialogs whose menus keep the dialog's fonts. */
+void applyMenuColours (juce::LookAndFeel& look);

@@ -13,8 +13,15 @@ TEST (MenuLook, BlackMenusWithWhiteTextAndGreyHighlight)
         { 0x1000700, 0xff000000 }, { 0x1000600, 0xffffffff }, { 0x1000601, 0xffffffff },
         { 0x1000900, 0xff808080 }, { 0x1000800, 0xffffffff },
     };
+    // The dialogs' own looks (the MIDI set-up's port menus) take the same colours.
+    juce::LookAndFeel_V4 dialogLook;
+    applyMenuColours (dialogLook);
+
     for (const auto& c : cases)
+    {
         EXPECT_EQ (look->findColour (c.id).getARGB(), c.argb) << std::hex << c.id;
+        EXPECT_EQ (dialogLook.findColour (c.id).getARGB(), c.argb) << std::hex << c.id;
+    }
 
     // Each call makes a look of its own, so a menu's look never dies with another menu.
     EXPECT_NE (createMenuLook().get(), look.get());
