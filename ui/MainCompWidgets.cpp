@@ -436,9 +436,10 @@ void MainComp::sendEditProgram()
 
 void MainComp::refreshBankGrid (int viewMode, int viewValue)
 {
-    // The grid lists copies of banks A to G; bank H is never copied.
+    // Every bank is copied, H included: the grid lists bank H when it is the current bank, and a
+    // category view searches all eight, so a bank left uncopied would show blank slots.
     auto& grid = bankManager->getGrid();
-    for (int i = 0; i < bankCount() - 1; ++i)
+    for (int i = 0; i < bankCount(); ++i)
         if (auto* target = grid.getBank (i))
             if (auto* source = hub.getBank (i))
                 target->setBankData (source->getBankData());

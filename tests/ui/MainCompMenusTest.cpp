@@ -261,6 +261,31 @@ TEST_F (MenuTest, CategoryMenuForTheBankGridListsTheCategory)
     EXPECT_EQ (manager.getGrid().getRowSlot (0), 0);
 }
 
+// Bank H shows in the grid when it is the current bank, and a category lists its programs too:
+// the grid must hold the hub's bank H, not an empty bank whose blank slots all read category 0.
+TEST_F (MenuTest, TheBankGridShowsTheHubsBankH)
+{
+    auto& bankH = *hub().getBank (7);
+    bankH.setProgramCategory (5, 3);
+
+    hub().currentBank = 7;
+    main().showPanel (MainComp::bankManagerPanel, true, 0);
+    auto& grid = main().getBankManager().getGrid();
+    EXPECT_EQ (grid.getRowBank (0), 7);
+    EXPECT_EQ (grid.getBank (7)->getBankData(), bankH.getBankData());
+
+    for (const auto category : { 0, 3 })
+    {
+        main().showCategoryMenu (MainComp::categoryForBankGrid, 0, 0);
+        choose (category + 1);
+
+        for (int row = 0; row < grid.getItemCount(); ++row)
+            if (auto* stored = hub().getBank (grid.getRowBank (row)))
+                EXPECT_EQ (stored->getProgramCategory (grid.getRowSlot (row)), category)
+                    << "bank " << grid.getRowBank (row) << " slot " << grid.getRowSlot (row);
+    }
+}
+
 // The write dialog may close while its category menu is open: the late choice does nothing.
 TEST_F (MenuTest, CategoryMenusOfTheWriteDialogFollowItWhileItIsOpen)
 {
