@@ -93,9 +93,6 @@ void MouseDriver::down (int x, int y, juce::ModifierKeys mods, int clicks)
     buttons = mods;
     clickCount = clicks;
 
-    if (clicks > 1)
-        component.mouseDoubleClick (makeEvent (downPosition, mods, clicks, false));
-
     component.mouseDown (makeEvent (downPosition, mods, clicks, false));
 }
 
@@ -108,7 +105,13 @@ void MouseDriver::up (int x, int y)
 {
     const juce::Point<float> pos ((float) x, (float) y);
     // As the framework does, the mouse-up event still carries the button that went up.
-    component.mouseUp (makeEvent (pos, buttons, clickCount, pos != downPosition));
+    const auto event = makeEvent (pos, buttons, clickCount, pos != downPosition);
+    component.mouseUp (event);
+
+    // The framework reports a double click after the mouse up of the second press.
+    if (clickCount >= 2)
+        component.mouseDoubleClick (event);
+
     buttons = buttons.withoutMouseButtons();
 }
 

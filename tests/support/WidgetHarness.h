@@ -58,6 +58,8 @@ public:
     void drag (int x, int y);
     void up (int x, int y);
     void click (int x, int y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
+
+    /** Two presses; as in the framework, mouseDoubleClick follows the second mouse up. */
     void doubleClick (int x, int y);
     void wheel (float deltaY);
     void enter (int x, int y);

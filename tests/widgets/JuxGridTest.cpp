@@ -64,18 +64,6 @@ namespace
         ChangeRecorder recorder { grid, [this] { return grid.changeCode; } };
         MouseDriver mouse { grid };
     };
-
-    // The framework sends the double click after the mouse up of the second press.
-    void doubleClick (JuxGrid& grid, MouseDriver& mouse, int x, int y)
-    {
-        mouse.click (x, y);
-        mouse.down (x, y, juce::ModifierKeys::leftButtonModifier, 1);
-        mouse.up (x, y);
-        grid.mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                                                 { (float) x, (float) y }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                 &grid, &grid, juce::Time::getCurrentTime(),
-                                                 { (float) x, (float) y }, juce::Time::getCurrentTime(), 2, false));
-    }
 }
 
 //==============================================================================
@@ -324,19 +312,26 @@ TEST_F (GridFixture, RightPressReportsTheColumnMenuAsOneCallback)
 
 TEST_F (GridFixture, DoubleClickArrivesAfterTheSelection)
 {
+    // The first press is delivered on its own; the second press and the double click that
+    // follows its mouse up reach the owner as one callback, the row already selected.
     mouse.click (100, 2 * 36 + 4);
     EXPECT_EQ (recorder.deliver(), std::vector<int> { WidgetChangeCode::rowSelected });
 
-    doubleClick (grid, mouse, 100, 2 * 36 + 4);
-    EXPECT_EQ (recorder.deliver(), std::vector<int> { WidgetChangeCode::rowDoubleClicked });
+    mouse.down (100, 2 * 36 + 4, juce::ModifierKeys::leftButtonModifier, 2);
     EXPECT_EQ (grid.selectedRow, 2);
+    mouse.up (100, 2 * 36 + 4);
+    EXPECT_EQ (recorder.deliver(), std::vector<int> { WidgetChangeCode::rowDoubleClicked });
+
+    mouse.doubleClick (100, 3 * 36 + 4);
+    EXPECT_EQ (recorder.deliver(), std::vector<int> { WidgetChangeCode::rowDoubleClicked });
+    EXPECT_EQ (grid.selectedRow, 3);
 
     // On the scroll bar or in an empty list a double click opens nothing.
-    doubleClick (grid, mouse, 260, 40);
+    mouse.doubleClick (260, 40);
     EXPECT_TRUE (recorder.deliver().empty());
 
     grid.listPrograms (JuxGrid::modeCategory, 31);
-    doubleClick (grid, mouse, 100, 40);
+    mouse.doubleClick (100, 40);
     EXPECT_TRUE (recorder.deliver().empty());
 }
 
