@@ -94,7 +94,7 @@ void AdvCont::refresh (const AutoBank::ValueArray& values)
     {
         for (int i = first; i <= last; ++i)
         {
-            // The hidden pitch-bend presets follow the program through the owner, not here.
+            // The hidden pitch-bend preset is a value holder that is never shown: not reloaded.
             if (i == 104)
                 continue;
 

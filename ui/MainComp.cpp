@@ -63,10 +63,11 @@ MainComp::~MainComp()
 void MainComp::createChildren()
 {
     // A request that was running when a previous editor closed has lost its progress box and
-    // its timer: it is abandoned.
+    // its timer: it is abandoned, an automation send included.
     hub.transferRunning = false;
     hub.bankReceiveActive = false;
     hub.transmitTimerRunning = false;
+    hub.transmitState = 0;
     hub.endBankReceive();
 
     toolBar = std::make_unique<AppBar>();

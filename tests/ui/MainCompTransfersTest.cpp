@@ -330,6 +330,28 @@ TEST_F (EditorTransfersTest, ClosingTheEditorStopsATransferAndTheNextEditorStart
     EXPECT_EQ (main().getProgressBox(), nullptr);
 }
 
+// An automation send cut short by a closed editor must not make the next editor's requests
+// end as if they were automation sends: a cancelled receive still restores the bank.
+TEST_F (EditorTransfersTest, AnAutomationSendCutShortLeavesNothingForTheNextEditor)
+{
+    main().startParameterSend();
+    tick();
+    tick();
+    closeEditor();
+
+    openEditor();
+    received();
+    hub().currentBank = 4;
+    main().requestPrograms (MainComp::receiveOneBank, 1);
+    main().finishRequest();
+    settle();
+
+    const auto selects = synth.getReceived ([] (auto& m) { return m.isController() && m.getControllerNumber() == 32; });
+    ASSERT_FALSE (selects.empty());
+    EXPECT_EQ (selects.back().getControllerValue(), 4);
+    EXPECT_FALSE (synth.getReceived ([] (auto& m) { return m.isProgramChange(); }).empty());
+}
+
 TEST_F (EditorTransfersTest, AFinishedReceiveRefreshesTheBankGridInItsView)
 {
     synth.fillWithTestPatterns();
