@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include "MidiCntrState.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TestMidiBackend.h"
 
 namespace
@@ -51,11 +52,9 @@ void BM_ReceiveOneBankAtWireSpeed (benchmark::State& st)
 {
     static ReceiveFramework framework;
 
-    TestMidiBackend backend;
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    backend.addInput ("Stelvar In", "synth-out");
-    backend.addOutput ("Stelvar Out", "synth-in");
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    SynthOnTestPorts rig;
+    auto& backend = rig.backend;
+    auto& synth = rig.synth;
     synth.fillWithTestPatterns();
 
     MidiCntrState hub;

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <csignal>
 #include "BankDataFile.h"
 #include "FileMan.h"
 #include "PortNamesFile.h"
 #include "SafeFileWriter.h"
 #include "SettingsFile.h"
+#include "FileSizeLimit.h"
 #include "TempHome.h"
 #include "FileReaderProbe.h"
 
@@ -52,28 +51,6 @@ namespace
 
         return entries;
     }
-
-    /** Lowers the largest file this process may write, so a write fails part-way as on a full disk. */
-    struct FileSizeLimit
-    {
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            getrlimit (RLIMIT_FSIZE, &old);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit limit = old;
-            limit.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &limit);
-        }
-
-        ~FileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &old);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit old {};
-        void (*previousHandler) (int) = nullptr;
-    };
 
     int countFilesIn (const juce::File& folder)
     {

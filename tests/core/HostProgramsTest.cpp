@@ -5,6 +5,7 @@
 #include "HostProgramChunk.h"
 #include "KorbixAudioProcessor.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 
@@ -49,14 +50,12 @@ juce::MemoryBlock bankChunk (const juce::MemoryBlock& bankData, const char* vers
     return chunk;
 }
 
-class HostProgramsTest : public ::testing::Test
+class HostProgramsTest : public ::testing::Test, protected SynthOnTestPorts
 {
 protected:
     HostProgramsTest()
     {
         TempHome::clear();
-        backend.addInput ("Stelvar In", "synth-out");
-        backend.addOutput ("Stelvar Out", "synth-in");
         processor = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
         state().selectInputPort (state().findInputPort ("Stelvar In"));
         state().selectOutputPort (state().findOutputPort ("Stelvar Out"));
@@ -102,9 +101,6 @@ protected:
         return block;
     }
 
-    TestMidiBackend backend;
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
     SilentListener listener;
     std::unique_ptr<KorbixAudioProcessor> processor;
 };

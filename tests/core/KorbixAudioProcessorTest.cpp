@@ -6,6 +6,7 @@
 #include "KorbixAudioProcessor.h"
 #include "MidiCntrEventCode.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "WidgetHarness.h"
 #include "TestMidiBackend.h"
@@ -66,14 +67,12 @@ void runMessageLoop()
     WidgetHarness::pumpMessages();
 }
 
-class KorbixAudioProcessorTest : public ::testing::Test
+class KorbixAudioProcessorTest : public ::testing::Test, protected SynthOnTestPorts
 {
 protected:
     KorbixAudioProcessorTest()
     {
         TempHome::clear();
-        backend.addInput ("Stelvar In", "synth-out");
-        backend.addOutput ("Stelvar Out", "synth-in");
     }
 
     std::unique_ptr<KorbixAudioProcessor> makeProcessor (KorbixVariant v = KorbixVariant::main)
@@ -102,9 +101,6 @@ protected:
         p.removeListener (&host);
     }
 
-    TestMidiBackend backend;
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
     HostRecorder host;
     EventCollector events;
 };
@@ -479,11 +475,9 @@ namespace
 TEST (KorbixAudioProcessorThreads, AutomationRunsBesideTheDispatcherAndMidiInput)
 {
     TempHome::clear();
-    TestMidiBackend backend (TestMidiBackend::ClockMode::realTime);
-    backend.addInput ("Stelvar In", "synth-out");
-    backend.addOutput ("Stelvar Out", "synth-in");
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    SynthOnTestPorts rig (TestMidiBackend::ClockMode::realTime);
+    auto& backend = rig.backend;
+    auto& synth = rig.synth;
 
     HostRecorder host;
     {

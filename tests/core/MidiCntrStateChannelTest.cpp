@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "MidiCntrState.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 
@@ -53,9 +54,7 @@ protected:
     static TestMidiBackend& makeBackend (TestMidiBackend& b)
     {
         TempHome::clear();
-        b.addInput ("Stelvar In", "synth-out");
-        b.addOutput ("Stelvar Out", "synth-in");
-        return b;
+        return addSynthPorts (b);
     }
 
     /** What the synthesizer received after the clock moved on by ms. */

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "MidiCntrState.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 
@@ -20,9 +21,7 @@ protected:
     static TestMidiBackend& makeBackend (TestMidiBackend& b)
     {
         TempHome::clear();
-        b.addInput ("Stelvar In", "synth-out");
-        b.addOutput ("Stelvar Out", "synth-in");
-        return b;
+        return addSynthPorts (b);
     }
 
     std::vector<int> received()

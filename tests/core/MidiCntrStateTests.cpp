@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <csignal>
 #include <thread>
 #include "BankDataFile.h"
 #include "FileMan.h"
+#include "FileSizeLimit.h"
 #include "MIDI_PORTS_Control.h"
 #include "MidiCntrState.h"
 #include "MidiDeviceBackend.h"
 #include "PortNamesFile.h"
+#include "SilentMidiOutput.h"
 #include "SettingsFile.h"
 #include "TempHome.h"
 #include "WidgetHarness.h"
@@ -43,28 +43,6 @@ namespace
         return reference.getBankData();
     }
 
-    /** Lowers the largest file this process may write, so a write fails part-way as on a full disk. */
-    struct FileSizeLimit
-    {
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            getrlimit (RLIMIT_FSIZE, &old);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit limit = old;
-            limit.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &limit);
-        }
-
-        ~FileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &old);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit old {};
-        void (*previousHandler) (int) = nullptr;
-    };
-
     //==============================================================================
     /** Just enough of a MIDI system for the hub: named devices that open and record their life. */
     struct FakeMidi final : public MidiDeviceBackend
@@ -79,15 +57,6 @@ namespace
                 owner.bankFileExistedAtInputStop = BankDataFile::getFile().existsAsFile();
             }
             FakeMidi& owner;
-        };
-
-        struct Output final : public MidiOutputDevice
-        {
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-            void clearAllPendingMessages() override {}
-            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-            void sendMessageNow (const juce::MidiMessage&) override {}
         };
 
         juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
@@ -105,7 +74,7 @@ namespace
 
         std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override
         {
-            return std::make_unique<Output>();
+            return std::make_unique<SilentMidiOutput>();
         }
 
         double getMillisecondCounter() override { return 0.0; }

@@ -8,6 +8,7 @@
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 
@@ -43,14 +44,12 @@ struct NoteTracker
     std::array<bool, 16 * 128> sounding {};
 };
 
-class ProcessorMidiPathTest : public ::testing::Test
+class ProcessorMidiPathTest : public ::testing::Test, protected SynthOnTestPorts
 {
 protected:
     ProcessorMidiPathTest()
     {
         TempHome::clear();
-        backend.addInput ("Stelvar In", "synth-out");
-        backend.addOutput ("Stelvar Out", "synth-in");
     }
 
     std::unique_ptr<KorbixAudioProcessor> makeProcessor (KorbixVariant v)
@@ -86,9 +85,6 @@ protected:
         head.position.setIsPlaying (true);
     }
 
-    TestMidiBackend backend;
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
     TestPlayHead head;
     double rate = 44100.0, bpm = 120.0;
     int blockSize = 512;

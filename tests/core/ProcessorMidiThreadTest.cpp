@@ -8,6 +8,7 @@
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 
@@ -31,11 +32,8 @@ struct PlayingHead final : public juce::AudioPlayHead
 TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
 {
     TempHome::clear();
-    TestMidiBackend backend (TestMidiBackend::ClockMode::realTime);
-    backend.addInput ("Stelvar In", "synth-out");
-    backend.addOutput ("Stelvar Out", "synth-in");
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    SynthOnTestPorts rig (TestMidiBackend::ClockMode::realTime);
+    auto& backend = rig.backend;
 
     auto p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
     auto& state = p->getState();

@@ -8,6 +8,7 @@
 #include "MidiCntrState.h"
 #include "SettingsFile.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 
@@ -84,14 +85,12 @@ Events withoutActivity (Events events)
     return events;
 }
 
-class SysexReceiveTest : public ::testing::Test
+class SysexReceiveTest : public ::testing::Test, protected SynthOnTestPorts
 {
 protected:
     SysexReceiveTest()
     {
         TempHome::clear();
-        backend.addInput ("Stelvar In", "synth-out");
-        backend.addOutput ("Stelvar Out", "synth-in");
         hub = std::make_unique<MidiCntrState>();
         hub->selectInputPort (hub->findInputPort ("Stelvar In"));
         hub->selectOutputPort (hub->findOutputPort ("Stelvar Out"));
@@ -192,9 +191,6 @@ protected:
         EXPECT_EQ (hub->getBank (bank)->getBankData(), originalBanks[(size_t) bank]) << "bank " << bank;
     }
 
-    TestMidiBackend backend;
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
     SilentListener listener;
     std::unique_ptr<MidiCntrState> hub;
     std::vector<juce::MemoryBlock> originalBanks;
@@ -673,11 +669,9 @@ TEST_F (SysexReceiveTest, APanelReplyDuringAScanStoresThePortsThatAnswered)
 TEST (SysexReceiveThreads, CancellingWhileRepliesArriveCorruptsNothing)
 {
     TempHome::clear();
-    TestMidiBackend backend (TestMidiBackend::ClockMode::realTime);
-    backend.addInput ("Stelvar In", "synth-out");
-    backend.addOutput ("Stelvar Out", "synth-in");
-    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    SynthOnTestPorts rig (TestMidiBackend::ClockMode::realTime);
+    auto& backend = rig.backend;
+    auto& synth = rig.synth;
     synth.fillWithTestPatterns();
 
     MidiCntrState hub;

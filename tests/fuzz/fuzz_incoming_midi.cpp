@@ -4,6 +4,7 @@
 // within its bound, and a bank outside A to H must never be touched.
 #include "MidiCntrState.h"
 #include "MidiDeviceBackend.h"
+#include "../support/SilentMidiOutput.h"
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,15 +13,6 @@ namespace
     /** One output that swallows everything, so that the requests of a bank receive go out. */
     struct SinkMidi final : public MidiDeviceBackend
     {
-        struct Output final : public MidiOutputDevice
-        {
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-            void clearAllPendingMessages() override {}
-            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-            void sendMessageNow (const juce::MidiMessage&) override {}
-        };
-
         juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
         {
             juce::Array<juce::MidiDeviceInfo> list;
@@ -32,7 +24,7 @@ namespace
         }
 
         std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override { return {}; }
-        std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override { return std::make_unique<Output>(); }
+        std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override { return std::make_unique<SilentMidiOutput>(); }
 
         double getMillisecondCounter() override { return now; }
 

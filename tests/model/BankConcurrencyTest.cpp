@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "AutoBank.h"
 #include "PackedProgram.h"
+#include "RandomProgramValues.h"
 #include <atomic>
 #include <random>
 #include <thread>
@@ -13,16 +14,7 @@ namespace
     {
         std::mt19937 random (seed);
         ProgramRecord record;
-
-        for (const auto& f : PackedProgram::getLayout())
-        {
-            auto& v = record.values[f.index];
-
-            if (f.kind == PackedProgram::Kind::singleBit)
-                v = (juce::int16) ((juce::uint32) v | ((juce::uint32) (random() & 1u) << f.extra));
-            else if (f.kind != PackedProgram::Kind::fixed && f.kind != PackedProgram::Kind::reserved)
-                v = (juce::int16) (random() & (f.width == 16 ? 0xffffu : f.width == 8 ? 0x7fu : (1u << f.width) - 1u));
-        }
+        fillCarriedValuesAtRandom (record, random);
 
         record.values[73] = 15;
         return record;

@@ -3,6 +3,7 @@
 #include "PackedProgram.h"
 #include "PanelDump.h"
 #include "ProgramDump.h"
+#include "RandomProgramValues.h"
 #include <functional>
 #include <limits>
 #include <map>
@@ -26,16 +27,7 @@ namespace
     ValueArray makeValues (std::mt19937& random)
     {
         ProgramRecord record;
-
-        for (const auto& f : PackedProgram::getLayout())
-        {
-            auto& v = record.values[f.index];
-
-            if (f.kind == PackedProgram::Kind::singleBit)
-                v = (juce::int16) ((juce::uint32) v | ((juce::uint32) (random() & 1u) << f.extra));
-            else if (f.kind != PackedProgram::Kind::fixed && f.kind != PackedProgram::Kind::reserved)
-                v = (juce::int16) (random() & (f.width == 16 ? 0xffffu : f.width == 8 ? 0x7fu : (1u << f.width) - 1u));
-        }
+        fillCarriedValuesAtRandom (record, random);
 
         for (int i = 0; i < ProgramRecord::numValues; ++i)
             if (! PackedProgram::isCarried (i))

@@ -9,6 +9,7 @@
 #include "MIDI_PORTS_Control.h"
 #include "PanelTestSupport.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 #include "WidgetHarness.h"
@@ -29,14 +30,12 @@ namespace EditorTest
         return std::vector<int> (m.getRawData(), m.getRawData() + m.getRawDataSize());
     }
 
-    class EditorFixture : public ::testing::Test
+    class EditorFixture : public ::testing::Test, protected SynthOnTestPorts
     {
     protected:
         explicit EditorFixture (KorbixVariant v = KorbixVariant::main) : variant (v)
         {
             TempHome::clear();
-            backend.addInput ("Stelvar In", "synth-out");
-            backend.addOutput ("Stelvar Out", "synth-in");
 
             processor = std::make_unique<KorbixAudioProcessor> (variant);
             auto& state = hub();
@@ -103,9 +102,6 @@ namespace EditorTest
         MainComp& main()      { return editor->getMainComp(); }
 
         const KorbixVariant variant;
-        TestMidiBackend backend;
-        MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-        SimulatedSynth synth { backend, "synth-in", "synth-out" };
         std::unique_ptr<KorbixAudioProcessor> processor;
         std::unique_ptr<KorbixAudioProcessorEditor> editor;
         HostRecorder host;

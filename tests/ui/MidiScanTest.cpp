@@ -5,6 +5,7 @@
 #include "MIDI_scan.h"
 #include "MidiCntrState.h"
 #include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 
@@ -27,13 +28,11 @@ namespace
         MidiCntrState& hub;
     };
 
-    struct ScanDialog : ::testing::Test
+    struct ScanDialog : ::testing::Test, SynthOnTestPorts
     {
         ScanDialog()
         {
             TempHome::clear();
-            backend.addInput ("Stelvar In", "synth-out");
-            backend.addOutput ("Stelvar Out", "synth-in");
             hub = std::make_unique<MidiCntrState>();
             counter = std::make_unique<RequestCounter> (*hub);
             scan = std::make_unique<MIDI_scan> (*hub);
@@ -53,9 +52,6 @@ namespace
             counter->take();
         }
 
-        TestMidiBackend backend;
-        MidiDeviceBackend::ScopedOverride useTestDevices { backend };
-        SimulatedSynth synth { backend, "synth-in", "synth-out" };
         std::unique_ptr<MidiCntrState> hub;
         std::unique_ptr<RequestCounter> counter;
         std::unique_ptr<MIDI_scan> scan;
