@@ -273,7 +273,28 @@ void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
         message = hostBank.buildEditPanelDump (device);
     }
 
-    hub.getPorts().sendSysex (message);
+    // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
+    // another bank is reached by selecting that bank around the dump; the synthesizer then
+    // returns to its own bank, whose programs stay untouched. No program change: the sound
+    // playing stays.
+    auto& ports = hub.getPorts();
+    const auto channel = hub.midiChannel.load();
+    const auto currentBank = hub.currentBank.load();
+    const auto otherBank = toBank && bank != currentBank;
+
+    if (otherBank)
+    {
+        ports.sendControlChange (channel, 0, 0);
+        ports.sendControlChange (channel, 32, bank);
+    }
+
+    ports.sendSysex (message);
+
+    if (otherBank)
+    {
+        ports.sendControlChange (channel, 0, 0);
+        ports.sendControlChange (channel, 32, currentBank);
+    }
 
     if (refresh)
         refreshAll();

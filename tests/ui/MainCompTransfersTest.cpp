@@ -259,6 +259,10 @@ TEST_F (EditorTransfersTest, TheAutomationSendReportsEveryPanelValueOnePerThreeT
 
 TEST_F (EditorTransfersTest, WritingTheEditBufferIntoASlot)
 {
+    synth.fillWithTestPatterns();
+    ASSERT_EQ (synth.getCurrentBank(), hub().currentBank.load());
+    const auto sameSlotOfCurrentBank = synth.getProgram (hub().currentBank.load(), 5);
+
     main().showPanel (MainComp::writeDialogPanel, true, 0);
     auto* dialog = main().getWriteDialog();
     ASSERT_NE (dialog, nullptr);
@@ -274,6 +278,11 @@ TEST_F (EditorTransfersTest, WritingTheEditBufferIntoASlot)
     EXPECT_TRUE (hub().getBank (3)->getProgramName (5).startsWith ("Written Sound"));
     EXPECT_EQ (hub().getBank (3)->getProgramCategory (5), 7);
     EXPECT_EQ (hub().getHostBank().getEditCategory(), 7);
+
+    // The synthesizer stores it in bank D, leaves the bank it is on untouched and stays there.
+    EXPECT_EQ (synth.getProgram (hub().currentBank.load(), 5), sameSlotOfCurrentBank);
+    EXPECT_NE (synth.getProgram (3, 5), SimulatedSynth::testPattern (3, 5));
+    EXPECT_EQ (synth.getCurrentBank(), hub().currentBank.load());
 }
 
 TEST_F (EditorTransfersTest, SavingABankOffersItsNameAndWritesOnlyWhenConfirmed)
