@@ -273,20 +273,47 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
 
     if (index >= Map::numPanelParameters)
     {
+        // A value beyond the parameter's end (bank H) reaches the host as 1.0, and a host hands
+        // every reported value back: that echo must not move the value to the parameter's end.
+        if (isHostsCurrentValue (index, getMappingValue (index), newValue))
+            return;
+
         if (mappingValues[(size_t) index].exchange (v) != v)
             sendMappingParameter (index, v);
 
         return;
     }
 
-    const auto internal = Map::hostToInternal (index);
-
-    if (state.getParameterValue (internal) == v)
+    if (isHostsCurrentValue (index, state.getParameterValue (Map::hostToInternal (index)), newValue))
         return;
 
-    storePanelValue (internal, v);
-    state.sendParameter (internal, v);
-    state.queueEvent (MidiCntrEvent::parameterChanged (internal, v));
+    applyPanelValue (index, v);
+}
+
+bool KorbixAudioProcessor::isHostsCurrentValue (int hostIndex, int currentValue, float newValue) noexcept
+{
+    return Map::normalise (hostIndex, currentValue) == juce::jlimit (0.0f, 1.0f, newValue);
+}
+
+int KorbixAudioProcessor::getReportedValue (int hostIndex, float normalised) noexcept
+{
+    // A report is taken as the synthesizer gave it, even beyond the parameter's end (a wheel
+    // source or octave of 6 or 7, bank H); the bounds only keep it within what the values hold.
+    const auto limit = hostIndex < Map::numPanelParameters ? 255 : 16383;
+    const auto x = juce::jlimit (0.0, (double) limit, (double) normalised * Map::getRange (hostIndex));
+    return Map::roundHalfToEven (x);
+}
+
+void KorbixAudioProcessor::applyPanelValue (int hostIndex, int value)
+{
+    const auto internal = Map::hostToInternal (hostIndex);
+
+    if (state.getParameterValue (internal) == value)
+        return;
+
+    storePanelValue (internal, value);
+    state.sendParameter (internal, value);
+    state.queueEvent (MidiCntrEvent::parameterChanged (internal, value));
 }
 
 void KorbixAudioProcessor::storePanelValue (int internalIndex, int value)
@@ -323,7 +350,7 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         // A mapping value is recorded as the synthesizer reported it (even beyond the
         // parameter's end), so that reporting it to the host sends nothing back.
         if (h >= Map::numPanelParameters)
-            mappingValues[(size_t) h].store (Map::roundHalfToEven (Map::getRange (h) * (double) juce::jmax (0.0f, x)));
+            mappingValues[(size_t) h].store (getReportedValue (h, x));
 
         setParameterWithGesture (h, x);
     }
@@ -342,8 +369,9 @@ void KorbixAudioProcessor::setParameterWithGesture (int index, float newValue)
     // The host clamps what it is told; a value beyond the end would come back as another one.
     const auto x = juce::jlimit (0.0f, 1.0f, newValue);
 
+    // A panel value is stored as reported, so that one beyond the parameter's end stays whole.
     if (index < Map::numPanelParameters)
-        setParameter (index, x);
+        applyPanelValue (index, getReportedValue (index, newValue));
 
     sendParamChangeMessageToListeners (index, x);
 

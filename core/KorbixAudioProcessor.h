@@ -92,7 +92,8 @@ public:
     using juce::AudioProcessor::getParameterText;
 
     /** Stores a host value and sends it to the synthesizer when it differs from the current
-        one. Values are clamped to 0..1; a NaN and an index outside 0..314 are ignored.
+        one. Values are clamped to 0..1; a NaN and an index outside 0..314 are ignored, and so
+        is the value the host was last told for the current one (its echo of a report).
         Any thread, the audio thread included.
     */
     void setParameter (int index, float newValue) override;
@@ -146,6 +147,9 @@ private:
     void runClock (int numSamples, int sampleRate);
     juce::String getProgramText() const;
     void storePanelValue (int internalIndex, int value);
+    void applyPanelValue (int hostIndex, int value);
+    static bool isHostsCurrentValue (int hostIndex, int currentValue, float newValue) noexcept;
+    static int getReportedValue (int hostIndex, float normalised) noexcept;
     void sendMappingParameter (int hostIndex, int value);
     static juce::String getBankText (int bankValue);
 

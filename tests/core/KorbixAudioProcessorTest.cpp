@@ -324,6 +324,55 @@ TEST_F (KorbixAudioProcessorTest, MappingChangesFromTheSynthesizerAreNotSentBack
     teardown (*p);
 }
 
+TEST_F (KorbixAudioProcessorTest, ValuesBeyondAParametersEndSurviveTheHostsEcho)
+{
+    // A VST3 host hands every value it is told back to the processor; a value beyond the
+    // parameter's end was told as 1.0, and its echo must neither move it nor send anything.
+    auto p = makeProcessor();
+    auto& state = p->getState();
+    received();
+
+    // Bank H from the synthesizer: the bank parameter ends at 6 (G).
+    synth.sendRaw (juce::MidiMessage::controllerEvent (1, 32, 7));
+    backend.advanceBy (50);
+    ASSERT_TRUE (backend.waitForInputs());
+    runMessageLoop();
+
+    ASSERT_EQ (state.currentBank.load(), 7);
+    EXPECT_FLOAT_EQ (p->getParameter (HostParameterMap::bankIndex), 1.0f);
+    p->setParameter (HostParameterMap::bankIndex, 1.0f);
+    EXPECT_EQ (state.currentBank.load(), 7);
+    EXPECT_EQ (p->getParameterText (HostParameterMap::bankIndex), "H");
+
+    // A program change now selects from bank H, as the synthesizer does.
+    synth.sendRaw (juce::MidiMessage::programChange (1, 5));
+    backend.advanceBy (50);
+    ASSERT_TRUE (backend.waitForInputs());
+    runMessageLoop();
+    EXPECT_EQ (state.getHostBank().getEditValues(), state.getBank (7)->getProgramValues (5));
+    EXPECT_TRUE (received().empty());
+
+    // An octave of 7 in a loaded program: the host shows 1.0, and its echo keeps the 7.
+    state.getHostBank().setEditValue (53, 7);
+    p->setParameter (36, 1.0f);
+    EXPECT_EQ (state.getParameterValue (53), 7);
+    EXPECT_TRUE (received().empty());
+
+    // A real change still applies, from the synthesizer as from the host.
+    synth.sendRaw (juce::MidiMessage::controllerEvent (1, 74, 80));
+    backend.advanceBy (50);
+    ASSERT_TRUE (backend.waitForInputs());
+    runMessageLoop();
+    EXPECT_EQ (state.getParameterValue (53), 5);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 74, 80 }));
+
+    p->setParameter (36, 0.0f);
+    EXPECT_EQ (state.getParameterValue (53), 0);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 74, 0 }));
+
+    teardown (*p);
+}
+
 TEST_F (KorbixAudioProcessorTest, PanelChangesCloseTogetherShareOneGesture)
 {
     auto p = makeProcessor();
