@@ -157,6 +157,10 @@ void MainComp::finishRequest()
         ports.sendControlChange (channel, 0, 0);
         ports.sendControlChange (channel, 32, savedBank);
         ports.sendProgramChange (channel, hub.currentProgram.load());
+
+        // The editor follows the synthesizer back: its current bank is where program dumps from
+        // the synthesizer are stored and where writes are addressed.
+        hub.currentBank = savedBank;
     }
 
     hub.transferRunning = false;

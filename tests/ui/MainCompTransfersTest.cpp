@@ -83,6 +83,10 @@ TEST_F (EditorTransfersTest, TransmittingABankSendsItsProgramsOnePerTickThenRest
     EXPECT_FALSE (hub().transferRunning.load());
     EXPECT_EQ (hub().transferMode.load(), -1);
 
+    // The editor knows the bank the synthesizer went back to.
+    EXPECT_EQ (hub().currentBank.load(), 3);
+    EXPECT_EQ (synth.getCurrentBank(), 3);
+
     // The synthesizer stored bank B as the editor holds it.
     for (int program : { 0, 64, 127 })
     {
@@ -190,6 +194,8 @@ TEST_F (EditorTransfersTest, ReceivingABankFillsItAndRestoresTheBank)
     ASSERT_FALSE (selects.empty());
     EXPECT_EQ (selects.front().getControllerValue(), 2);
     EXPECT_EQ (selects.back().getControllerValue(), 5);
+    EXPECT_EQ (hub().currentBank.load(), 5);
+    EXPECT_EQ (synth.getCurrentBank(), 5);
 }
 
 TEST_F (EditorTransfersTest, CancellingAReceiveStopsStoringReplies)
