@@ -58,8 +58,7 @@ void BM_ReceiveOneBankAtWireSpeed (benchmark::State& st)
     synth.fillWithTestPatterns();
 
     MidiCntrState hub;
-    hub.selectInputPort (hub.findInputPort ("Stelvar In"));
-    hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+    selectSynthPorts (hub);
     EventClock clock (backend);
     hub.addListener (&clock);
 

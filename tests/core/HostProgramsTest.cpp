@@ -57,8 +57,7 @@ protected:
     {
         TempHome::clear();
         processor = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
-        state().selectInputPort (state().findInputPort ("Stelvar In"));
-        state().selectOutputPort (state().findOutputPort ("Stelvar Out"));
+        selectSynthPorts (state());
         state().addListener (&listener);
         backend.advanceBy (100);
         synth.clearReceived();

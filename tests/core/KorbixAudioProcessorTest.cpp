@@ -79,8 +79,7 @@ protected:
     {
         auto p = std::make_unique<KorbixAudioProcessor> (v);
         auto& state = p->getState();
-        state.selectInputPort (state.findInputPort ("Stelvar In"));
-        state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+        selectSynthPorts (state);
         p->addListener (&host);
         state.addListener (&events);
         return p;
@@ -532,8 +531,7 @@ TEST (KorbixAudioProcessorThreads, AutomationRunsBesideTheDispatcherAndMidiInput
     {
         KorbixAudioProcessor p (KorbixVariant::main);
         auto& state = p.getState();
-        state.selectInputPort (state.findInputPort ("Stelvar In"));
-        state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+        selectSynthPorts (state);
         p.addListener (&host);
         p.setRateAndBufferSizeDetails (48000.0, 64);
         p.prepareToPlay (48000.0, 64);

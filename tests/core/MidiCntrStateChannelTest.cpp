@@ -41,8 +41,7 @@ class HubChannelTest : public ::testing::Test
 protected:
     HubChannelTest()
     {
-        hub.selectInputPort (hub.findInputPort ("Stelvar In"));
-        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        selectSynthPorts (hub);
         hub.addListener (&listener);
     }
 

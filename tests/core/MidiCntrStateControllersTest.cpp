@@ -14,8 +14,7 @@ class HubControllerTest : public ::testing::Test
 protected:
     HubControllerTest()
     {
-        hub.selectInputPort (hub.findInputPort ("Stelvar In"));
-        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        selectSynthPorts (hub);
     }
 
     static TestMidiBackend& makeBackend (TestMidiBackend& b)

@@ -56,8 +56,7 @@ protected:
     {
         auto p = std::make_unique<KorbixAudioProcessor> (v);
         auto& state = p->getState();
-        state.selectInputPort (state.findInputPort ("Stelvar In"));
-        state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+        selectSynthPorts (state);
         p->setPlayHead (&head);
         p->setRateAndBufferSizeDetails (rate, blockSize);
         p->prepareToPlay (rate, blockSize);

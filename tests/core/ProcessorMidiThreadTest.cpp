@@ -37,8 +37,7 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
 
     auto p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
     auto& state = p->getState();
-    state.selectInputPort (state.findInputPort ("Stelvar In"));
-    state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+    selectSynthPorts (state);
     state.clockOutput = true;
     state.setMidiDelaySettings (0, { 5, 0, 0, 0, 0, 0, 0 });
 

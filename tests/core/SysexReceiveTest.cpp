@@ -92,8 +92,7 @@ protected:
     {
         TempHome::clear();
         hub = std::make_unique<MidiCntrState>();
-        hub->selectInputPort (hub->findInputPort ("Stelvar In"));
-        hub->selectOutputPort (hub->findOutputPort ("Stelvar Out"));
+        selectSynthPorts (*hub);
         hub->addListener (&listener);
         synth.fillWithTestPatterns();
         backend.advanceBy (100);
@@ -675,8 +674,7 @@ TEST (SysexReceiveThreads, CancellingWhileRepliesArriveCorruptsNothing)
     synth.fillWithTestPatterns();
 
     MidiCntrState hub;
-    hub.selectInputPort (hub.findInputPort ("Stelvar In"));
-    hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+    selectSynthPorts (hub);
     SilentListener listener;
     hub.addListener (&listener);
 

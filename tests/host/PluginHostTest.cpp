@@ -50,6 +50,13 @@ protected:
         return instance;
     }
 
+    /** The bundle's one plug-in, scanned and instantiated (null after a reported failure). */
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        const auto d = scan();
+        return d != nullptr ? instantiate (*d) : nullptr;
+    }
+
     juce::VST3PluginFormat format;
 };
 
@@ -69,9 +76,7 @@ TEST_P (PluginHostTest, DescriptionIsWhatAHostStores)
 
 TEST_P (PluginHostTest, InstanceHasMonoBusesAndMidiBothWays)
 {
-    const auto d = scan();
-    ASSERT_NE (d, nullptr);
-    auto p = instantiate (*d);
+    auto p = load();
     ASSERT_NE (p, nullptr);
 
     EXPECT_TRUE (p->acceptsMidi());
@@ -83,9 +88,7 @@ TEST_P (PluginHostTest, InstanceHasMonoBusesAndMidiBothWays)
 
 TEST_P (PluginHostTest, RunsBlocksPassingAudioThrough)
 {
-    const auto d = scan();
-    ASSERT_NE (d, nullptr);
-    auto p = instantiate (*d);
+    auto p = load();
     ASSERT_NE (p, nullptr);
 
     p->prepareToPlay (48000.0, 256);
@@ -112,9 +115,7 @@ TEST_P (PluginHostTest, HostMidiIsNeverEchoedBack)
 {
     // The host's MIDI goes on to the synthesizer (or nowhere): what comes back to the host is
     // only what the synthesizer played, and none is connected here.
-    const auto d = scan();
-    ASSERT_NE (d, nullptr);
-    auto p = instantiate (*d);
+    auto p = load();
     ASSERT_NE (p, nullptr);
 
     p->prepareToPlay (44100.0, 256);
@@ -178,9 +179,7 @@ juce::AudioProcessorParameter* findById (juce::AudioPluginInstance& p, int id)
 
 TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
 {
-    const auto d = scan();
-    ASSERT_NE (d, nullptr);
-    auto p = instantiate (*d);
+    auto p = load();
     ASSERT_NE (p, nullptr);
 
     const struct { int id; const char* name; } named[] = {
@@ -232,9 +231,7 @@ TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
 
 TEST_P (PluginHostTest, AutomationReachesTheProcessor)
 {
-    const auto d = scan();
-    ASSERT_NE (d, nullptr);
-    auto p = instantiate (*d);
+    auto p = load();
     ASSERT_NE (p, nullptr);
 
     p->prepareToPlay (44100.0, 256);
@@ -274,9 +271,7 @@ TEST_P (PluginHostTest, AutomationReachesTheProcessor)
 // not on screen hears nothing of the host's resizing, so sizes are checked in-process.)
 TEST_P (PluginHostTest, EditorOpensAndClosesWithoutADisplay)
 {
-    const auto d = scan();
-    ASSERT_NE (d, nullptr);
-    auto p = instantiate (*d);
+    auto p = load();
     ASSERT_NE (p, nullptr);
     ASSERT_TRUE (p->hasEditor());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MidiCntrState.h"
 #include "MidiDeviceBackend.h"
 #include "SimulatedSynth.h"
 #include "TestMidiBackend.h"
@@ -24,3 +25,10 @@ struct SynthOnTestPorts
     MidiDeviceBackend::ScopedOverride useTestDevices { addSynthPorts (backend) };
     SimulatedSynth synth { backend, "synth-in", "synth-out" };
 };
+
+/** Points the hub at the simulated synthesizer's ports. */
+inline void selectSynthPorts (MidiCntrState& hub)
+{
+    hub.selectInputPort (hub.findInputPort ("Stelvar In"));
+    hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+}

@@ -39,8 +39,7 @@ namespace EditorTest
 
             processor = std::make_unique<KorbixAudioProcessor> (variant);
             auto& state = hub();
-            state.selectInputPort (state.findInputPort ("Stelvar In"));
-            state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+            selectSynthPorts (state);
             processor->addListener (&host);
         }
 

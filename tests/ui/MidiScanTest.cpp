@@ -46,8 +46,7 @@ namespace
 
         void connect()
         {
-            hub->selectInputPort (hub->findInputPort ("Stelvar In"));
-            hub->selectOutputPort (hub->findOutputPort ("Stelvar Out"));
+            selectSynthPorts (*hub);
             backend.advanceBy (100);
             counter->take();
         }

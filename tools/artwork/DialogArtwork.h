@@ -29,6 +29,30 @@ inline void drawPlate (Graphics& g, Rectangle<float> r, float corner, Colour top
     g.drawRoundedRectangle (r.reduced (0.5f), corner, 1.0f);
 }
 
+/** A dark recess with a shadow under its top edge and a faint light rim. */
+inline void drawRecess (Graphics& g, Rectangle<float> r)
+{
+    g.setColour (Colour (0xff08090a));
+    g.fillRoundedRectangle (r, 5.0f);
+    g.setGradientFill (ColourGradient (juce::Colours::black.withAlpha (0.6f), 0.0f, r.getY(),
+                                       juce::Colours::transparentBlack, 0.0f, r.getY() + 8.0f, false));
+    g.fillRoundedRectangle (r, 5.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.10f));
+    g.drawRoundedRectangle (r.expanded (0.5f), 5.5f, 1.0f);
+}
+
+/** Screws in the corners of a 500 x 444 dialog box. */
+inline void drawCornerScrews (Graphics& g)
+{
+    for (auto p : { juce::Point<float> (16.0f, 16.0f), { 484.0f, 16.0f }, { 16.0f, 428.0f }, { 484.0f, 428.0f } })
+    {
+        g.setGradientFill (ColourGradient (Colour (0xff9a9ea4), p.x - 3.0f, p.y - 3.0f, Colour (0xff3a3d41), p.x + 3.0f, p.y + 3.0f, false));
+        g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
+        g.setColour (Colour (0xff1a1b1d));
+        g.drawLine (p.x - 2.5f, p.y, p.x + 2.5f, p.y, 1.2f);
+    }
+}
+
 /** The write dialog's box: a dark rounded plate with a header plate whose rows the dialog
     repeats below itself (the "Destination", "Name" and "Category" rows), a recessed column for
     the bank buttons and a recess for the slot grid. */
@@ -49,27 +73,10 @@ inline void drawWriteBackground (Graphics& g)
     g.drawHorizontalLine (44, 50.0f, 472.0f);
 
     // Bank button column and slot grid recesses.
-    auto recess = [&g] (Rectangle<float> r)
-    {
-        g.setColour (Colour (0xff08090a));
-        g.fillRoundedRectangle (r, 5.0f);
-        g.setGradientFill (ColourGradient (juce::Colours::black.withAlpha (0.6f), 0.0f, r.getY(),
-                                           juce::Colours::transparentBlack, 0.0f, r.getY() + 8.0f, false));
-        g.fillRoundedRectangle (r, 5.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.10f));
-        g.drawRoundedRectangle (r.expanded (0.5f), 5.5f, 1.0f);
-    };
-    recess ({ 76.0f, 100.0f, 88.0f, 306.0f });
-    recess ({ 165.0f, 101.0f, 280.0f, 298.0f });
+    drawRecess (g, { 76.0f, 100.0f, 88.0f, 306.0f });
+    drawRecess (g, { 165.0f, 101.0f, 280.0f, 298.0f });
 
-    // Screws in the corners.
-    for (auto p : { juce::Point<float> (16.0f, 16.0f), { 484.0f, 16.0f }, { 16.0f, 428.0f }, { 484.0f, 428.0f } })
-    {
-        g.setGradientFill (ColourGradient (Colour (0xff9a9ea4), p.x - 3.0f, p.y - 3.0f, Colour (0xff3a3d41), p.x + 3.0f, p.y + 3.0f, false));
-        g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
-        g.setColour (Colour (0xff1a1b1d));
-        g.drawLine (p.x - 2.5f, p.y, p.x + 2.5f, p.y, 1.2f);
-    }
+    drawCornerScrews (g);
 }
 
 /** The bank manager's panel (also the library browser's): opaque, a dark plate with a header
@@ -87,18 +94,8 @@ inline void drawBankBackground (Graphics& g)
     g.setColour (juce::Colour (0xff3c4046));
     g.drawVerticalLine (147, 16.0f, 44.0f);
 
-    auto recess = [&g] (Rectangle<float> r)
-    {
-        g.setColour (Colour (0xff08090a));
-        g.fillRoundedRectangle (r, 5.0f);
-        g.setGradientFill (ColourGradient (juce::Colours::black.withAlpha (0.6f), 0.0f, r.getY(),
-                                           juce::Colours::transparentBlack, 0.0f, r.getY() + 8.0f, false));
-        g.fillRoundedRectangle (r, 5.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.10f));
-        g.drawRoundedRectangle (r.expanded (0.5f), 5.5f, 1.0f);
-    };
-    recess ({ 76.0f, 66.0f, 84.0f, 304.0f });
-    recess ({ 165.0f, 65.0f, 280.0f, 334.0f });
+    drawRecess (g, { 76.0f, 66.0f, 84.0f, 304.0f });
+    drawRecess (g, { 165.0f, 65.0f, 280.0f, 334.0f });
 
     // A short rule between the bank buttons and "Category".
     g.setColour (Colour (0xff3c4046));
@@ -108,13 +105,7 @@ inline void drawBankBackground (Graphics& g)
     g.setFont (embeddedFont (11.0f, true));
     g.drawText ("PROGRAM BANKS", Rectangle<int> (165, 405, 280, 16), juce::Justification::centred, false);
 
-    for (auto p : { juce::Point<float> (16.0f, 16.0f), { 484.0f, 16.0f }, { 16.0f, 428.0f }, { 484.0f, 428.0f } })
-    {
-        g.setGradientFill (ColourGradient (Colour (0xff9a9ea4), p.x - 3.0f, p.y - 3.0f, Colour (0xff3a3d41), p.x + 3.0f, p.y + 3.0f, false));
-        g.fillEllipse (p.x - 4.0f, p.y - 4.0f, 8.0f, 8.0f);
-        g.setColour (Colour (0xff1a1b1d));
-        g.drawLine (p.x - 2.5f, p.y, p.x + 2.5f, p.y, 1.2f);
-    }
+    drawCornerScrews (g);
 }
 
 inline void drawSmallKnob (Graphics& g, juce::Point<float> c, float radius, float angle)
