@@ -168,6 +168,18 @@ void instantiate (benchmark::State& s, bool korbix)
     }
 }
 
+/** Sends the plug-in's MIDI to the bench's output device, and switches the clock on when asked. */
+void openBenchOutput (benchmark::State& s, juce::AudioProcessor& p, bool clock)
+{
+    auto& state = dynamic_cast<KorbixAudioProcessor&> (p).getState();
+    state.selectOutputPort (state.findOutputPort ("Bench Synth"));
+    if (clock)
+        state.clockOutput = true;
+
+    if (! state.getPorts().isOutputOpen())
+        s.SkipWithError ("the bench output did not open");
+}
+
 void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, int numEvents, bool portOpen = false)
 {
     framework();
@@ -180,13 +192,7 @@ void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, in
     auto p = create (korbix);
 
     if (portOpen)
-    {
-        auto& state = dynamic_cast<KorbixAudioProcessor&> (*p).getState();
-        state.selectOutputPort (state.findOutputPort ("Bench Synth"));
-
-        if (! state.getPorts().isOutputOpen())
-            s.SkipWithError ("the bench output did not open");
-    }
+        openBenchOutput (s, *p, false);
 
     p->setRateAndBufferSizeDetails (rate, blockSize);
     p->prepareToPlay (rate, blockSize);
@@ -287,14 +293,7 @@ void forwardBlocks (benchmark::State& s, bool korbix, int numEvents)
     p->setPlayHead (&head);
 
     if (korbix)
-    {
-        auto& state = dynamic_cast<KorbixAudioProcessor&> (*p).getState();
-        state.selectOutputPort (state.findOutputPort ("Bench Synth"));
-        state.clockOutput = true;
-
-        if (! state.getPorts().isOutputOpen())
-            s.SkipWithError ("the bench output did not open");
-    }
+        openBenchOutput (s, *p, true);
 
     p->setRateAndBufferSizeDetails (rate, blockSize);
     p->prepareToPlay (rate, blockSize);
