@@ -160,11 +160,7 @@ const std::array<PanelControlSpec, AdvancedPanelLayout::numRows>& AdvancedPanelL
 
 const PanelControlSpec* AdvancedPanelLayout::find (int index) noexcept
 {
-    for (auto& row : advancedRows)
-        if (row.index == index)
-            return &row;
-
-    return nullptr;
+    return findPanelRow (advancedRows, index);
 }
 
 const std::array<AdvancedPanelLayout::Label, AdvancedPanelLayout::numLabels>& AdvancedPanelLayout::labels() noexcept

@@ -70,9 +70,5 @@ const std::array<PanelControlSpec, FrontPanelLayout::numRows>& FrontPanelLayout:
 
 const PanelControlSpec* FrontPanelLayout::find (int index) noexcept
 {
-    for (auto& row : frontPanelRows)
-        if (row.index == index)
-            return &row;
-
-    return nullptr;
+    return findPanelRow (frontPanelRows, index);
 }

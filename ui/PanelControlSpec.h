@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 /** One row of a panel's layout table: which parameter a control stands for and how it looks,
     what it may hold and where it sits in design pixels. */
 struct PanelControlSpec
@@ -21,3 +24,14 @@ struct PanelControlSpec
     int x, y, w, h;
     Placement placement;
 };
+
+/** The row of a layout table that stands for parameter index, or nullptr. */
+template <std::size_t numRows>
+const PanelControlSpec* findPanelRow (const std::array<PanelControlSpec, numRows>& rows, int index) noexcept
+{
+    for (auto& row : rows)
+        if (row.index == index)
+            return &row;
+
+    return nullptr;
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "MIDI_PORTS_Control.h"
 #include "TestMidiBackend.h"
+#include "Watchdog.h"
 #include <future>
 
 namespace
@@ -29,21 +30,6 @@ namespace
         b[0] = 0xf0;
         b[size - 1] = 0xf7;
         return block;
-    }
-
-    /** Ends the process when a step hangs, so that a deadlock fails the run instead of stalling it. */
-    template <typename Fn>
-    void underWatchdog (const char* what, Fn&& fn, int seconds = 20)
-    {
-        auto done = std::async (std::launch::async, std::forward<Fn> (fn));
-
-        if (done.wait_for (std::chrono::seconds (seconds)) != std::future_status::ready)
-        {
-            std::fprintf (stderr, "DEADLOCK: %s did not finish within %d s\n", what, seconds);
-            std::_Exit (3);
-        }
-
-        done.get();
     }
 
     struct NullCallback final : juce::MidiInputCallback

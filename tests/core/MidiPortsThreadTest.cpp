@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 #include "MIDI_PORTS_Control.h"
 #include "SimulatedSynth.h"
+#include "Watchdog.h"
 #include <future>
 
 // Real threads on the real clock: meant to run under ThreadSanitizer as well as plainly.
 namespace
 {
-    template <typename Fn>
-    void underWatchdog (const char* what, Fn&& fn, int seconds = 120)
-    {
-        auto done = std::async (std::launch::async, std::forward<Fn> (fn));
-
-        if (done.wait_for (std::chrono::seconds (seconds)) != std::future_status::ready)
-        {
-            std::fprintf (stderr, "DEADLOCK: %s did not finish within %d s\n", what, seconds);
-            std::_Exit (3);
-        }
-
-        done.get();
-    }
+    // Real threads take longer than single steps, more so under ThreadSanitizer.
+    constexpr int watchdogSeconds = 120;
 
     /** The hub's part in a bank receive: each ProgramDump asks for the next program. */
     struct BankReceiver final : juce::MidiInputCallback
@@ -129,7 +119,7 @@ TEST_F (MidiPortsThreadTest, AudioThreadSendsArriveWholeAndInOrderWhileDevicesCh
 
         audio.join();
         player.join();
-    });
+    }, watchdogSeconds);
 
     // Every numbered message reached the synthesizer, once and in order.
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
@@ -211,7 +201,7 @@ TEST_F (MidiPortsThreadTest, SendsFromEveryThreadSurviveLongTransfersAndOutputSw
         stop = true;
         audio.join();
         player.join();
-    });
+    }, watchdogSeconds);
 
     EXPECT_TRUE (ports.isOutputOpen());
     EXPECT_GT (synth.getReceived().size(), 0u);
