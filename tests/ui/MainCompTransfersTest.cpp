@@ -19,7 +19,14 @@ protected:
     /** One tick of the tool bar's timer, delivered. */
     bool tick()
     {
-        if (! WidgetHarness::fireTimer (main().getToolBar()))
+        auto& bar = main().getToolBar();
+
+        // The test delivers every tick itself: the real timer, left at its interval, would add
+        // one of its own whenever a pump takes longer than that (a loaded or sanitized run).
+        if (bar.isTimerRunning())
+            bar.startTimer (60 * 60 * 1000);
+
+        if (! WidgetHarness::fireTimer (bar))
             return false;
         WidgetHarness::pumpMessages();
         return true;
