@@ -297,8 +297,8 @@ bool KorbixAudioProcessor::isHostsCurrentValue (int hostIndex, int currentValue,
 
 int KorbixAudioProcessor::getReportedValue (int hostIndex, float normalised) noexcept
 {
-    // A report is taken as the synthesizer gave it, even beyond the parameter's end (a wheel
-    // source or octave of 6 or 7, bank H); the bounds only keep it within what the values hold.
+    // A report is taken as it came, even beyond the parameter's end (bank H, or a value of a
+    // loaded program); the bounds only keep it within what the values can hold.
     const auto limit = hostIndex < Map::numPanelParameters ? 255 : 16383;
     const auto x = juce::jlimit (0.0, (double) limit, (double) normalised * Map::getRange (hostIndex));
     return Map::roundHalfToEven (x);
