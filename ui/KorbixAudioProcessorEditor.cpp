@@ -2,9 +2,9 @@
 #include "KorbixAudioProcessor.h"
 
 KorbixAudioProcessorEditor::KorbixAudioProcessorEditor (KorbixAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), korbixProcessor (p)
 {
-    mainComp = std::make_unique<MainComp> (processor.getState(), processor.getVariant());
+    mainComp = std::make_unique<MainComp> (korbixProcessor.getState(), korbixProcessor.getVariant());
     addAndMakeVisible (*mainComp);
     mainComp->setBounds (0, 0, 10, 10);
 
@@ -16,14 +16,14 @@ KorbixAudioProcessorEditor::KorbixAudioProcessorEditor (KorbixAudioProcessor& p)
     // The host may resize the window too, within the same limits; the corner is our own.
     setResizable (true, false);
     setConstrainer (&sizeLimits);
-    setSize (processor.editorWidth, processor.editorHeight);
+    setSize (korbixProcessor.editorWidth, korbixProcessor.editorHeight);
 
-    processor.addChangeListener (this);
+    korbixProcessor.addChangeListener (this);
 }
 
 KorbixAudioProcessorEditor::~KorbixAudioProcessorEditor()
 {
-    processor.removeChangeListener (this);
+    korbixProcessor.removeChangeListener (this);
     resizer.reset();
     mainComp.reset();
 }
@@ -44,17 +44,17 @@ void KorbixAudioProcessorEditor::resized()
         resizer->setBounds (w - 16, h - 16, 16, 16);
 
     // The processor keeps the last size so that the next editor opens the same way.
-    processor.editorWidth = w;
-    processor.editorHeight = h;
+    korbixProcessor.editorWidth = w;
+    korbixProcessor.editorHeight = h;
 }
 
 void KorbixAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != &processor)
+    if (source != &korbixProcessor)
         return;
 
     // Copied and emptied in one step under the list's lock; handled outside it.
-    for (const auto notice : processor.takeHostProgramNotices())
+    for (const auto notice : korbixProcessor.takeHostProgramNotices())
         if (notice == KorbixAudioProcessor::hostProgramNotice)
             mainComp->showHostProgramChange();
 }

@@ -29,7 +29,7 @@ public:
     static constexpr int minimumHeight = 100, maximumHeight = 739;
 
 private:
-    KorbixAudioProcessor& processor;
+    KorbixAudioProcessor& korbixProcessor;
     juce::ComponentBoundsConstrainer sizeLimits;
     juce::TooltipWindow tooltipWindow;
     std::unique_ptr<MainComp> mainComp;

@@ -20,11 +20,6 @@ struct NullListener final : public MidiCntrStateListener
     void midiCntrStateChanged (MidiCntrState*) override {}
 };
 
-Bytes bytesOf (const juce::MidiMessage& m)
-{
-    return Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize());
-}
-
 Bytes bytesOf (const juce::MidiBuffer& buffer)
 {
     Bytes b;

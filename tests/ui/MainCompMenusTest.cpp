@@ -280,9 +280,13 @@ TEST_F (MenuTest, TheBankGridShowsTheHubsBankH)
         choose (category + 1);
 
         for (int row = 0; row < grid.getItemCount(); ++row)
+        {
             if (auto* stored = hub().getBank (grid.getRowBank (row)))
+            {
                 EXPECT_EQ (stored->getProgramCategory (grid.getRowSlot (row)), category)
                     << "bank " << grid.getRowBank (row) << " slot " << grid.getRowSlot (row);
+            }
+        }
     }
 }
 
@@ -806,7 +810,9 @@ TEST_F (MenuTest, BankManagerButtonsReachTheirMenus)
         WidgetHarness::pumpMessages();
         ASSERT_EQ (menus->open.size(), 1u);
         if (*c.firstLine != 0)
+        {
             EXPECT_EQ (openMenu()[0].text, c.firstLine);
+        }
         choose (0);
     }
 
