@@ -187,9 +187,6 @@ public:
     /** A save dialog of the type; the bytes are written only when the user confirms a file. */
     void saveFile (const juce::MemoryBlock& bytes, int fileDialogType, const juce::String& name);
 
-    /** The file manager's dialogs come from this runner from now on (tests answer them). */
-    void useFileDialogs (std::unique_ptr<FileDialogRunner> runner);
-
     //==============================================================================
     // Pop-up menus and the file actions behind them (MainCompMenus.cpp). Menus open without
     // blocking: a show function returns at once and the choice is carried out when the menu

@@ -333,9 +333,3 @@ void MainComp::saveFile (const juce::MemoryBlock& bytes, int fileDialogType, con
     fileManager->saveBlock (bytes, fileDialogType, name, [] (bool) {});
 }
 
-void MainComp::useFileDialogs (std::unique_ptr<FileDialogRunner> runner)
-{
-    fileManager = std::make_unique<FileMan> (std::move (runner));
-    addChildComponent (*fileManager);
-    fileManager->setBounds (-100, -100, 1, 1);
-}

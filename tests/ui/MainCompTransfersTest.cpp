@@ -301,7 +301,7 @@ TEST_F (EditorTransfersTest, WritingTheEditBufferIntoASlot)
 TEST_F (EditorTransfersTest, SavingABankOffersItsNameAndWritesOnlyWhenConfirmed)
 {
     auto script = std::make_shared<ScriptedFileDialogs::Shared>();
-    main().useFileDialogs (std::make_unique<ScriptedFileDialogs> (script));
+    main().setFileDialogRunner (std::make_unique<ScriptedFileDialogs> (script));
     auto target = TempHome::get().getChildFile ("bankC.kxb");
 
     // The save dialog is answered by the script: once cancelled, once with a file.
@@ -328,7 +328,7 @@ TEST_F (EditorTransfersTest, ClosingTheEditorStopsATransferAndTheNextEditorStart
     main().showMidiSetup (true);
     auto script = std::make_shared<ScriptedFileDialogs::Shared>();
     script->answerAtOnce = false;
-    main().useFileDialogs (std::make_unique<ScriptedFileDialogs> (script));
+    main().setFileDialogRunner (std::make_unique<ScriptedFileDialogs> (script));
     main().saveProgramFile (juce::MemoryBlock (149), "x");
     ASSERT_NE (script->pending, nullptr);
     ASSERT_TRUE (hub().transferRunning.load());
