@@ -45,7 +45,14 @@ for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
     corpus="tests/fuzz/corpus/$name"
     mkdir -p "build/fuzz/corpus/$name"
+    log="build/fuzz/$name.log"
     echo "--- $name"
-    "$fuzzer" -runs=20000 -max_total_time=30 -print_final_stats=0 "build/fuzz/corpus/$name" \
-        $( [[ -d $corpus ]] && echo "$corpus" ) 2>&1 | tail -2
+    # A finding prints the whole report and keeps its input beside the log; a clean run two lines.
+    if ! "$fuzzer" -runs=20000 -max_total_time=30 -print_final_stats=0 -artifact_prefix="build/fuzz/$name-" \
+        "build/fuzz/corpus/$name" $( [[ -d $corpus ]] && echo "$corpus" ) >"$log" 2>&1; then
+        cat "$log"
+        echo "$name failed"
+        exit 1
+    fi
+    tail -2 "$log"
 done
