@@ -202,8 +202,10 @@ void MidiCntrState::queueEvent (MidiCntrEventCode code)
 
 void MidiCntrState::takeEvents (juce::Array<MidiCntrEventCode>& dest)
 {
+    // Copied into the caller's reserved storage: the audio thread waits for this lock.
     const juce::ScopedLock sl (lock);
-    dest = eventQueue;
+    dest.clearQuick();
+    dest.addArray (eventQueue);
     eventQueue.clearQuick();
 }
 
