@@ -160,8 +160,6 @@ void KorbixAudioProcessor::runHostMidiPath (juce::MidiBuffer& midi, int numSampl
 
 void KorbixAudioProcessor::runClock (int numSamples, int rate)
 {
-    const juce::ScopedLock sl (clockLock);
-
     // With no output the generator stands still, and picks up from the host's position later.
     if (! state.getPorts().isOutputOpen())
         return;

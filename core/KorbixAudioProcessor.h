@@ -163,10 +163,10 @@ private:
     ParDes parameterTexts;
     MidiCntrState state;
 
-    // The MIDI clock of the main plug-in; its buffer is reserved once and reused every block.
+    // The MIDI clock of the main plug-in, audio thread only; its buffer is reserved once and
+    // reused every block.
     MidiClockGen clockGen;
     juce::MidiBuffer clockBuffer;
-    juce::CriticalSection clockLock;
 
     // Message thread only.
     std::array<juce::uint8, numIndexSlots> gestureFlags {};
