@@ -252,11 +252,13 @@ int MidiCntrState::getParameterValue (int internalIndex) const noexcept
     if (internalIndex < 0 || internalIndex >= ProgramRecord::numValues)
         return 0;
 
-    if (internalIndex >= 69 && internalIndex <= 72)
-        return touchValues[(size_t) (internalIndex - 69)].load();
+    using PCM = ParameterControllerMap;
+
+    if (internalIndex >= PCM::firstTouchParameter && internalIndex <= PCM::lastParameter)
+        return touchValues[(size_t) (internalIndex - PCM::firstTouchParameter)].load();
 
     const auto value = (int) (juce::uint16) hostBank->getEditValue (internalIndex);
-    return (internalIndex >= 17 && internalIndex <= 45) ? (value >> 8) : value;
+    return (internalIndex >= PCM::firstParameter && internalIndex <= PCM::lastPairParameter) ? (value >> 8) : value;
 }
 
 //==============================================================================
