@@ -74,8 +74,5 @@ void AutoBank::loadFactoryBank (int table, int bank)
         return;
 
     for (int j = 0; j < numPrograms; ++j)
-    {
-        const juce::MemoryBlock frame (source.getFrame (numPrograms * bank + j), (size_t) FactoryBankTable::frameSize);
-        storeProgramDumpBlock (j, frame);
-    }
+        storeFrame (j, source.getFrame (numPrograms * bank + j), (size_t) FactoryBankTable::frameSize);
 }
