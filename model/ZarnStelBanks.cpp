@@ -57,12 +57,12 @@ void AutoBank::initBank()
 {
     initProgram (0);
 
-    const auto record = getProgramData (0);
+    const auto record = block->getRecord (0);
 
     for (int n = 1; n < numPrograms; ++n)
-        setProgramData (n, record);
+        block->setRecord (n, record);
 
-    setEditValues (getProgramValues (0));
+    setEditRecord (record);
 }
 
 void AutoBank::loadFactoryBank (int table, int bank)
