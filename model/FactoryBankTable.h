@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "BankBlock.h"
+#include "PanelDump.h"
 
 /**
     One of the eight factory tables built into the plug-in: banks of 149-byte program frames
@@ -12,9 +13,9 @@
 struct FactoryBankTable
 {
     static constexpr int numTables = 8;
-    static constexpr int frameSize = 149;
-    static constexpr int programsPerBank = 128;
-    static constexpr int nameLength = 24;
+    static constexpr int frameSize = PanelDump::size;
+    static constexpr int programsPerBank = BankBlock::numPrograms;
+    static constexpr int nameLength = ProgramRecord::nameLength;
     static constexpr int nameTrailerSize = programsPerBank * nameLength;
 
     /** The number of banks that table holds: 7 for tables 0 and 4, 1 for the others, 0 for
