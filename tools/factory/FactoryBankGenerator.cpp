@@ -1,6 +1,8 @@
 #include "FactoryBankGenerator.h"
 #include "FactoryBankTable.h"
 #include "PackedProgram.h"
+#include "PanelDump.h"
+#include "ProgramDump.h"
 #include "ZarnStelBanks.h"
 
 #include <functional>
@@ -965,28 +967,16 @@ namespace
     }
 
     //==============================================================================
+    // A table frame is a panel dump, or bytes 1..149 of a program dump; either way the frame's own
+    // head and tail around the given packed bytes, which are copied as they are.
     void appendFrame (juce::MemoryOutputStream& out, const juce::MemoryBlock& packed, int program, bool panelDumpShape)
     {
-        if (panelDumpShape)
-        {
-            out.writeByte ((char) 0xf0);
-            out.writeByte (0x04);
-            out.writeByte (0x01);
-            out.writeByte (0x00);
-            out.writeByte (0x02);
-            out.write (packed.getData(), 143);
-            out.writeByte ((char) 0xf7);
-        }
-        else
-        {
-            out.writeByte (0x04);
-            out.writeByte (0x01);
-            out.writeByte (0x00);
-            out.writeByte (0x03);
-            out.writeByte ((char) program);
-            out.write (packed.getData(), 143);
-            out.writeByte (0x00);
-        }
+        auto frame = panelDumpShape ? PanelDump::build ({}, 0) : ProgramDump::build ({}, program, 0);
+        const auto packedOffset = panelDumpShape ? PanelDump::packedOffset : ProgramDump::packedOffset;
+        frame.copyFrom (packed.getData(), packedOffset, (size_t) PackedProgram::numBytes);
+
+        const auto first = panelDumpShape ? 0 : 1;
+        out.write (static_cast<const char*> (frame.getData()) + first, (size_t) FactoryBankTable::frameSize);
     }
 }
 
@@ -1045,7 +1035,7 @@ std::array<juce::MemoryBlock, 8> makeTables()
 {
     const auto designed = designFactoryBanks();
     const auto init = getInitProgramDump();
-    const juce::MemoryBlock initPacked (init.getRawDataPointer(), 143);
+    const juce::MemoryBlock initPacked (init.getRawDataPointer(), (size_t) PackedProgram::numBytes);
 
     std::array<juce::MemoryBlock, 8> tables;
     size_t nextDesigned = 0;
