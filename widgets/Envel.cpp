@@ -1,6 +1,7 @@
 #include "Envel.h"
 #include "WidgetChangeCode.h"
 #include "WidgetImage.h"
+#include "WidgetScale.h"
 
 namespace
 {
@@ -263,7 +264,7 @@ void Envel::mouseUp (const juce::MouseEvent&)
 void Envel::paint (juce::Graphics& g)
 {
     const auto s = scale;
-    auto px = [s] (float designValue) { return truncated (designValue * s); };
+    auto px = [s] (float designValue) { return WidgetScale::apply (designValue, s); };
 
     if (backgroundImage.isValid())
         g.drawImage (backgroundImage, 0, 0, px (288.0f), px (107.0f),

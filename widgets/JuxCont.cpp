@@ -1,5 +1,6 @@
 #include "JuxCont.h"
 #include "WidgetChangeCode.h"
+#include "WidgetScale.h"
 #include <cmath>
 
 namespace
@@ -72,7 +73,6 @@ void JuxCont::setRange (int newMin, int newMax)
 {
     minValue = newMin;
     maxValue = newMax;
-    range = maxValue - minValue;
 }
 
 void JuxCont::setDesignBounds (int x, int y, int w, int h)
@@ -99,8 +99,7 @@ void JuxCont::setScale (float s)
 
 void JuxCont::placeAt (juce::Rectangle<float> r)
 {
-    setBounds ((int) (r.getX() * scale), (int) (r.getY() * scale),
-               (int) (r.getWidth() * scale), (int) (r.getHeight() * scale));
+    setBounds (px (r.getX()), px (r.getY()), px (r.getWidth()), px (r.getHeight()));
 }
 
 //==============================================================================
@@ -121,6 +120,7 @@ void JuxCont::updateFrame()
 {
     // Position in the travel, 0 at the minimum and 320 at the maximum. A range of one value
     // stands at its end rather than dividing by zero.
+    const auto range = maxValue - minValue;
     const auto f = range > 0 ? 320.0 - (double) (maxValue - shownValue) * (320.0 / (double) range)
                              : 320.0;
 
@@ -266,7 +266,7 @@ void JuxCont::timerCallback()
 //==============================================================================
 int JuxCont::px (float designValue) const noexcept
 {
-    return (int) (designValue * scale);
+    return WidgetScale::apply (designValue, scale);
 }
 
 juce::Font JuxCont::arial (float designHeight) const

@@ -104,7 +104,6 @@ private:
     bool armed = false, pressed = false;
     int frameIndex = 0;
     int dragStartY = 0, dragStartX = 0;
-    int range = 0;
     float scale = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuxCont)
