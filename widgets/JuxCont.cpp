@@ -99,7 +99,7 @@ void JuxCont::setScale (float s)
 
 void JuxCont::placeAt (juce::Rectangle<float> r)
 {
-    setBounds (px (r.getX()), px (r.getY()), px (r.getWidth()), px (r.getHeight()));
+    setBounds (WidgetScale::apply (r, scale));
 }
 
 //==============================================================================

@@ -49,11 +49,8 @@ void OctaveKeyClass::setNote (int newNote)
 
 void OctaveKeyClass::setScale (float newScale, int x, int y, int width, int height)
 {
-    using WidgetScale::apply;
-
     scale = newScale;
-    setBounds (apply ((float) x, scale), apply ((float) y, scale),
-               apply ((float) width, scale), apply ((float) height, scale));
+    setBounds (WidgetScale::apply (juce::Rectangle<int> (x, y, width, height).toFloat(), scale));
     repaint();
 }
 

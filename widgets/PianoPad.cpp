@@ -86,12 +86,9 @@ void PianoPad::buildScaledTable()
 
 void PianoPad::setScale (float newScale)
 {
-    using WidgetScale::apply;
-
     scale = newScale;
     buildScaledTable();
-    setBounds (apply (designBounds.getX(), scale), apply (designBounds.getY(), scale),
-               apply (designBounds.getWidth(), scale), apply (designBounds.getHeight(), scale));
+    setBounds (WidgetScale::apply (designBounds, scale));
     repaint();
 }
 

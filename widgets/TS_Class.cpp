@@ -42,8 +42,7 @@ void TS_Class::setScale (float newScale)
     margin = designMargin * scale;
     width = padW * scale;
     height = padH * scale;
-    setBounds (WidgetScale::apply (padX, scale), WidgetScale::apply (padY, scale),
-               WidgetScale::apply (padW, scale), WidgetScale::apply (padH, scale));
+    setBounds (WidgetScale::apply (juce::Rectangle<float> (padX, padY, padW, padH), scale));
     updateDot();
     repaint();
 }

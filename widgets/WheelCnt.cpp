@@ -42,11 +42,8 @@ void WheelCnt::setDesignBounds (float x, float y, float w, float h)
 
 void WheelCnt::setScale (float newScale)
 {
-    using WidgetScale::apply;
-
     scale = newScale;
-    setBounds (apply (designBounds.getX(), scale), apply (designBounds.getY(), scale),
-               apply (designBounds.getWidth(), scale), apply (designBounds.getHeight(), scale));
+    setBounds (WidgetScale::apply (designBounds, scale));
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
 #include <cmath>
 
 /** The editor is designed 1505 pixels wide; scaled widgets keep design rectangles and multiply
@@ -21,5 +22,12 @@ namespace WidgetScale
     inline int apply (float designValue, float scale) noexcept
     {
         return (int) (designValue * scale);
+    }
+
+    /** A design rectangle times the scale, each coordinate truncated on its own. */
+    inline juce::Rectangle<int> apply (juce::Rectangle<float> design, float scale) noexcept
+    {
+        return { apply (design.getX(), scale), apply (design.getY(), scale),
+                 apply (design.getWidth(), scale), apply (design.getHeight(), scale) };
     }
 }
