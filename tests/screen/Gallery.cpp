@@ -35,23 +35,13 @@
 #include "WidgetChangeCode.h"
 #include "WidgetScale.h"
 
-// After the framework's headers: Xlib defines macros that clash with their names.
-#include <X11/Xlib.h>
+#include "XErrorReport.h"
 
 namespace
 {
     void emit (const juce::String& line)
     {
         std::cout << line << std::endl;
-    }
-
-    // The first X error would otherwise end the process: Xlib's default handler exits.
-    int reportXError (Display* display, XErrorEvent* event)
-    {
-        char text[128] = {};
-        XGetErrorText (display, event->error_code, text, (int) sizeof (text));
-        std::cerr << "x error: " << text << " (request " << (int) event->request_code << ")" << std::endl;
-        return 0;
     }
 
     /** Bank data that shows something in every column: names, and a few programs per category. */

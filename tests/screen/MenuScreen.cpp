@@ -11,7 +11,7 @@
 #include "MainComp.h"
 #include "TempHome.h"
 
-#include <X11/Xlib.h>
+#include "XErrorReport.h"
 #undef KeyPress     // Xlib's event names would hide the framework's key class
 #undef KeyRelease
 
@@ -30,15 +30,6 @@ namespace
         std::cout << (condition ? "ok: " : "FAIL: ") << what << std::endl;
         if (! condition)
             ++failures;
-    }
-
-    // The first X error would otherwise end the process: Xlib's default handler exits.
-    int reportXError (Display* display, XErrorEvent* event)
-    {
-        char text[128] = {};
-        XGetErrorText (display, event->error_code, text, (int) sizeof (text));
-        std::cerr << "x error: " << text << " (request " << (int) event->request_code << ")" << std::endl;
-        return 0;
     }
 
     /** Delivers messages, timers included, for a while. */
