@@ -116,7 +116,7 @@ TEST_F (KorbixAudioProcessorTest, APanelChangeFromTheHostReachesTheSynthesizerAs
     EXPECT_EQ (state.getHostBank().getEditValue (17), (juce::int16) 0xFF00);
     EXPECT_EQ (state.getParameterValue (17), 255);
     EXPECT_FLOAT_EQ (p->getParameter (0), 1.0f);
-    EXPECT_EQ (takeEvents (state), (juce::Array<MidiCntrEventCode> { 0x400000 + 17 * 256 + 255 }));
+    EXPECT_EQ (takeEvents (state), (juce::Array<MidiCntrEventCode> { 0x400000u + 17u * 256u + 255u }));
 
     // The same value again sends and posts nothing.
     p->setParameter (0, 1.0f);
