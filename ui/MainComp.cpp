@@ -123,7 +123,7 @@ void MainComp::createChildren()
 
     if (! hub.aboutShown.load())
     {
-        showPanel (aboutPanel, ! aboutShown, firstAboutCloseMs);
+        showPanel (aboutPanel, ! isAboutShown(), firstAboutCloseMs);
         hub.aboutShown = true;
     }
 }
@@ -226,8 +226,6 @@ void MainComp::showPanel (int panelId, bool show, int arg)
     switch (panelId)
     {
         case writeDialogPanel:
-            writeDialogShown = show;
-
             if (show)
             {
                 auto& hostBank = hub.getHostBank();
@@ -256,8 +254,6 @@ void MainComp::showPanel (int panelId, bool show, int arg)
             break;
 
         case aboutPanel:
-            aboutShown = show;
-
             if (show)
             {
                 if (aboutBox != nullptr)
@@ -353,8 +349,6 @@ void MainComp::showPanel (int panelId, bool show, int arg)
 
 void MainComp::showMidiSetup (bool show)
 {
-    midiSetupShown = show;
-
     if (show)
     {
         if (midiSetup != nullptr)

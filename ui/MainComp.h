@@ -272,9 +272,9 @@ public:
     bool isBankManagerShown() const noexcept            { return bankManagerShown; }
     bool isAdvancedShown() const noexcept               { return advancedShown; }
     bool isKeyboardShown() const noexcept               { return keyboardShown; }
-    bool isMidiSetupShown() const noexcept              { return midiSetupShown; }
-    bool isWriteDialogShown() const noexcept            { return writeDialogShown; }
-    bool isAboutShown() const noexcept                  { return aboutShown; }
+    bool isMidiSetupShown() const noexcept              { return midiSetup != nullptr; }
+    bool isWriteDialogShown() const noexcept            { return writeDialog != nullptr; }
+    bool isAboutShown() const noexcept                  { return aboutBox != nullptr; }
     bool isUsingLoadedData() const noexcept             { return useLoadedData; }
 
 private:
@@ -311,13 +311,11 @@ private:
     std::unique_ptr<AdvCont> advanced;
     bool advancedShown = false;
     std::unique_ptr<MIDI_Setup> midiSetup;
-    bool midiSetupShown = false;
     std::unique_ptr<MIDI_scan> scanDialog;
     std::unique_ptr<AppBar> toolBar;
     std::unique_ptr<AboutPanel> aboutBox;
     std::unique_ptr<FileMan> fileManager;
     std::unique_ptr<WriteSnd> writeDialog;
-    bool writeDialogShown = false;
     std::unique_ptr<ProgBar> progressBox;
     std::unique_ptr<KeyBrd> keyboard;
     bool keyboardShown = true;
@@ -327,7 +325,6 @@ private:
     int savedBank = 0;
     float scale = 1.0f;
     juce::Array<int> automationParameters, automationValues;
-    bool aboutShown = false;
 
     std::unique_ptr<MenuRunner> menuRunner = MenuRunner::createNative();
     juce::Array<MidiCntrEventCode> takenEvents;

@@ -109,7 +109,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 
     // 15: the MIDI set-up dialog and its latency panel.
-    if (midiSetupShown && midiSetup != nullptr)
+    if (midiSetup != nullptr)
     {
         if (source == midiSetup.get())
             return handleMidiSetupCommand (midiSetup->changeCode, midiSetup->changeValue);
@@ -352,12 +352,12 @@ void MainComp::handleToolButton (int id)
     switch (id)
     {
         case ToolId::bank:          showPanel (bankManagerPanel, ! bankManagerShown, 0); break;
-        case ToolId::midi:          showPanel (midiSetupPanel, ! midiSetupShown, 0); break;
+        case ToolId::midi:          showPanel (midiSetupPanel, ! isMidiSetupShown(), 0); break;
         case ToolId::host:          showPanel (hostSlotPanel, true, hub.hostProgramNumber.load()); break;
         case ToolId::receive:       hub.requestDump (panelRequestKind, 0); break;
         case ToolId::advanced:      showPanel (advancedPanel, ! advancedShown, 0); break;
-        case ToolId::write:         showPanel (writeDialogPanel, ! writeDialogShown, 0); break;
-        case ToolId::about:         showPanel (aboutPanel, ! aboutShown, 0); break;
+        case ToolId::write:         showPanel (writeDialogPanel, ! isWriteDialogShown(), 0); break;
+        case ToolId::about:         showPanel (aboutPanel, ! isAboutShown(), 0); break;
         case ToolId::sendEdit:      sendEditProgram(); break;
         case ToolId::keyboard:      showPanel (keyboardPanel, ! keyboardShown, 0); break;
 
@@ -383,7 +383,6 @@ void MainComp::handleMidiSetupCommand (int code, int value)
     switch (code)
     {
         case MIDI_Setup::okCode:
-            midiSetupShown = false;
             hub.requestPanel();
             hub.syncSettingsFile (1);
             showPanel (midiSetupPanel, false, 0);
