@@ -8,6 +8,7 @@
 
 #include "MainComp.h"
 #include "CategoryNames.h"
+#include "FrontPanelLayout.h"
 #include "HostParameterMap.h"
 #include "MIDI_PORTS_Control.h"
 #include "ParDes.h"
@@ -23,12 +24,14 @@ namespace
     }
 
     constexpr int panelRequestKind = 5;
-    constexpr int firstFrontControl = 17, lastFrontControl = 66;
     constexpr int lastAdvancedLow = 15, firstAdvancedHigh = 67, lastAdvancedHigh = 113;
     constexpr int lastStoredIndex = 200;
     constexpr int touchXIndex = 69, touchYIndex = 70;
 
-    bool isEightBitPair (int index) noexcept   { return index >= 17 && index <= 45; }
+    bool isEightBitPair (int index) noexcept
+    {
+        return index >= FrontPanelLayout::firstControl && index <= FrontPanelLayout::lastEightBitControl;
+    }
 }
 
 //==============================================================================
@@ -41,7 +44,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         const auto index = control->index;
 
-        if (index >= firstFrontControl && index <= lastFrontControl && frontPanel->getControl (index) == control)
+        if (index >= FrontPanelLayout::firstControl && index <= FrontPanelLayout::lastControl && frontPanel->getControl (index) == control)
             return handleParameterControl (control);
 
         if (((index >= 0 && index <= lastAdvancedLow) || (index >= firstAdvancedHigh && index <= lastAdvancedHigh))
