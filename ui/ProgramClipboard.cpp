@@ -9,7 +9,6 @@ void ProgramClipboard::copy (const AutoBank::ValueArray& values)
     fresh->initBank();
     fresh->setProgramValues (0, values);
     bank = std::move (fresh);
-    full = true;
 }
 
 juce::String ProgramClipboard::getName() const

@@ -15,7 +15,7 @@ public:
         values, and marks it full. */
     void copy (const AutoBank::ValueArray& values);
 
-    bool isFull() const noexcept   { return full; }
+    bool isFull() const noexcept   { return bank != nullptr; }
 
     /** The copied program's name; empty while the clipboard is empty. */
     juce::String getName() const;
@@ -25,7 +25,6 @@ public:
 
 private:
     std::unique_ptr<AutoBank> bank;
-    bool full = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramClipboard)
 };
