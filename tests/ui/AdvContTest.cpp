@@ -11,32 +11,77 @@ namespace
 {
     bool isPanelControl (int i) { return (i >= 0 && i <= 16) || (i >= 67 && i <= 113); }
 
-    struct Expected { int index, kind, minValue, maxValue, textKind; juce::Rectangle<int> bounds; };
+    enum Shown { shown, hidden, notPlaced };
+    struct Row { int index; const char* name; int kind, minValue, maxValue, textKind; juce::Rectangle<int> bounds; Shown shown; };
 
-    // Rows where a slip would send the wrong setting or offer the wrong choices: the pot maps'
-    // odd storage order, the shared value texts, the fields placed 16 pixels higher, the clock
-    // divider's minimum and the full 16-bit holders.
-    const Expected spotChecks[] = {
-        {   0, ControlKind::valueField, 0,    39,   0, { 354, 213, 127, 18 } },
-        {   1, ControlKind::valueField, 0,    39,   0, { 354, 253, 127, 18 } },
-        {   2, ControlKind::stepButton, 0,     1,  82, { 354, 278,  60, 16 } },
-        {   3, ControlKind::stepButton, 0,     3,   3, { 421, 278,  60, 16 } },
-        {   5, ControlKind::stepButton, 0,     1,  82, { 354, 378,  60, 16 } },
-        {   6, ControlKind::valueField, 0,    39,   0, { 354, 353, 127, 18 } },
-        {  15, ControlKind::stepButton, 0,     3,   3, { 582, 378,  60, 16 } },
-        {  71, ControlKind::valueField, 0,     7,  69, { 199, 253, 127, 18 } },
-        {  77, ControlKind::stepButton, 0,     1,  77, { 704, 364,  60, 16 } },
-        {  81, ControlKind::stepButton, 0,     3,  81, { 737, 119,  60, 16 } },
-        {  92, ControlKind::valueField, 0,    13,  92, { 831, 154, 127, 18 } },
-        {  95, ControlKind::valueBox,   2,    96,  17, {  68, 213,  67, 18 } },
-        {  96, ControlKind::valueField, 0,     6,  96, { 199,  39, 127, 18 } },
-        {  97, ControlKind::valueField, 0,     6,  96, { 515,  39, 127, 18 } },
-        {  99, ControlKind::valueBox,   0,   127,  99, {  38, 376,  60, 15 } },
-        { 109, ControlKind::valueBox,   0,   127, 100, { 103, 376,  60, 15 } },
-        { 111, ControlKind::valueField, 0,     7, 111, { 454, 407, 187, 18 } },
-        { 113, ControlKind::stepButton, 0,     1, 107, { 898, 254,  60, 16 } },
-        {  16, ControlKind::valueBox,   0, 65535,  16, { 670, 444,  60, 15 } },
-        { 104, ControlKind::valueBox,   0, 65535,  16, { 831, 444,  60, 15 } },
+    // The advanced panel as the synthesizer's settings are laid out on it: every control with
+    // its name (slips included), kind, range, value texts and place. Kept apart from the panel's
+    // own layout, so that two fields swapped there, or a pot map in the wrong storage order, fail.
+    const Row advancedPanel[] = {
+        {   0, "Pot Map 1 Src",     100, 0,    39,   0, { 354, 213, 127, 18 }, shown },
+        {   1, "Pot Map 1 Dst",     100, 0,    39,   0, { 354, 253, 127, 18 }, shown },
+        {   2, "Pot Map 1 dir",     200, 0,     1,  82, { 354, 278,  60, 16 }, shown },
+        {   3, "Pot Map 1 amt",     200, 0,     3,   3, { 421, 278,  60, 16 }, shown },
+        {   4, "Pot Map 2 Src",     100, 0,    39,   0, { 354, 313, 127, 18 }, shown },
+        {   5, "Pot Map 2dir",      200, 0,     1,  82, { 354, 378,  60, 16 }, shown },
+        {   6, "Pot Map 2Dst",      100, 0,    39,   0, { 354, 353, 127, 18 }, shown },
+        {   7, "Pot Map 2amt",      200, 0,     3,   3, { 421, 378,  60, 16 }, shown },
+        {   8, "Pot Map 3Src",      100, 0,    39,   0, { 515, 213, 127, 18 }, shown },
+        {   9, "Pot Map 3dir",      200, 0,     1,  82, { 515, 278,  60, 16 }, shown },
+        {  10, "Pot Map 3Dst",      100, 0,    39,   0, { 515, 253, 127, 18 }, shown },
+        {  11, "Pot Map 3amt",      200, 0,     3,   3, { 582, 278,  60, 16 }, shown },
+        {  12, "Pot Map 4Src",      100, 0,    39,   0, { 515, 313, 127, 18 }, shown },
+        {  13, "Pot Map 4dir",      200, 0,     1,  82, { 515, 378,  60, 16 }, shown },
+        {  14, "Pot Map 4Dst",      100, 0,    39,   0, { 515, 353, 127, 18 }, shown },
+        {  15, "Pot Map 4amt",      200, 0,     3,   3, { 582, 378,  60, 16 }, shown },
+        {  16, "Pre Ptcb Up Amt",   201, 0, 65535,  16, { 670, 444,  60, 15 }, hidden },
+        {  67, "Release on/off",      0, 0,     1,  58, {   0,   0,   0,  0 }, notPlaced },
+        {  68, "Glide on/off",        0, 0,     1,  58, {   0,   0,   0,  0 }, notPlaced },
+        {  69, "Wheel Src PGM",     100, 0,     7,  69, {  38, 253, 127, 18 }, shown },
+        {  70, "Wheel Dst PGM",     100, 0,     7,  70, {  38, 293, 127, 18 }, shown },
+        {  71, "Pedal Src PGM",     100, 0,     7,  69, { 199, 253, 127, 18 }, shown },
+        {  72, "Pedal Dst PGM",     100, 0,     7,  70, { 199, 293, 127, 18 }, shown },
+        {  73, "- not used -",        0, 0,    10,   0, {   0,   0,   0,  0 }, notPlaced },
+        {  74, "A-Pole",              0, 0,     3,  74, {   0,   0,   0,  0 }, notPlaced },
+        {  75, "B-Pole",              0, 0,     3,  74, {   0,   0,   0,  0 }, notPlaced },
+        {  76, "KBD Mode",          100, 0,     3,  76, { 670, 324, 127, 18 }, shown },
+        {  77, "Single/Multi",      200, 0,     1,  77, { 704, 364,  60, 16 }, shown },
+        {  78, "TS Mod Bus",        200, 0,     1,  58, { 861, 324,  60, 16 }, shown },
+        {  79, "TS Global",         200, 0,     1,  58, { 861, 364,  60, 16 }, shown },
+        {  80, "TS X Dst No",       100, 0,    31,  80, { 670,  54, 127, 18 }, shown },
+        {  81, "TS Xamt",           200, 0,     3,  81, { 737, 119,  60, 16 }, shown },
+        {  82, "TS X Direction",    200, 0,     1,  82, { 670, 119,  60, 16 }, shown },
+        {  83, "TS X Ctrl No",      100, 0,   127,  83, { 670,  94, 127, 18 }, shown },
+        {  84, "TS Y Dst No",       100, 0,    31,  80, { 670, 154, 127, 18 }, shown },
+        {  85, "TS Y Amt",          200, 0,     3,  81, { 737, 219,  60, 16 }, shown },
+        {  86, "TS Y Direction",    200, 0,     1,  82, { 670, 219,  60, 16 }, shown },
+        {  87, "TS Y Ctrl No",      100, 0,   127,  83, { 670, 194, 127, 18 }, shown },
+        {  88, "TS A Dst No",       100, 0,    31,  80, { 831,  54, 127, 18 }, shown },
+        {  89, "TS A Amt",          200, 0,     3,  81, { 898, 119,  60, 16 }, shown },
+        {  90, "TS A Direction",    200, 0,     1,  82, { 831, 119,  60, 16 }, shown },
+        {  91, "TS A Ctrl No",      100, 0,   127,  83, { 831,  94, 127, 18 }, shown },
+        {  92, "TS Gate Dst",       100, 0,    13,  92, { 831, 154, 127, 18 }, shown },
+        {  93, "TS Gate Direction", 200, 0,     1,  82, { 898, 219,  60, 16 }, shown },
+        {  94, "TS G Cnrl",         100, 0,   127,  83, { 831, 194, 127, 18 }, shown },
+        {  95, "Clock Divider",     201, 2,    96,  17, {  68, 213,  67, 18 }, shown },
+        {  96, "F Gate Src",        100, 0,     6,  96, { 199,  39, 127, 18 }, shown },
+        {  97, "A Gate Src",        100, 0,     6,  96, { 515,  39, 127, 18 }, shown },
+        {  98, "Bus PGM Shape 1",   100, 0,    42,  98, {  38, 333, 127, 18 }, shown },
+        {  99, "Shape 1 Fixed v",   201, 0,   127,  99, {  38, 376,  60, 15 }, shown },
+        { 100, "Bus PGM Shape 2",   100, 0,    42,  98, { 199, 333, 127, 18 }, shown },
+        { 101, "Shape 2 Fixed v",   201, 0,   127,  99, { 199, 376,  60, 15 }, shown },
+        { 102, "Ptcb Up Amt",       100, 0,    10, 102, { 670, 404, 127, 18 }, shown },
+        { 103, "Ptcb Dn Amt",       100, 0,    10, 102, { 831, 404, 127, 18 }, shown },
+        { 104, "Pre Ptcb Dn Amt",   201, 0, 65535,  16, { 831, 444,  60, 15 }, hidden },
+        { 105, "Program Cur",         0, 0,   127,   0, {   0,   0,   0,  0 }, notPlaced },
+        { 106, "Global Cur",          0, 0,     1,   0, {   0,   0,   0,  0 }, notPlaced },
+        { 107, "TS X LFO S&H",      200, 0,     1, 107, { 670, 254,  60, 16 }, shown },
+        { 108, "TS Y LFO S&H",      200, 0,     1, 107, { 737, 254,  60, 16 }, shown },
+        { 109, "Shape 1 Fixed v",   201, 0,   127, 100, { 103, 376,  60, 15 }, shown },
+        { 110, "Shape 2 Fixed v",   201, 0,   127, 100, { 264, 376,  60, 15 }, shown },
+        { 111, "Glide Mode",        100, 0,     7, 111, { 454, 407, 187, 18 }, shown },
+        { 112, "TS A LFO S&H",      200, 0,     1, 107, { 831, 254,  60, 16 }, shown },
+        { 113, "TS Gate LFO S&H",   200, 0,     1, 107, { 898, 254,  60, 16 }, shown },
     };
 }
 
@@ -65,20 +110,18 @@ TEST (AdvancedPanel, ControlsAreIndexedByParameterWithTheirKindsRangesAndPlaces)
         }
     }
 
-    for (auto& e : spotChecks)
+    for (const auto& row : advancedPanel)
     {
-        auto& c = *panel.getControl (e.index);
-        SCOPED_TRACE (c.name);
-        EXPECT_EQ (c.getKind(), e.kind);
-        EXPECT_EQ (c.minValue, e.minValue);
-        EXPECT_EQ (c.maxValue, e.maxValue);
-        EXPECT_EQ (c.textKind, e.textKind);
-        EXPECT_EQ (c.getBounds(), e.bounds);
+        auto& c = *panel.getControl (row.index);
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (c.name, row.name);
+        EXPECT_EQ (c.getKind(), row.kind);
+        EXPECT_EQ (c.minValue, row.minValue);
+        EXPECT_EQ (c.maxValue, row.maxValue);
+        EXPECT_EQ (c.textKind, row.textKind);
+        EXPECT_EQ (c.getBounds(), row.bounds);
+        EXPECT_EQ (c.isVisible(), row.shown != hidden);   // unplaced holders are "visible" with no size
     }
-
-    EXPECT_EQ (panel.getControl (4)->name, "Pot Map 2 Src");
-    EXPECT_EQ (panel.getControl (5)->name, "Pot Map 2dir");
-    EXPECT_EQ (panel.getControl (94)->name, "TS G Cnrl");
 }
 
 TEST (AdvancedPanel, ValueHoldersNeverShow)

@@ -144,8 +144,17 @@ TEST (ToolBar, BackgroundRepeatsBeyondItsWidthAndStatusIsClipped)
     for (const int y : { 1, 11, 21 })
         EXPECT_EQ (wide.getPixelAt (1560, y), background.getPixelAt (30, y)) << y;
 
+    // At 1505 the picture is drawn once: painted into a wider surface, nothing of a second copy
+    // shows beyond the bar's own width, only the bar's fill.
     bar.setSize (1505, 23);
-    EXPECT_EQ (WidgetHarness::paint (bar).getPixelAt (1500, 11), background.getPixelAt (1500, 11));
+    {
+        juce::Image surface (juce::Image::ARGB, 1600, 23, true, juce::SoftwareImageType());
+        juce::Graphics g (surface);
+        bar.paint (g);
+        EXPECT_EQ (surface.getPixelAt (1500, 11), background.getPixelAt (1500, 11));
+        for (const int y : { 1, 11, 21 })
+            EXPECT_EQ (surface.getPixelAt (1560, y), juce::Colour (0xff18191d)) << y;
+    }
 
     // A status text too long for its 300 pixels stops at the edge, without an ellipsis.
     bar.setStatusText ({});

@@ -3,6 +3,7 @@
 #include "WidgetImage.h"
 #include "DialogTestSupport.h"
 #include "JuxLookAndFeel.h"
+#include "WidgetChangeCode.h"
 
 namespace
 {
@@ -138,7 +139,14 @@ TEST_F (BankManager, IgnoresTheGridTheBrowserAndTheCloseButton)
     panel.viewValue = 12;
     panel.changeCode = 201;
 
-    panel.getGrid().selectRow (3);
+    // The grid reports a selection to the editor, which listens to it directly; the panel
+    // passes nothing on.
+    auto& grid = panel.getGrid();
+    ChangeRecorder gridOwner { grid, [&grid] { return grid.changeCode; } };
+    grid.listPrograms (JuxGrid::modeBank, 0);
+    grid.selectRow (3);
+    EXPECT_EQ (gridOwner.deliver(), std::vector<int> { WidgetChangeCode::rowSelected });
+
     MouseDriver (panel.getLibrary().getFileButton()).click (10, 10);
     DialogTest::clickButton (panel.getCloseButton());
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include "ControlKind.h"
 #include "EditorPanel.h"
-#include "FrontPanelLayout.h"
 #include "JuxLookAndFeel.h"
 #include "PanelTestSupport.h"
 #include "ParDes.h"
@@ -11,20 +10,68 @@ using PanelTest::px;
 
 namespace
 {
-    struct Group { int first, last, kind, maxValue; };
+    struct Row { int index; const char* name; int kind, minValue, maxValue, textKind; juce::Rectangle<int> design; };
 
-    // What a musician would notice at once if it were wrong: which parameters are knobs of the
-    // full 8-bit travel, which are selectors and which are switches.
-    const Group kindGroups[] = {
-        { 17, 45, -1,                            255 },  // knobs: large or small
-        { 46, 55, ControlKind::steppedKnob,      -1 },
-        { 56, 59, ControlKind::verticalSwitch,    1 },
-        { 60, 64, ControlKind::horizontalSwitch,  1 },
-        { 65, 66, ControlKind::filterModeSwitch,  1 },
+    // The front panel as the synthesizer's panel lays it out: every control with its name, kind,
+    // range, value texts and design rectangle (whose y is 16 below where the control sits).
+    // Kept apart from the panel's own layout so that a slip there, two knobs swapped or a text
+    // borrowed from the wrong control, shows up here.
+    const Row frontPanel[] = {
+        {  17, "LFO Rate",           3, 0, 255,  17, {   49,  82, 66, 66 } },
+        {  18, "Glide Rate",         5, 0, 255,  17, {   60, 382, 44, 55 } },
+        {  19, "Mod Wheel Amt",      5, 0, 255,  17, {  158, 382, 44, 55 } },
+        {  20, "Pedal Amt",          5, 0, 255,  17, {  255, 382, 44, 55 } },
+        {  21, "Osc 2 Freq",         3, 0, 255,  18, {  433,  82, 66, 66 } },
+        {  22, "Osc 3 Freq",         3, 0, 255,  18, {  527,  82, 66, 66 } },
+        {  23, "Osc 1 Wave",         5, 0, 255,  17, {  350, 290, 44, 55 } },
+        {  24, "Osc 2 Wave",         5, 0, 255,  17, {  444, 290, 44, 55 } },
+        {  25, "Osc 3 Wave",         5, 0, 255,  17, {  538, 290, 44, 55 } },
+        {  26, "Filter Spacing",     5, 0, 255,  18, { 1106, 168, 44, 55 } },
+        {  27, "Ext Audio",          5, 0, 255,  17, {  949,  92, 44, 55 } },
+        {  28, "Osc 1 level",        5, 0, 255,  17, {  949, 168, 44, 55 } },
+        {  29, "Osc 2 level",        5, 0, 255,  17, {  949, 240, 44, 55 } },
+        {  30, "Osc 3 level",        5, 0, 255,  17, {  949, 313, 44, 55 } },
+        {  31, "Noise level",        5, 0, 255,  17, {  949, 386, 44, 55 } },
+        {  32, "Filter Cutoff",      3, 0, 255,  17, { 1095,  81, 66, 66 } },
+        {  33, "Filter Res",         5, 0, 255,  17, { 1106, 240, 44, 55 } },
+        {  34, "Filter Env Amt",     5, 0, 255,  18, { 1204, 386, 44, 55 } },
+        {  35, "Filter kb Amt",      5, 0, 255,  17, { 1106, 313, 44, 55 } },
+        {  36, "Head Phone Amt",     5, 0, 255,  17, { 1400, 240, 44, 55 } },
+        {  37, "Filter Attack",      5, 0, 255,  17, { 1204,  92, 44, 55 } },
+        {  38, "Filter Decay",       5, 0, 255,  17, { 1204, 168, 44, 55 } },
+        {  39, "Filter Sustain",     5, 0, 255,  17, { 1204, 240, 44, 55 } },
+        {  40, "Filter Release",     5, 0, 255,  17, { 1204, 313, 44, 55 } },
+        {  41, "Volume Attack",      5, 0, 255,  17, { 1300,  92, 44, 55 } },
+        {  42, "Volume Decay",       5, 0, 255,  17, { 1300, 168, 44, 55 } },
+        {  43, "Volume Sustain",     5, 0, 255,  17, { 1300, 240, 44, 55 } },
+        {  44, "Volume Release",     5, 0, 255,  17, { 1300, 313, 44, 55 } },
+        {  45, "Master Volume",      3, 0, 255,  17, { 1389,  81, 66, 66 } },
+        {  46, "LFO Sync",           9, 0,   3,  46, {   52, 184, 60, 60 } },
+        {  47, "Wheel Src",          9, 0,   5,  47, {  150,  85, 60, 60 } },
+        {  48, "Wheel Dst",          9, 0,   5,  48, {  150, 184, 60, 60 } },
+        {  49, "Wheel Shaping",      9, 0,   3,  49, {  150, 282, 60, 60 } },
+        {  50, "Pedal Src",          9, 0,   5,  47, {  247,  85, 60, 60 } },
+        {  51, "Pedal Dst",          9, 0,   5,  48, {  247, 184, 60, 60 } },
+        {  52, "Pedal Shaping",      9, 0,   3,  49, {  247, 282, 60, 60 } },
+        {  53, "Octave osc 1",       9, 0,   5,  53, {  342, 184, 60, 60 } },
+        {  54, "Octave osc 2",       9, 0,   5,  53, {  436, 184, 60, 60 } },
+        {  55, "Octave osc 3",       9, 0,   5,  53, {  530, 184, 60, 60 } },
+        {  56, "Osc 1-2 Sync",     112, 0,   1,  58, {  361, 378, 40, 50 } },
+        {  57, "Osc 3-1 FM",       112, 0,   1,  58, {  419, 378, 40, 50 } },
+        {  58, "Osc 3 KB Ctrl",    112, 0,   1,  56, {  491, 378, 40, 50 } },
+        {  59, "Osc 3 Freq",       112, 0,   1,  59, {  549, 378, 40, 50 } },
+        {  60, "Ext Audio on/off", 113, 0,   1,  58, { 1014, 104, 50, 34 } },
+        {  61, "Osc 1 on/off",     113, 0,   1,  58, { 1014, 180, 50, 34 } },
+        {  62, "Osc 2 on/off",     113, 0,   1,  58, { 1014, 252, 50, 34 } },
+        {  63, "Osc 3 on/off",     113, 0,   1,  58, { 1014, 325, 50, 34 } },
+        {  64, "noise on/off",     113, 0,   1,  58, { 1014, 398, 50, 34 } },
+        {  65, "Filter Mode",      111, 0,   1,  65, { 1102, 398, 50, 44 } },
+        {  66, "Env KB Gate",      111, 0,   1,  66, { 1286, 398, 70, 44 } },
+        { 100, "Fine Tune",          5, 0, 255,  17, {   60, 290, 44, 55 } },
     };
 }
 
-TEST (EditorPanel, ControlsAreIndexedByParameterWithTheirKindsAndRanges)
+TEST (EditorPanel, EveryControlFollowsTheFrontPanelTable)
 {
     EditorPanel panel;
     ASSERT_EQ (panel.controls.size(), 67);
@@ -32,6 +79,7 @@ TEST (EditorPanel, ControlsAreIndexedByParameterWithTheirKindsAndRanges)
     for (int i = 0; i < panel.controls.size(); ++i)
         EXPECT_EQ (panel.controls[i]->index, i);
 
+    // Positions 0 to 16 only keep the array indexed by parameter.
     for (int i = 0; i < 17; ++i)
     {
         EXPECT_FALSE (panel.controls[i]->isVisible()) << i;
@@ -39,61 +87,20 @@ TEST (EditorPanel, ControlsAreIndexedByParameterWithTheirKindsAndRanges)
         EXPECT_TRUE (panel.controls[i]->getBounds().isEmpty()) << i;
     }
 
-    for (auto& group : kindGroups)
-        for (int i = group.first; i <= group.last; ++i)
-        {
-            auto& c = *panel.getControl (i);
-            SCOPED_TRACE (c.name);
-            EXPECT_TRUE (c.isVisible());
-            EXPECT_EQ (c.minValue, 0);
-            if (group.kind >= 0)
-            {
-                EXPECT_EQ (c.getKind(), group.kind);
-            }
-            else
-            {
-                EXPECT_TRUE (c.getKind() == ControlKind::largeKnob || c.getKind() == ControlKind::smallKnob);
-            }
-
-            if (group.maxValue >= 0)
-            {
-                EXPECT_EQ (c.maxValue, group.maxValue);
-            }
-        }
-
-    // Selectors with four positions, the rest six.
-    for (int i : { 46, 49, 52 })
-        EXPECT_EQ (panel.getControl (i)->maxValue, 3) << i;
-    for (int i : { 47, 48, 50, 51, 53, 54, 55 })
-        EXPECT_EQ (panel.getControl (i)->maxValue, 5) << i;
-
-    for (int i : { 17, 21, 22, 32, 45 })
-        EXPECT_EQ (panel.getControl (i)->getKind(), ControlKind::largeKnob) << i;
-}
-
-TEST (EditorPanel, SharedValueTextsFollowTheTable)
-{
-    EditorPanel panel;
-
-    // Controls that borrow another parameter's value texts; every other one uses its own
-    // index (46 to 66) or the plain 8-bit texts (17).
-    const std::pair<int, int> borrowed[] = {
-        { 21, 18 }, { 22, 18 }, { 26, 18 }, { 34, 18 },
-        { 50, 47 }, { 51, 48 }, { 52, 49 }, { 54, 53 }, { 55, 53 },
-        { 56, 58 }, { 57, 58 }, { 58, 56 }, { 60, 58 }, { 61, 58 }, { 62, 58 }, { 63, 58 }, { 64, 58 },
-    };
-
-    for (int i = 17; i <= 66; ++i)
+    for (const auto& row : frontPanel)
     {
-        auto expected = i <= 45 ? 17 : i;
-        for (auto& [index, kind] : borrowed)
-            if (index == i)
-                expected = kind;
-        EXPECT_EQ (panel.getControl (i)->textKind, expected) << i;
+        auto& c = row.index == 100 ? panel.fineTune : *panel.getControl (row.index);
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (c.index, row.index);
+        EXPECT_EQ (c.name, row.name);
+        EXPECT_EQ (c.getKind(), row.kind);
+        EXPECT_EQ (c.minValue, row.minValue);
+        EXPECT_EQ (c.maxValue, row.maxValue);
+        EXPECT_EQ (c.textKind, row.textKind);
+        EXPECT_EQ (c.getBounds(), row.design.translated (0, -16));
+        EXPECT_TRUE (c.isVisible());
+        EXPECT_EQ (c.getParentComponent(), &panel);
     }
-
-    EXPECT_EQ (panel.getControl (59)->name, "Osc 3 Freq");
-    EXPECT_EQ (panel.getControl (22)->name, "Osc 3 Freq");
 }
 
 TEST (EditorPanel, ConstructionPlacesEverythingAtDesignSize)
@@ -102,10 +109,6 @@ TEST (EditorPanel, ConstructionPlacesEverythingAtDesignSize)
     EXPECT_EQ (panel.getWidth(), 1505);
     EXPECT_EQ (panel.getHeight(), 716);
     EXPECT_TRUE (panel.isOpaque());
-
-    // A layout row's y is 16 below where the control sits.
-    EXPECT_EQ (panel.getControl (17)->getBounds(), juce::Rectangle<int> (49, 66, 66, 66));
-    EXPECT_EQ (panel.getControl (66)->getBounds(), juce::Rectangle<int> (1286, 382, 70, 44));
 
     EXPECT_EQ (panel.programDisplay.getBounds(), juce::Rectangle<int> (703, 62, 123, 68));
     EXPECT_EQ (panel.midiLamp.getBounds(), juce::Rectangle<int> (864, 93, 8, 8));
@@ -213,11 +216,12 @@ TEST (EditorPanel, ScalingPlacesControlsDisplayLampAndReadOuts)
         panel.setScale (s);
         EXPECT_FLOAT_EQ (panel.getScale(), s);
 
-        for (auto& row : FrontPanelLayout::rows())
+        for (auto& row : frontPanel)
         {
-            auto& c = row.index == FrontPanelLayout::fineTuneIndex ? panel.fineTune : *panel.getControl (row.index);
-            EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (px ((float) row.x, s), px ((float) row.y - 16.0f, s),
-                                                            px ((float) row.w, s), px ((float) row.h, s))) << row.name;
+            auto& c = row.index == 100 ? panel.fineTune : *panel.getControl (row.index);
+            const auto r = row.design.toFloat();
+            EXPECT_EQ (c.getBounds(), juce::Rectangle<int> (px (r.getX(), s), px (r.getY() - 16.0f, s),
+                                                            px (r.getWidth(), s), px (r.getHeight(), s))) << row.name;
             EXPECT_FLOAT_EQ (c.getScale(), s);
         }
 

@@ -164,15 +164,24 @@ TEST_F (EditorEventsTest, AReceivedEditBufferReloadsEveryControl)
 
 TEST_F (EditorEventsTest, BankProgramsReceivedMoveTheProgressBoxWhileItIsOpen)
 {
-    // No box: nothing happens.
-    post ({ MidiCntrEvent::bankProgramReceived (2, 16) });
-
     main().requestPrograms (MainComp::receiveOneBank, 2);
     ASSERT_NE (main().getProgressBox(), nullptr);
     post ({ MidiCntrEvent::bankProgramReceived (2, 16) });
     EXPECT_EQ (main().getProgressBox()->getProgress(), 16);
     EXPECT_EQ (main().getProgressBox()->getStatusText(), "C:17");
 
+    // Cancelled with a report still queued: the late report opens no box, and the next
+    // receive's box starts from nothing.
+    hub().queueEvent (MidiCntrEvent::bankProgramReceived (2, 40));
+    main().finishRequest();
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+    EXPECT_FALSE (hub().transferRunning.load());
+
+    main().requestPrograms (MainComp::receiveOneBank, 3);
+    ASSERT_NE (main().getProgressBox(), nullptr);
+    EXPECT_EQ (main().getProgressBox()->getProgress(), 0);
+    EXPECT_NE (main().getProgressBox()->getStatusText(), "C:41");
     main().finishRequest();
 }
 

@@ -215,10 +215,18 @@ TEST_F (EditorLayoutTest, HostProgramNoticesReachTheOpenSlotDialogOnly)
     EXPECT_TRUE (hostBank.getProgramName (9).startsWith ("Stored Sound"));
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 
-    // A notice that comes after the dialog closed changes nothing (and does not crash).
+    // A notice that comes after the dialog closed changes nothing: no dialog comes back, the
+    // stored program and the edit buffer stay as they are and the host's selection stays off.
+    const auto storedName = hostBank.getProgramName (9);
+    const auto editBefore = hostBank.getEditValues();
     hub().hostProgramNotices.add (KorbixAudioProcessor::hostProgramNotice);
     processor->sendChangeMessage();
     WidgetHarness::pumpMessages();
+    EXPECT_EQ (m.getHostSlotDialog(), nullptr);
+    EXPECT_FALSE (hub().hostSlotSelection.load());
+    EXPECT_EQ (hostBank.getProgramName (9), storedName);
+    EXPECT_EQ (hostBank.getEditValues(), editBefore);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 }
 
 TEST_F (EditorLayoutTest, ClosingTheEditorWithTheSlotDialogOpenGivesTheHostItsProgramsBack)

@@ -5,6 +5,7 @@
 #include "DialogTestSupport.h"
 #include "EditorTestSupport.h"
 #include "CategoryNames.h"
+#include "HostParameterMap.h"
 #include "FactoryBankTable.h"
 #include "ParDes.h"
 #include "ScriptedFileDialogs.h"
@@ -140,8 +141,14 @@ TEST_F (MenuTest, ValueListChoiceIsCommittedByTheCaller)
     const auto lines = openMenu();
     ASSERT_EQ ((int) lines.size(), control->maxValue - control->minValue + 1);
 
+    host.values.clear();
     choose (control->maxValue + 1);
     EXPECT_EQ (control->shownValue, control->maxValue);
+
+    ASSERT_FALSE (host.values.empty());
+    EXPECT_EQ (host.values.front().first, HostParameterMap::internalToHost (50));
+    EXPECT_FLOAT_EQ (host.values.front().second,
+                     (float) control->maxValue / (float) HostParameterMap::getRange (HostParameterMap::internalToHost (50)));
 }
 
 TEST_F (MenuTest, ChannelMenuSetsTheChannelTheSettingAndTheLabel)

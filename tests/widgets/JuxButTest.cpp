@@ -283,3 +283,41 @@ TEST_F (JuxButTest, BoldCaptionsAreWiderThanRegular)
 
     EXPECT_GT (inkWidth (juce::Font::bold), inkWidth (juce::Font::plain) + 3);
 }
+
+//==============================================================================
+// The check box styles draw the check picture of their state at their own place: the plain
+// check box at (2, 5), the check over a framework button at 4 and centred vertically.
+TEST_F (JuxButTest, CheckPicturesSitWhereTheirStylePutsThem)
+{
+    struct Case { int style; int w, h; juce::Rectangle<int> place; };
+    const Case cases[] = {
+        { ButtonStyle::checkBox,    80, 20, { 2, 5, 15, 11 } },
+        { ButtonStyle::orangeCheck, 80, 20, { 4, 4, 15, 11 } },
+        { ButtonStyle::orangeCheck, 80, 27, { 4, 8, 15, 11 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.style) + " h " + juce::String (c.h));
+        Button b (c.style, 1, {}, c.w, c.h);
+        const auto off = WidgetHarness::paint (b.but);
+        b.but.toggled = true;
+        const auto on = WidgetHarness::paint (b.but);
+
+        // Only the check changes with the state, and only inside its place.
+        int inside = 0, outside = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (off.getPixelAt (x, y) != on.getPixelAt (x, y))
+                    ++(c.place.contains (x, y) ? inside : outside);
+        EXPECT_GT (inside, 10);
+        EXPECT_EQ (outside, 0);
+
+        // The plain style draws nothing else: each state is exactly its picture.
+        if (c.style == ButtonStyle::checkBox)
+        {
+            EXPECT_EQ (WidgetHarness::countDifferences (off, frameInto (WidgetImage::checkBoxOff, 0, c.place, c.w, c.h)), 0);
+            EXPECT_EQ (WidgetHarness::countDifferences (on, frameInto (WidgetImage::checkBoxOn, 0, c.place, c.w, c.h)), 0);
+        }
+    }
+}

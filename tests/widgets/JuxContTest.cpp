@@ -449,3 +449,71 @@ TEST_F (JuxContTest, ValueTextsAndFilterCaptionsAreDrawn)
     const auto captions = juce::Rectangle<int> (0, 26, 80, 10);
     EXPECT_GT (WidgetHarness::countDifferences (dual.getClippedImage (captions), highpass.getClippedImage (captions)), 10);
 }
+
+//==============================================================================
+namespace
+{
+    /** Where a switch's caption lands: the pixels that differ between the control painted with
+        its text and painted without it, at the same value. Empty when no text is drawn. */
+    juce::Rectangle<int> captionArea (int index, int kind, int w, int h, int value, const juce::String& text)
+    {
+        JuxCont c;
+        c.setup (index, "Switch", kind, index);
+        c.setRange (0, 1);
+        c.setDesignBounds (0, 16, w, h);
+        c.setValue (value, text);
+        const auto withText = WidgetHarness::paint (c);
+        c.shownValue = -1;
+        c.setValue (value, {});
+        const auto without = WidgetHarness::paint (c);
+
+        juce::Rectangle<int> area;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (withText.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                          : area.getUnion ({ x, y, 1, 1 });
+        return area;
+    }
+}
+
+// The two-state switches write their value text beside the lever, on the side it points to.
+TEST_F (JuxContTest, SwitchCaptionsMoveWithTheState)
+{
+    // Vertical (40 x 50 like the oscillator switches): right-aligned, at the top when on and at
+    // the bottom when off.
+    const auto verticalOn = captionArea (56, ControlKind::verticalSwitch, 40, 50, 1, "ON");
+    const auto verticalOff = captionArea (56, ControlKind::verticalSwitch, 40, 50, 0, "ON");
+    ASSERT_FALSE (verticalOn.isEmpty());
+    ASSERT_FALSE (verticalOff.isEmpty());
+    EXPECT_LT (verticalOn.getCentreY(), 25);
+    EXPECT_GT (verticalOff.getCentreY(), 25);
+    EXPECT_GE (verticalOn.getRight(), 36);
+    EXPECT_GE (verticalOff.getRight(), 36);
+    EXPECT_GE (verticalOn.getX(), 25);   // beside the lever, not over it
+
+    // Horizontal (50 x 34 like the mixer switches): right-justified when on, left when off,
+    // below the lever.
+    const auto horizontalOn = captionArea (61, ControlKind::horizontalSwitch, 50, 34, 1, "ON");
+    const auto horizontalOff = captionArea (61, ControlKind::horizontalSwitch, 50, 34, 0, "ON");
+    ASSERT_FALSE (horizontalOn.isEmpty());
+    ASSERT_FALSE (horizontalOff.isEmpty());
+    EXPECT_GT (horizontalOn.getCentreX(), 25);
+    EXPECT_LT (horizontalOff.getCentreX(), 25);
+    EXPECT_GE (horizontalOn.getY(), 12);
+    EXPECT_GE (horizontalOff.getY(), 12);
+}
+
+// The filter-mode look writes the value text only for the envelope gate switch (index 66),
+// centred under the lever; other indices of that look (65 has its own captions) write none.
+TEST_F (JuxContTest, FilterModeLookWritesTheValueTextOnlyForTheGateSwitch)
+{
+    const auto gate = captionArea (66, ControlKind::filterModeSwitch, 70, 44, 1, "KB");
+    ASSERT_FALSE (gate.isEmpty());
+    EXPECT_GE (gate.getY(), 24);
+    EXPECT_NEAR (gate.getCentreX(), 35, 3);
+    EXPECT_FALSE (captionArea (66, ControlKind::filterModeSwitch, 70, 44, 0, "GATE").isEmpty());
+
+    EXPECT_TRUE (captionArea (67, ControlKind::filterModeSwitch, 70, 44, 1, "KB").isEmpty());
+    EXPECT_TRUE (captionArea (65, ControlKind::filterModeSwitch, 70, 44, 1, "KB").isEmpty());
+}

@@ -194,15 +194,11 @@ TEST (CheckBox, CaptionIsDrawnInTheBoxUntilSetupAndThenByTheOwner)
     box.setSize (200, 30);
     juce::Image owner (juce::Image::ARGB, 400, 300, true, juce::SoftwareImageType());
 
-    // Before setup: the box draws a black caption itself; the owner's call draws nothing.
-    // (A caption is only set through setup, so the box's own one is empty here.)
-    {
-        juce::Graphics g (owner);
-        box.paintCaption (g);
-    }
-    EXPECT_EQ (inkRightOfBox (owner, 0, 0), 0);
-
+    // Before setup the box would draw its caption itself (it has none yet); setup hands the
+    // caption to the owner.
+    EXPECT_TRUE (box.drawsCaptionInBox());
     box.setup ("Clock ON/OFF", 14.0f);
+    EXPECT_FALSE (box.drawsCaptionInBox());
     const auto own = WidgetHarness::paint (box);
     EXPECT_EQ (inkRightOfBox (own, 0, 0), 0);
 

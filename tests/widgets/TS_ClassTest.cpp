@@ -250,3 +250,16 @@ TEST (TouchSurfacePaint, DotAndCrossHairOnlyWhileShownAtBothScales)
         EXPECT_EQ (image.getPixelAt (cx + 25, cy + 25).getAlpha(), 0);
     }
 }
+
+// The pointer would hide the dot under the finger: it disappears while the button is down.
+TEST_F (TouchSurface, TheCursorHidesWhilePressed)
+{
+    EXPECT_TRUE (pad.getMouseCursor() == juce::MouseCursor::NormalCursor);
+    mouse.down (120, 80);
+    EXPECT_TRUE (pad.getMouseCursor() == juce::MouseCursor::NoCursor);
+    mouse.drag (150, 60);
+    EXPECT_TRUE (pad.getMouseCursor() == juce::MouseCursor::NoCursor);
+    mouse.up (150, 60);
+    EXPECT_TRUE (pad.getMouseCursor() == juce::MouseCursor::NormalCursor);
+    deliver();
+}
