@@ -477,8 +477,10 @@ void MainComp::handleGridChange (JuxGrid* grid)
         case WidgetChangeCode::rowSelected:
             if (! useLoadedData)
             {
-                hub.postHostParameter (HostParameterMap::bankIndex, bank);
-                hub.postHostParameter (HostParameterMap::programIndex, program);
+                // Reported to the host (bank, then program) and sent to the synthesizer here:
+                // the host's parameter queue records reports as values the synthesizer already
+                // has, so the reports alone would select nothing.
+                hub.selectProgram (bank, program, true, true);
             }
             else if (auto* source = hub.getBank (bank))
             {

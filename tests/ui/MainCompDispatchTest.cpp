@@ -246,9 +246,13 @@ TEST_F (DispatchTest, ASlotClickSetsTheHostsBankAndThenItsProgram)
     EXPECT_EQ (selection[1].first, 56);
     EXPECT_FLOAT_EQ (selection[1].second, 100.0f / 127.0f);
 
-    // Through the host the synthesizer gets the bank select and the program change.
+    // The synthesizer and the panel follow: bank select, program change, that program shown.
+    EXPECT_EQ (hub().currentBank.load(), 3);
+    EXPECT_EQ (hub().currentProgram.load(), 100);
+    EXPECT_EQ (hub().getHostBank().getEditValues(), hub().getBank (3)->getProgramValues (100));
     EXPECT_TRUE (std::any_of (toSynth.begin(), toSynth.end(), [] (auto& m) { return m.isControllerOfType (32) && m.getControllerValue() == 3; }));
     EXPECT_TRUE (std::any_of (toSynth.begin(), toSynth.end(), [] (auto& m) { return m.isProgramChange() && m.getProgramChangeNumber() == 100; }));
+    EXPECT_EQ (main().getFrontPanel().programDisplay.getSlot(), 100);
     EXPECT_EQ (EditorFixture::countSysex (toSynth, 149), 0);
 }
 

@@ -461,6 +461,7 @@ namespace
         c.setup (index, "Switch", kind, index);
         c.setRange (0, 1);
         c.setDesignBounds (0, 16, w, h);
+        c.shownValue = -1;
         c.setValue (value, text);
         const auto withText = WidgetHarness::paint (c);
         c.shownValue = -1;
