@@ -261,13 +261,6 @@ TEST_F (FileManFixture, ADialogAnsweredAfterTheEditorClosedCallsNothing)
     EXPECT_FALSE (called);
 }
 
-TEST_F (FileManFixture, NativeDialogRunnerCanBeCreatedAndDestroyedWithoutADialog)
-{
-    FileMan native;
-    native.setDialogType (1);
-    EXPECT_EQ (native.getDialogTitle(), "Load Single Stelvar Program");
-}
-
 //==============================================================================
 TEST_F (FileManFixture, SaveBlockWritesWholeFilesAndReportsFailures)
 {

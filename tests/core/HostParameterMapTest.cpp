@@ -30,16 +30,11 @@ TEST (HostParameterMapTest, IndexTablesAreOffsetBySeventeen)
         EXPECT_EQ (Map::internalToHost (c.internal), c.host) << c.internal;
 }
 
-TEST (HostParameterMapTest, TextKindsOfThePanel)
+// The kinds of the 56 panel parameters are checked with their texts in the processor's tests.
+TEST (HostParameterMapTest, OnlyThePanelParametersHaveATextKind)
 {
-    const struct { int host, kind; } cases[] = {
-        { 0, 17 }, { 20, 17 }, { 21, 18 }, { 22, 18 }, { 26, 18 }, { 29, 46 }, { 30, 47 }, { 31, 48 }, { 32, 49 },
-        { 33, 47 }, { 34, 18 }, { 35, 49 }, { 38, 53 }, { 39, 58 }, { 41, 56 }, { 42, 59 }, { 47, 58 }, { 48, 65 },
-        { 51, 68 }, { 52, 222 }, { 55, 222 }, { 56, 0 },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (Map::getTextKind (c.host), c.kind) << c.host;
+    for (const auto host : { -1, 56, 89, 314, 555 })
+        EXPECT_EQ (Map::getTextKind (host), 0) << host;
 }
 
 TEST (HostParameterMapTest, MappingParameterNames)

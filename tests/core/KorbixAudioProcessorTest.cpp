@@ -210,6 +210,83 @@ TEST_F (KorbixAudioProcessorTest, NamesAndTexts)
     teardown (*p);
 }
 
+// Every panel parameter's value-text kind, and the text a host shows for one value of it. The
+// values are picked so that a neighbouring kind would give another text. Kind 47 (wheel and pedal
+// sources) names values 2 to 7 of a source.
+TEST_F (KorbixAudioProcessorTest, EveryPanelParameterShowsTheTextOfItsKind)
+{
+    auto p = makeProcessor();
+
+    const struct { int host, kind, range, value; const char* text; } cases[] = {
+        {  0,  17, 255,   3, "3" },
+        {  1,  17, 255,  11, "11" },
+        {  2,  17, 255,  19, "19" },
+        {  3,  17, 255,  27, "27" },
+        {  4,  17, 255,  35, "35" },
+        {  5,  17, 255,  43, "43" },
+        {  6,  17, 255,  51, "51" },
+        {  7,  17, 255,  59, "59" },
+        {  8,  17, 255,  67, "67" },
+        {  9,  17, 255,  75, "75" },
+        { 10,  17, 255,  83, "83" },
+        { 11,  17, 255,  91, "91" },
+        { 12,  17, 255,  99, "99" },
+        { 13,  17, 255, 107, "107" },
+        { 14,  17, 255, 115, "115" },
+        { 15,  17, 255, 123, "123" },
+        { 16,  17, 255, 131, "131" },
+        { 17,  17, 255, 139, "139" },
+        { 18,  17, 255, 147, "147" },
+        { 19,  17, 255, 155, "155" },
+        { 20,  17, 255, 163, "163" },
+        { 21,  18, 255, 171, "43" },
+        { 22,  18, 255, 179, "51" },
+        { 23,  17, 255, 187, "187" },
+        { 24,  17, 255, 195, "195" },
+        { 25,  17, 255, 203, "203" },
+        { 26,  18, 255, 211, "83" },
+        { 27,  17, 255, 219, "219" },
+        { 28,  17, 255, 227, "227" },
+        { 29,  46,   3,   2, "MIDI" },
+        { 30,  47,   5,   3, "ON/MOD2" },
+        { 31,  48,   5,   4, "FILTER" },
+        { 32,  49,   3,   3, "FILTER ENV" },
+        { 33,  47,   5,   2, "NOISE/PGM" },
+        { 34,  18,   5,   1, "-127" },
+        { 35,  49,   3,   1, "PRESSURE" },
+        { 36,  53,   5,   3, "2o" },
+        { 37,  53,   5,   4, "4o" },
+        { 38,  53,   5,   5, "8o" },
+        { 39,  58,   1,   1, "ON" },
+        { 40,  58,   1,   0, "OFF" },
+        { 41,  56,   1,   1, "OFF" },
+        { 42,  59,   1,   1, "LO" },
+        { 43,  58,   1,   1, "ON" },
+        { 44,  58,   1,   0, "OFF" },
+        { 45,  58,   1,   1, "ON" },
+        { 46,  58,   1,   0, "OFF" },
+        { 47,  58,   1,   1, "ON" },
+        { 48,  65,   1,   1, "HIGHPASSLOWPASS" },
+        { 49,  66,   1,   1, "ON/EXTERNAL" },
+        { 50,  67,   1,   1, "RELEASE ON" },
+        { 51,  68,   1,   1, "GLIDE ON" },
+        { 52, 222, 127,   5, "5" },
+        { 53, 222, 127,  64, "64" },
+        { 54, 222, 127, 100, "100" },
+        { 55, 222, 127, 127, "127" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (HostParameterMap::getTextKind (c.host), c.kind) << "host " << c.host;
+        p->setParameter (c.host, (float) c.value / (float) c.range);
+        EXPECT_EQ (p->getState().getParameterValue (c.host + 17), c.value) << "host " << c.host;
+        EXPECT_EQ (p->getParameterText (c.host), juce::String (c.text)) << "host " << c.host;
+    }
+
+    teardown (*p);
+}
+
 //==============================================================================
 TEST_F (KorbixAudioProcessorTest, APanelMoveOnTheSynthesizerReachesTheHostInsideAGesture)
 {

@@ -44,6 +44,23 @@ struct NoteTracker
     std::array<bool, 16 * 128> sounding {};
 };
 
+/** The messages of the MIDI clock: timing clock, Start, Continue, Stop and Song Position. */
+bool isTransportMessage (const juce::MidiMessage& m)
+{
+    const auto status = m.getRawDataSize() > 0 ? m.getRawData()[0] : 0;
+    return status == 0xf8 || status == 0xfa || status == 0xfb || status == 0xfc || status == 0xf2;
+}
+
+std::string describe (const std::vector<juce::MidiMessage>& messages)
+{
+    std::string text;
+
+    for (size_t i = 0; i < messages.size() && i < 8; ++i)
+        text += " " + juce::String::toHexString (messages[i].getRawData(), messages[i].getRawDataSize()).toStdString();
+
+    return text;
+}
+
 class ProcessorMidiPathTest : public ::testing::Test, protected SynthOnTestPorts
 {
 protected:
@@ -131,17 +148,30 @@ TEST_F (ProcessorMidiPathTest, SynthesizerFollowsTheHostsTempo)
     }
 }
 
-TEST_F (ProcessorMidiPathTest, ClockOutputSettingAndClosedOutput)
+TEST_F (ProcessorMidiPathTest, ClockOutputOffSendsNoTransportMessageAtAll)
 {
     auto p = makeProcessor (KorbixVariant::main);
-    play (0.0);
-
-    // The setting off: nothing at all reaches the synthesizer.
     p->getState().clockOutput = false;
+
+    // Everything that makes the generator speak: the first block, a start, a stop, a move while
+    // stopped, a start between sixteenths.
+    head.position.setBpm (bpm);
+    head.position.setPpqPosition (0.0);
+    runBlock (*p);
+    play (0.0);
     for (int i = 0; i < 50; ++i)
         runBlock (*p);
+    head.position.setIsPlaying (false);
+    runBlock (*p);
+    head.position.setPpqPosition (3.5);
+    runBlock (*p);
+    play (3.3);
+    for (int i = 0; i < 50; ++i)
+        runBlock (*p);
+
     backend.advanceBy (50);
-    EXPECT_EQ (synth.getClockCount(), 0);
+    const auto transport = synth.getReceived (isTransportMessage);
+    EXPECT_TRUE (transport.empty()) << transport.size() << " transport messages, the first " << describe (transport);
 
     // Switched on while the transport runs: clocks start with the next block.
     p->getState().clockOutput = true;
@@ -149,12 +179,58 @@ TEST_F (ProcessorMidiPathTest, ClockOutputSettingAndClosedOutput)
     runBlock (*p);
     backend.advanceBy (50);
     EXPECT_GT (synth.getClockCount(), 0);
+}
 
-    // A closed output generates nothing, and the generator picks up the host's position later.
-    p->getState().getPorts().closeDevice (false, p->getState().getPorts().getOutputIndex());
-    for (int i = 0; i < 10; ++i)
+// While the output is closed the generator stands still; when the output opens again the
+// synthesizer hears the transport as relocated: Stop and the Song Position at once, then the
+// clocks, and Continue at the next sixteenth note.
+TEST_F (ProcessorMidiPathTest, AnOutputClosedAndReopenedRelocatesTheSynthesizer)
+{
+    auto p = makeProcessor (KorbixVariant::main);
+    auto& state = p->getState();
+    state.clockOutput = true;
+
+    head.position.setBpm (bpm);
+    head.position.setPpqPosition (0.0);
+    runBlock (*p);
+    play (0.0);
+    for (int i = 0; i < 30; ++i)
         runBlock (*p);
-    EXPECT_FALSE (p->getState().getPorts().isOutputOpen());
+
+    backend.advanceBy (50);
+    ASSERT_GT (synth.getClockCount(), 0);
+    synth.clearReceived();
+
+    state.getPorts().closeDevice (false, state.getPorts().getOutputIndex());
+    ASSERT_FALSE (state.getPorts().isOutputOpen());
+
+    for (int i = 0; i < 40; ++i)
+        runBlock (*p);
+
+    state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+    ASSERT_TRUE (state.getPorts().isOutputOpen());
+    backend.advanceBy (50);
+    synth.clearReceived();
+
+    const auto reopenedAt = *head.position.getPpqPosition();
+    const auto sixteenths = (int) std::ceil (reopenedAt * 4.0);
+    // The next sixteenth lies about three clocks after the reopening (1.625 quarter notes).
+    ASSERT_GT (sixteenths / 4.0 - reopenedAt, 2.0 / 24.0);
+
+    for (int i = 0; i < 20; ++i)   // about 0.46 quarter notes
+        runBlock (*p);
+
+    backend.advanceBy (50);
+    const auto transport = synth.getReceived (isTransportMessage);
+    ASSERT_GE (transport.size(), 4u) << describe (transport);
+
+    const auto notClock = synth.getReceived ([] (const juce::MidiMessage& m) { return isTransportMessage (m) && ! m.isMidiClock(); });
+    ASSERT_EQ (notClock.size(), 3u) << describe (notClock);
+    EXPECT_TRUE (transport[0].isMidiStop()) << describe (transport);
+    EXPECT_TRUE (transport[1].isSongPositionPointer()) << describe (transport);
+    EXPECT_EQ (transport[1].getSongPositionPointerMidiBeat(), sixteenths);
+    EXPECT_TRUE (transport[2].isMidiClock()) << describe (transport);
+    EXPECT_TRUE (notClock[2].isMidiContinue()) << describe (notClock);
 }
 
 TEST_F (ProcessorMidiPathTest, ControlVariantSendsNoClockAndForwardsNothing)

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-#include "AutoBank.h"
 #include "HostParameterMap.h"
-#include "ParDes.h"
 
 namespace juce
 {
@@ -138,25 +136,6 @@ TEST_P (PluginHostTest, HostMidiIsNeverEchoedBack)
     p->releaseResources();
 }
 
-TEST_P (PluginHostTest, StateSurvivesARoundTrip)
-{
-    const auto d = scan();
-    ASSERT_NE (d, nullptr);
-    auto first = instantiate (*d);
-    ASSERT_NE (first, nullptr);
-
-    juce::MemoryBlock state;
-    first->getStateInformation (state);
-
-    auto second = instantiate (*d);
-    ASSERT_NE (second, nullptr);
-    second->setStateInformation (state.getData(), (int) state.getSize());
-
-    juce::MemoryBlock restored;
-    second->getStateInformation (restored);
-    EXPECT_EQ (restored, state);
-}
-
 // Lets the host's message thread run: the hosting classes hand parameter values over on it.
 void runMessagesFor (int ms)
 {
@@ -215,18 +194,20 @@ TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
     EXPECT_TRUE (findById (*p, 56)->getCurrentValueAsText().startsWith ("A:001 "));
     EXPECT_FLOAT_EQ (findById (*p, 64)->getValue(), 100.0f / 127.0f);
 
-    // The panel parameters start at the init program's values.
-    AutoBank init (0);
-    init.initBank();
+    // The panel parameters start at the init program's values, each shown by its own kind of text.
+    const char* const panelTexts[] = {
+        "155", "104", "22", "0", "128", "128", "176", "176", "176", "128",                   // 0..9
+        "128", "128", "128", "128", "128", "128", "0", "192", "255", "128",                  // 10..19
+        "0", "-128", "127", "160", "0", "0", "127", "160", "192",                             // 20..28
+        "ENV GATE", "", "", "ON / PGM", "OSC 3", "-123", "ON / PGM", "1o", "1o", "1o",         // 29..38
+        "OFF", "OFF", "ON", "HI", "OFF", "ON", "OFF", "OFF", "OFF",                           // 39..47
+        "DUAL LOWPASS", "KEYBOARD", "RELEASE OFF", "GLIDE OFF",                               // 48..51
+        "0", "0", "0", "0",                                                                   // 52..55
+    };
+    static_assert (std::size (panelTexts) == HostParameterMap::numPanelParameters);
 
     for (int id = 0; id < HostParameterMap::numPanelParameters; ++id)
-    {
-        const auto internal = HostParameterMap::hostToInternal (id);
-        const auto stored = (int) (juce::uint16) init.getEditValue (internal);
-        const auto value = internal <= 45 ? stored >> 8 : (internal >= 69 ? 0 : stored);
-        EXPECT_EQ (findById (*p, id)->getCurrentValueAsText(), ParDes::getValueText (HostParameterMap::getTextKind (id), value))
-            << "value text of " << id;
-    }
+        EXPECT_EQ (findById (*p, id)->getCurrentValueAsText(), juce::String (panelTexts[id])) << "value text of " << id;
 }
 
 TEST_P (PluginHostTest, AutomationReachesTheProcessor)

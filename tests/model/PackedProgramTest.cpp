@@ -382,3 +382,294 @@ TEST (PackedProgram, PackProgramReadsMissingEntriesAsZeroAndIgnoresExtras)
     const auto fromShorter = packProgram (shorter);
     EXPECT_EQ (memcmp (fromShorter.getData(), pack (truncated).data(), PackedProgram::numBytes), 0);
 }
+
+//==============================================================================
+// One record in which every field of the synthesizer's layout holds a non-zero value of its own
+// (distinct wherever the field's width leaves room), against the layout as the synthesizer
+// documents it, copied here row by row: the codec's own table is never consulted.
+namespace
+{
+    enum class RowKind { plain, complemented, bitOf, constant, reserved };
+
+    struct Row
+    {
+        int byte, bit, width;
+        RowKind kind;
+        int index;
+        int extra;   // the bit of a bitOf row, what a constant row always sends
+    };
+
+    // The layout's rows in stream order, starts written byte.bit; the two runs of equal fields
+    // are added after the others.
+    std::vector<Row> documentedLayout()
+    {
+        constexpr auto plain = RowKind::plain, complemented = RowKind::complemented, bitOf = RowKind::bitOf,
+                       constant = RowKind::constant, reserved = RowKind::reserved;
+
+        std::vector<Row> rows = {
+        {   0, 0,  6, plain,         0, 0 },
+        {   0, 6,  1, reserved,      0, 0 },
+        {   1, 0,  1, plain,         2, 0 },
+        {   1, 1,  6, plain,         1, 0 },
+        {   2, 0,  2, plain,         3, 0 },
+        {   2, 2,  6, plain,         4, 0 },
+        {   3, 1,  1, reserved,      0, 0 },
+        {   3, 2,  1, plain,         5, 0 },
+        {   3, 3,  6, plain,         6, 0 },
+        {   4, 2,  2, plain,         7, 0 },
+        {   4, 4,  6, plain,         8, 0 },
+        {   5, 3,  1, reserved,      0, 0 },
+        {   5, 4,  1, plain,         9, 0 },
+        {   5, 5,  6, plain,        10, 0 },
+        {   6, 4,  2, plain,        11, 0 },
+        {   6, 6,  6, plain,        12, 0 },
+        {   7, 5,  1, reserved,      0, 0 },
+        {   7, 6,  1, plain,        13, 0 },
+        {   8, 0,  6, plain,        14, 0 },
+        {   8, 6,  2, plain,        15, 0 },
+        {   9, 1, 16, plain,        16, 0 },
+        {  11, 3,  5, plain,       150, 0 },
+        {  12, 1,  3, plain,       111, 0 },
+        {  12, 4,  4, plain,       102, 0 },
+        {  13, 1,  4, plain,       103, 0 },
+        {  13, 5, 16, plain,       104, 0 },
+        {  16, 0,  7, plain,       105, 0 },
+        {  17, 0,  1, plain,       106, 0 },
+        {  17, 1,  1, plain,       107, 0 },
+        {  17, 2,  1, plain,       108, 0 },
+        {  17, 3,  1, plain,       112, 0 },
+        {  17, 4,  1, plain,       113, 0 },
+        {  17, 5,  2, plain,       120, 0 },
+        {  18, 0,  7, plain,       121, 0 },
+        {  19, 0,  7, plain,       122, 0 },
+        {  20, 0,  4, plain,       123, 0 },
+        // 20.4: 29 × 16 (expanded below)
+        {  86, 6,  2, complemented,  46, 0 },
+        {  87, 1,  3, complemented,  47, 0 },
+        {  87, 4,  3, complemented,  48, 0 },
+        {  88, 0,  2, complemented,  49, 0 },
+        {  88, 2,  3, complemented,  50, 0 },
+        {  88, 5,  3, complemented,  51, 0 },
+        {  89, 1,  2, complemented,  52, 0 },
+        {  89, 3,  3, complemented,  53, 0 },
+        {  89, 6,  3, complemented,  54, 0 },
+        {  90, 2,  3, complemented,  55, 0 },
+        {  90, 5,  1, complemented,  56, 0 },
+        {  90, 6,  1, complemented,  57, 0 },
+        {  91, 0,  1, complemented,  58, 0 },
+        {  91, 1,  1, complemented,  59, 0 },
+        {  91, 2,  1, bitOf,        75, 0 },
+        {  91, 3,  1, complemented,  60, 0 },
+        {  91, 4,  1, complemented,  61, 0 },
+        {  91, 5,  1, complemented,  62, 0 },
+        {  91, 6,  1, complemented,  63, 0 },
+        {  92, 0,  1, complemented,  64, 0 },
+        {  92, 1,  1, complemented,  65, 0 },
+        {  92, 2,  1, complemented,  66, 0 },
+        {  92, 3,  1, bitOf,       124, 3 },
+        {  92, 4,  1, complemented,  67, 0 },
+        {  92, 5,  1, complemented,  68, 0 },
+        {  92, 6,  1, bitOf,       124, 6 },
+        {  93, 0,  1, plain,       125, 0 },
+        {  93, 1,  3, plain,        69, 0 },
+        {  93, 4,  3, plain,        70, 0 },
+        {  94, 0,  3, plain,        71, 0 },
+        {  94, 3,  3, plain,        72, 0 },
+        {  94, 6,  4, constant,     73, 15 },
+        {  95, 3,  1, bitOf,        74, 1 },
+        {  95, 4,  1, bitOf,        74, 0 },
+        {  95, 5,  1, bitOf,        75, 1 },
+        {  95, 6,  1, reserved,      0, 0 },
+        // 96.0: 24 × 8 (expanded below)
+        { 123, 3,  2, plain,        76, 0 },
+        { 123, 5,  2, reserved,      0, 0 },
+        { 124, 0,  1, plain,        77, 0 },
+        { 124, 1,  1, plain,        78, 0 },
+        { 124, 2,  1, plain,        79, 0 },
+        { 124, 3,  1, reserved,      0, 0 },
+        { 124, 4,  5, plain,        80, 0 },
+        { 125, 2,  2, plain,        81, 0 },
+        { 125, 4,  1, plain,        82, 0 },
+        { 125, 5,  7, plain,        83, 0 },
+        { 126, 5,  1, reserved,      0, 0 },
+        { 126, 6,  5, plain,        84, 0 },
+        { 127, 4,  2, plain,        85, 0 },
+        { 127, 6,  1, plain,        86, 0 },
+        { 128, 0,  7, plain,        87, 0 },
+        { 129, 0,  1, reserved,      0, 0 },
+        { 129, 1,  5, plain,        88, 0 },
+        { 129, 6,  2, plain,        89, 0 },
+        { 130, 1,  1, plain,        90, 0 },
+        { 130, 2,  7, plain,        91, 0 },
+        { 131, 2,  1, reserved,      0, 0 },
+        { 131, 3,  4, plain,        92, 0 },
+        { 132, 0,  3, reserved,      0, 0 },
+        { 132, 3,  1, plain,        93, 0 },
+        { 132, 4,  7, plain,        94, 0 },
+        { 133, 4,  1, plain,       114, 0 },
+        { 133, 5,  7, plain,        95, 0 },
+        { 134, 5,  1, reserved,      0, 0 },
+        { 134, 6,  3, plain,        96, 0 },
+        { 135, 2,  3, plain,        97, 0 },
+        { 135, 5,  2, reserved,      0, 0 },
+        { 136, 0,  6, plain,        98, 0 },
+        { 136, 6,  4, reserved,      0, 0 },
+        { 137, 3,  7, plain,        99, 0 },
+        { 138, 3,  7, plain,       109, 0 },
+        { 139, 3,  6, plain,       100, 0 },
+        { 140, 2,  4, reserved,      0, 0 },
+        { 140, 6,  7, plain,       101, 0 },
+        { 141, 6,  7, plain,       110, 0 },
+        { 142, 6,  1, reserved,      0, 0 },
+        };
+
+        // 20.4: values 17 to 45, 16 bits each, one after the other.
+        for (int k = 0; k < 29; ++k)
+            rows.push_back ({ (144 + 16 * k) / 7, (144 + 16 * k) % 7, 16, plain, 17 + k, 0 });
+
+        // 96.0: the 24 name characters, 8 bits each from stream position 672; character 11 has
+        // 7 bits and the eighth position is a flag that always goes out as 1.
+        for (int k = 0; k < 24; ++k)
+        {
+            const auto p = 672 + 8 * k;
+
+            if (k == 11)
+            {
+                rows.push_back ({ p / 7, p % 7, 7, plain, 151 + k, 0 });
+                rows.push_back ({ (p + 7) / 7, (p + 7) % 7, 1, constant, -1, 1 });   // the flag
+            }
+            else
+            {
+                rows.push_back ({ p / 7, p % 7, 8, plain, 151 + k, 0 });
+            }
+        }
+
+        return rows;
+    }
+
+    // Values 74 and 75 hold both their bits, 124 both of its (8 + 64), 73 something the packer
+    // must not send (it always sends 15). Name characters 3 and 8 hold codes 156 and 254, which
+    // come back negative.
+    ProgramRecord fullRecord()
+    {
+        const std::pair<int, int> values[] = {
+        { 0, 54 }, { 1, 27 }, { 2, 1 }, { 3, 2 }, { 4, 52 }, { 5, 1 }, { 6, 58 }, { 7, 3 },
+        { 8, 32 }, { 9, 1 }, { 10, 15 }, { 11, 1 }, { 12, 24 }, { 13, 1 }, { 14, 62 }, { 15, 2 },
+        { 16, 16490 }, { 17, -19826 }, { 18, 13045 }, { 19, 6949 }, { 20, 7818 }, { 21, 3987 }, { 22, 2327 }, { 23, -11950 },
+        { 24, -25041 }, { 25, -31268 }, { 26, 19327 }, { 27, -15318 }, { 28, -23729 }, { 29, 15590 }, { 30, 13476 }, { 31, -27638 },
+        { 32, -31878 }, { 33, -13315 }, { 34, 27390 }, { 35, 32231 }, { 36, -8608 }, { 37, 2387 }, { 38, -27888 }, { 39, -15486 },
+        { 40, 24460 }, { 41, -12870 }, { 42, -32436 }, { 43, 11684 }, { 44, -30184 }, { 45, 30333 }, { 46, 2 }, { 47, 4 },
+        { 48, 5 }, { 49, 1 }, { 50, 6 }, { 51, 1 }, { 52, 2 }, { 53, 4 }, { 54, 3 }, { 55, 2 },
+        { 56, 1 }, { 57, 1 }, { 58, 1 }, { 59, 1 }, { 60, 1 }, { 61, 1 }, { 62, 1 }, { 63, 1 },
+        { 64, 1 }, { 65, 1 }, { 66, 1 }, { 67, 1 }, { 68, 1 }, { 69, 3 }, { 70, 4 }, { 71, 1 },
+        { 72, 5 }, { 73, 13 }, { 74, 3 }, { 75, 3 }, { 76, 3 }, { 77, 1 }, { 78, 1 }, { 79, 1 },
+        { 80, 11 }, { 81, 2 }, { 82, 1 }, { 83, 22 }, { 84, 31 }, { 85, 1 }, { 86, 1 }, { 87, 70 },
+        { 88, 17 }, { 89, 2 }, { 90, 1 }, { 91, 85 }, { 92, 8 }, { 93, 1 }, { 94, 68 }, { 95, 66 },
+        { 96, 7 }, { 97, 3 }, { 98, 33 }, { 99, 79 }, { 100, 38 }, { 101, 94 }, { 102, 9 }, { 103, 14 },
+        { 104, 5112 }, { 105, 50 }, { 106, 1 }, { 107, 1 }, { 108, 1 }, { 109, 36 }, { 110, 86 }, { 111, 7 },
+        { 112, 1 }, { 113, 1 }, { 114, 1 }, { 120, 1 }, { 121, 59 }, { 122, 108 }, { 123, 12 }, { 124, 72 },
+        { 125, 1 }, { 150, 29 }, { 151, 75 }, { 152, 120 }, { 153, 55 }, { 154, -100 }, { 155, 98 }, { 156, 81 },
+        { 157, 35 }, { 158, 109 }, { 159, -2 }, { 160, 40 }, { 161, 84 }, { 162, 118 }, { 163, 64 }, { 164, 82 },
+        { 165, 121 }, { 166, 37 }, { 167, 76 }, { 168, 119 }, { 169, 45 }, { 170, 72 }, { 171, 110 }, { 172, 61 },
+        { 173, 51 }, { 174, 74 },
+        };
+
+        ProgramRecord record;
+        for (const auto& [index, value] : values)
+            record.values[(size_t) index] = (juce::int16) value;
+
+        return record;
+    }
+
+    // What the synthesizer expects for fullRecord(), written out.
+    const Bytes fullRecordBytes = {
+        0x36, 0x37, 0x52, 0x55, 0x0F, 0x74, 0x13, 0x4C, 0x3E, 0x55, 0x01, 0x6A, 0x1F, 0x1D, 0x7E, 0x09,
+        0x32, 0x3F, 0x3B, 0x6C, 0x6C, 0x51, 0x6C, 0x7A, 0x32, 0x4A, 0x6C, 0x50, 0x68, 0x63, 0x64, 0x07,
+        0x17, 0x12, 0x48, 0x0A, 0x7D, 0x45, 0x27, 0x6E, 0x05, 0x7F, 0x2D, 0x52, 0x42, 0x78, 0x53, 0x51,
+        0x66, 0x79, 0x10, 0x25, 0x23, 0x01, 0x25, 0x3D, 0x03, 0x7B, 0x2F, 0x76, 0x2F, 0x6D, 0x79, 0x3E,
+        0x60, 0x3C, 0x4F, 0x4A, 0x00, 0x62, 0x24, 0x41, 0x43, 0x19, 0x7E, 0x52, 0x5B, 0x19, 0x53, 0x40,
+        0x24, 0x5B, 0x60, 0x50, 0x58, 0x4F, 0x5D, 0x26, 0x46, 0x1B, 0x16, 0x04, 0x48, 0x47, 0x69, 0x3F,
+        0x4B, 0x70, 0x5D, 0x61, 0x29, 0x2C, 0x54, 0x11, 0x6D, 0x7C, 0x23, 0x21, 0x65, 0x1E, 0x10, 0x29,
+        0x79, 0x4A, 0x30, 0x3A, 0x57, 0x05, 0x12, 0x37, 0x3D, 0x66, 0x28, 0x1A, 0x37, 0x59, 0x45, 0x5F,
+        0x46, 0x22, 0x57, 0x42, 0x48, 0x58, 0x50, 0x0F, 0x21, 0x78, 0x24, 0x32, 0x02, 0x2F, 0x2B,
+    };
+
+    /** The stream the documented layout gives for a record. */
+    Bytes streamFor (const std::vector<Row>& rows, const ProgramRecord& record)
+    {
+        Bytes bytes (PackedProgram::numBytes, 0);
+
+        for (const auto& row : rows)
+        {
+            const auto mask = (1u << row.width) - 1u;
+            const auto value = row.index >= 0 ? (juce::uint32) (juce::uint16) record.values[(size_t) row.index] : 0u;
+            juce::uint32 bits = 0;
+
+            switch (row.kind)
+            {
+                case RowKind::plain:        bits = value & mask; break;
+                case RowKind::complemented: bits = ~value & mask; break;
+                case RowKind::bitOf:        bits = (value >> row.extra) & 1u; break;
+                case RowKind::constant:   bits = (juce::uint32) row.extra; break;
+                case RowKind::reserved:     bits = 0; break;
+            }
+
+            for (int i = 0; i < row.width; ++i)
+            {
+                const auto p = row.byte * 7 + row.bit + i;
+                bytes[(size_t) (p / 7)] = (juce::uint8) (bytes[(size_t) (p / 7)] | (((bits >> i) & 1u) << (p % 7)));
+            }
+        }
+
+        return bytes;
+    }
+}
+
+TEST (PackedProgram, AFullRecordPacksToTheDocumentedBytesAndBack)
+{
+    const auto rows = documentedLayout();
+    const auto record = fullRecord();
+
+    // The copy of the layout covers the 1001-bit stream once, and the record leaves no carried
+    // value at 0 (one-bit complemented switches that are on go out as 0 bits all the same).
+    std::vector<int> owners (PackedProgram::numBits, 0);
+    for (const auto& row : rows)
+        for (int p = row.byte * 7 + row.bit; p < row.byte * 7 + row.bit + row.width; ++p)
+            ++owners[(size_t) p];
+    ASSERT_EQ (owners, std::vector<int> (PackedProgram::numBits, 1));
+
+    const auto expected = streamFor (rows, record);
+    ASSERT_EQ (expected, fullRecordBytes);
+
+    for (const auto& row : rows)
+    {
+        if (row.kind != RowKind::reserved && row.kind != RowKind::constant)
+            EXPECT_NE (record.values[(size_t) row.index], 0) << "value " << row.index;
+    }
+
+    // Record to bytes: the 145-byte block holds the 143 bytes, then two bytes that carry nothing.
+    const auto block = packProgram (record.toArray());
+    ASSERT_EQ (block.getSize(), 145u);
+    const auto* packed = static_cast<const juce::uint8*> (block.getData());
+    const Bytes first143 (packed, packed + PackedProgram::numBytes);
+
+    for (size_t i = 0; i < first143.size(); ++i)
+        EXPECT_EQ ((int) first143[i], (int) fullRecordBytes[i]) << "byte " << i;
+
+    EXPECT_EQ (block[143], 0);
+    EXPECT_EQ (block[144], 0);
+
+    // Bytes to record, from the 144 bytes a dump hands over (the packed program and its F7):
+    // every carried value comes back, 73 as the 15 it was sent as; the rest stay 0.
+    auto withEnd = fullRecordBytes;
+    withEnd.push_back (0xF7);
+    juce::Array<juce::int16> values;
+    unpackProgram (juce::Array<juce::uint8> (withEnd.data(), (int) withEnd.size()), values);
+    ASSERT_EQ (values.size(), 200);
+
+    auto expectedRecord = record;
+    expectedRecord.values[73] = 15;
+
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ (values[i], expectedRecord.values[(size_t) i]) << "value " << i;
+}
