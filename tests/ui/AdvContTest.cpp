@@ -186,7 +186,7 @@ TEST (AdvancedPanel, StepButtonAtItsMaximumAsksForItsMinimum)
 
 TEST (AdvancedPanel, PaintsArtworkLabelsAndControls)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     AdvCont panel;
     panel.refresh (PanelTest::values ({ { 37, 60 << 8 }, { 38, 90 << 8 }, { 39, 160 << 8 }, { 40, 80 << 8 },
                                         { 41, 5 << 8 }, { 42, 120 << 8 }, { 43, 220 << 8 }, { 44, 40 << 8 },

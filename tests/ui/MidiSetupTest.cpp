@@ -214,14 +214,14 @@ TEST (SetupDialogControl, HasNoClockOrLatency)
     DialogTest::clickButton (dialog.okButton);
     EXPECT_EQ (dialog.changeCode, 203);
 
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const auto image = DialogTest::paintOverBackdrop (dialog, "midi_setup_control");
     EXPECT_TRUE (DialogTest::hasDrawing (image, { 572, 180, 290, 24 }));
 }
 
 TEST_F (SetupDialog, PaintsPortsAndLamps)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     dialog.inputChoice = 2;
     dialog.outputChoice = 2;
     dialog.inputLamp = true;

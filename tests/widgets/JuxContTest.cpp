@@ -29,7 +29,7 @@ namespace
 
     class JuxContTest : public ::testing::Test
     {
-        JuxLookAndFeel::ScopedDefault look;
+        JuxLookAndFeel::SharedDefault look;
     };
 }
 
