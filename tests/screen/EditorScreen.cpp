@@ -12,6 +12,7 @@
 #include "KorbixAudioProcessorEditor.h"
 #include "MainComp.h"
 #include "TempHome.h"
+#include "WidgetChangeCode.h"
 
 #include "XErrorReport.h"
 #undef KeyPress
@@ -100,7 +101,7 @@ namespace
         return nullptr;
     }
 
-    constexpr int hostButtonId = 729, midiButtonId = 77, advancedButtonId = 103, writeButtonId = 969;
+    constexpr int hostButtonId = 729, midiButtonId = 77, advancedButtonId = 103, writeButtonId = 969, aboutButtonId = 968;
 
     void runAtSize (KorbixAudioProcessor& processor, int width, int height)
     {
@@ -174,6 +175,47 @@ namespace
         }
 
         check (main.isAdvancedShown(), size + ": the advanced panel is still shown");
+
+        // The rename box, opened from the write dialog's name band, and its Cancel.
+        main.showPanel (MainComp::writeDialogPanel, true, 0);
+        if (auto* write = main.getWriteDialog())
+        {
+            auto& display = write->getProgramDisplay();
+            display.changeCode = WidgetChangeCode::displayZone2;
+            display.sendSynchronousChangeMessage();
+            if (auto* rename = write->getRenameBox())
+            {
+                screenshot ("rename-" + size, window);
+                click (rename->getCancelButton());
+                check (waitFor ([write] { return ! write->isRenameOpen(); }, 1000), size + ": Cancel closes the rename box");
+            }
+            else
+            {
+                check (false, size + ": the name band opens the rename box");
+            }
+            main.showPanel (MainComp::writeDialogPanel, false, 0);
+            spin (100);
+        }
+
+        // A bank transmit's progress box, and its CANCEL.
+        main.requestPrograms (MainComp::transmitOneBank, 0);
+        if (auto* progress = main.getProgressBox())
+        {
+            screenshot ("progress-" + size, window);
+            click (progress->getCancelButton());
+            check (waitFor ([&main] { return main.getProgressBox() == nullptr; }, 1000) && ! hub.transferRunning.load(),
+                   size + ": CANCEL ends the transmit and closes its progress box");
+        }
+
+        // ABOUT, then a click on the box closes it.
+        pressTool (aboutButtonId);
+        check (waitFor ([&main] { return main.getAboutBox() != nullptr; }, 1000), size + ": ABOUT opens the About box");
+        if (auto* about = main.getAboutBox())
+        {
+            screenshot ("about-" + size, window);
+            click (*about);
+            check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 1000), size + ": a click closes the About box");
+        }
 
         // Closing the editor with the boxes open crashes nothing.
         main.showPanel (MainComp::writeDialogPanel, true, 0);
