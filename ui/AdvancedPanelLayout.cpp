@@ -120,7 +120,7 @@ namespace
         { "A CONTROL NO.",        831,  80, 120, 14, centred, legend },
         { "GATE DESTINATION",     831, 140, 120, 14, centred, legend },
         { "GATE CONTROL NO.",     831, 180, 120, 14, centred, legend },
-        { "DIRECTION",            831, 200, 120, 14, left, legend },
+        { "DIRECTION",            831, 220,  66, 14, left, legend },
         { "A LFO S&H",            831, 240, 120, 14, left, legend },
         { "GATE LFO",             831, 240, 124, 14, right, legend },
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "JuxLookAndFeel.h"
 #include "MainComp.h"
 
 class KorbixAudioProcessor;
@@ -29,6 +30,9 @@ public:
     static constexpr int minimumHeight = 100, maximumHeight = 739;
 
 private:
+    // The kit's "Arial" reaches text only through the process-wide default look-and-feel; it
+    // is held before any child exists and released after the last one is gone.
+    JuxLookAndFeel::SharedDefault kitLook;
     KorbixAudioProcessor& korbixProcessor;
     juce::ComponentBoundsConstrainer sizeLimits;
     juce::TooltipWindow tooltipWindow;

@@ -68,12 +68,15 @@ void MIDI_Setup::layout (int width, int height)
 {
     boxWidth = 400;
     boxX = (width - boxWidth) / 2;
-    boxY = 120;
+    boxHeight = variant == KorbixVariant::main ? mainBoxHeight : controlBoxHeight;
+
+    // The dialog lies 23 pixels down in the editor: in a low editor the box moves up so that
+    // its bottom, with the OK button, stays on screen.
+    boxY = juce::jmax (0, juce::jmin (120, height - 23 - boxHeight));
 
     if (variant == KorbixVariant::main)
     {
-        boxHeight = mainBoxHeight;
-        clockSwitch->setBounds (boxX + 28, 345, 300, 18);
+        clockSwitch->setBounds (boxX + 28, boxY + 225, 300, 18);
         statusLabel.setBounds (boxX, boxY + 10, 400, 14);
         clockModeField->setBounds (boxX + 150, boxY + 198, 150, 32);
         okButton.setBounds (boxX + 326, boxY + boxHeight - 30, 50, 18);
@@ -91,8 +94,7 @@ void MIDI_Setup::layout (int width, int height)
     }
     else
     {
-        boxHeight = controlBoxHeight;
-        statusLabel.setBounds (boxX, 130, 400, 14);
+        statusLabel.setBounds (boxX, boxY + 10, 400, 14);
         okButton.setBounds (boxX + 326, boxY + 240, 50, 18);
     }
 

@@ -102,7 +102,6 @@ void MainComp::createChildren()
 
     keyboard = std::make_unique<KeyBrd>();
     addChildComponent (*keyboard);
-    keyboard->setAlwaysOnTop (true);
     keyboard->addChangeListener (this);
     keyboard->piano.addChangeListener (this);
     keyboard->modWheel.addChangeListener (this);
@@ -145,6 +144,31 @@ void MainComp::connectChildren()
     advanced->filterEnvelope.addChangeListener (this);
     advanced->volumeEnvelope.addChangeListener (this);
     frontPanel->programDisplay.addChangeListener (this);
+}
+
+void MainComp::showOverlay (juce::Component& overlay)
+{
+    if (overlay.getParentComponent() == nullptr)
+        addChildComponent (overlay);
+
+    jassert (isParentOf (&overlay));
+
+    for (auto* c = &overlay; c != nullptr && c != this; c = c->getParentComponent())
+    {
+        c->setAlwaysOnTop (true);
+        c->toFront (false);
+    }
+
+    overlay.setVisible (true);
+}
+
+void MainComp::stackPanels()
+{
+    // toFront keeps a component that is not always on top below those that are: the overlays.
+    keyboard->toFront (false);
+
+    if (advancedShown)
+        advanced->toFront (false);
 }
 
 void MainComp::retire (std::unique_ptr<juce::Component> component)
@@ -192,8 +216,6 @@ void MainComp::updateLayout()
         if (advancedShown)
         {
             frontPanel->setVisible (false);
-            advanced->setAlwaysOnTop (false);
-            advanced->setAlwaysOnTop (true);
             advanced->setBounds (juce::jmax (0, (w - AdvCont::panelWidth) / 2), panelTop, AdvCont::panelWidth, panelHeight);
             advanced->setVisible (true);
         }
@@ -210,6 +232,8 @@ void MainComp::updateLayout()
         keyboard->setPosition (x);
         keyboard->setScale (scale);
     }
+
+    stackPanels();
 
     for (auto* dialog : { static_cast<juce::Component*> (writeDialog.get()),
                           static_cast<juce::Component*> (hub.hostSlotSelection.load() ? hostSlotDialog.get() : nullptr),
@@ -232,19 +256,17 @@ void MainComp::showPanel (int panelId, bool show, int arg)
                 writeDialog = std::make_unique<WriteSnd> (hub.currentBank.load(), hub.currentProgram.load(),
                                                           hostBank.getEditName(), editCategory());
                 writeDialog->setBounds (0, panelTop, w, panelHeight);
-                addChildComponent (*writeDialog);
 
                 for (int i = 0; i < juce::jmin (WriteSnd::numBanks, bankCount()); ++i)
                     if (auto* target = writeDialog->getSlotGrid().getBank (i))
                         if (auto* source = hub.getBank (i))
                             target->setBankData (source->getBankData());
 
-                writeDialog->toFront (false);
                 writeDialog->addChangeListener (this);
                 writeDialog->getOkButton().addChangeListener (this);
                 writeDialog->getCancelButton().addChangeListener (this);
                 writeDialog->getProgramDisplay().addChangeListener (this);
-                writeDialog->setVisible (true);
+                showOverlay (*writeDialog);
                 updateLayout();
             }
             else
@@ -261,9 +283,8 @@ void MainComp::showPanel (int panelId, bool show, int arg)
 
                 aboutBox = std::make_unique<AboutPanel> (versionText, arg);
                 aboutBox->setBounds (0, 0, w, h);
-                addAndMakeVisible (*aboutBox);
-                aboutBox->setAlwaysOnTop (true);
                 aboutBox->addChangeListener (this);
+                showOverlay (*aboutBox);
                 aboutBox->enterModalState (true);
             }
             else
@@ -309,8 +330,6 @@ void MainComp::showPanel (int panelId, bool show, int arg)
 
         case keyboardPanel:
             keyboardShown = show;
-            keyboard->setAlwaysOnTop (false);
-            keyboard->setAlwaysOnTop (true);
             keyboard->setVisible (show);
             updateLayout();
             break;
@@ -334,10 +353,9 @@ void MainComp::showPanel (int panelId, bool show, int arg)
                     retire (hostSlotDialog);
 
                 hostSlotDialog = std::make_unique<UpdHostCont> (arg, hub.getHostBank().getProgramName (arg), w, h);
-                addAndMakeVisible (*hostSlotDialog);
-                hostSlotDialog->toFront (false);
                 hostSlotDialog->getOkButton().addChangeListener (this);
                 hostSlotDialog->getCancelButton().addChangeListener (this);
+                showOverlay (*hostSlotDialog);
                 hostSlotDialog->enterModalState (true);
             }
             break;
@@ -355,7 +373,7 @@ void MainComp::showMidiSetup (bool show)
             retire (midiSetup);
 
         midiSetup = std::make_unique<MIDI_Setup> (variant);
-        addAndMakeVisible (*midiSetup);
+        addChildComponent (*midiSetup);
         midiSetup->addChangeListener (this);
         midiSetup->setBounds (20, 32, 400, 220);
 
@@ -372,8 +390,8 @@ void MainComp::showMidiSetup (bool show)
         if (midiSetup->clockSwitch != nullptr)
             midiSetup->clockSwitch->setState (hub.clockOutput.load());
 
-        midiSetup->toFront (false);
         midiSetup->layout (getWidth(), getHeight());
+        showOverlay (*midiSetup);
 
         if (auto* latency = midiSetup->latencyPanel.get())
         {
@@ -400,10 +418,8 @@ void MainComp::showScanPanel (bool show)
             retire (scanDialog);
 
         scanDialog = std::make_unique<MIDI_scan> (hub);
-        addChildComponent (*scanDialog);
         scanDialog->addChangeListener (this);
-        scanDialog->setAlwaysOnTop (true);
-        scanDialog->setVisible (true);
+        showOverlay (*scanDialog);
     }
     else
     {

@@ -72,6 +72,17 @@ public:
     void showMidiSetup (bool show);
     void showScanPanel (bool show);
 
+    /** Every overlay is shown through here: the dialogs and boxes that cover the editor (host
+        program slot, write, rename, MIDI set-up, progress, About, message, scan). The overlay
+        is added as a child if it has no parent yet, or else must lie inside this component
+        (the rename box inside the write dialog); it and every ancestor up to this component
+        are kept above their siblings and brought to the front, and it is made visible.
+
+        Overlays are the only children kept always on top: the panels and the keyboard strip
+        are stacked among themselves below them (stackPanels), so no layout or panel switch can
+        lift a panel above an open overlay. A newer overlay lies above an older one. */
+    void showOverlay (juce::Component& overlay);
+
     /** Closes the host program slot dialog; a slot of 0 or more first stores the edit buffer
         as that host program. */
     void closeHostUpdate (int slot);
@@ -279,6 +290,10 @@ public:
 
 private:
     void createChildren();
+
+    /** The panel layer's order, always below every overlay: the front panel and bank manager,
+        above them the keyboard strip, and above that the advanced panel while it is shown. */
+    void stackPanels();
     void runMenu (const juce::PopupMenu& menu, juce::Component* attachTo, std::function<void (int)> onChosen);
     JuxBut* findToolButton (int id) const;
     void connectChildren();

@@ -29,8 +29,7 @@ void MainComp::openProgressBox (bool cancellable)
     }
 
     progressBox = std::make_unique<ProgBar> (getWidth(), getHeight());
-    addAndMakeVisible (*progressBox);
-    progressBox->setAlwaysOnTop (true);
+    showOverlay (*progressBox);
 
     if (cancellable)
         progressBox->getCancelButton().addChangeListener (this);

@@ -186,7 +186,11 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source == &display)
         {
             if (display.changeCode == WidgetChangeCode::displayZone2)
+            {
                 writeDialog->openRename (display.getFullName());
+                if (auto* box = writeDialog->getRenameBox())
+                    showOverlay (*box);
+            }
             else if (display.changeCode == WidgetChangeCode::displayZone3)
                 showCategoryMenu (categoryForWriteDisplay, 0, 0);
             return;

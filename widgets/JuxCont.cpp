@@ -297,7 +297,9 @@ void JuxCont::paint (juce::Graphics& g)
     {
         case ControlKind::largeKnob:
             drawFrame (g, WidgetImage::knobStrip, frameIndex, { 0, 0, px (66), px (66) });
-            drawText (g, valueText, 11, { 0, px (30), px (w), px (h) }, juce::Justification::centred);
+            // The knob fills the control: the text sits on the bottom edge, inside the bounds,
+            // or its lower half is clipped away; a pixel is left for the glyphs' overshoot.
+            drawText (g, valueText, 11, { 0, px (30), px (w), px (h) - px (30) - 1 }, juce::Justification::centredBottom);
             break;
 
         case ControlKind::smallKnob:
@@ -327,8 +329,9 @@ void JuxCont::paint (juce::Graphics& g)
 
             if (index == 65)
             {
+                // The second line ends at the control's bottom edge, where it would be cut.
                 line (shownValue != 0 ? "HIGHPASS/" : "DUAL", 24);
-                line ("LOWPASS", 35);
+                drawText (g, "LOWPASS", 10, { 0, px (34), px (w), px (h) - px (34) - 1 }, juce::Justification::centredBottom);
             }
             else if (index == 66)
             {

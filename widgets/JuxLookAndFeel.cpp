@@ -50,16 +50,59 @@ juce::Typeface::Ptr JuxLookAndFeel::getTypefaceForFont (const juce::Font& font)
     return LookAndFeel_V4::getTypefaceForFont (font);
 }
 
-JuxLookAndFeel::ScopedDefault::ScopedDefault()
-    : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
+namespace
 {
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    juce::Typeface::clearTypefaceCache();
+    struct SharedDefaultState
+    {
+        int holds = 0;
+        std::unique_ptr<JuxLookAndFeel> lookAndFeel;
+        juce::WeakReference<juce::LookAndFeel> previous;
+    };
+
+    SharedDefaultState& sharedDefaultState()
+    {
+        static SharedDefaultState state;
+        return state;
+    }
 }
 
-JuxLookAndFeel::ScopedDefault::~ScopedDefault()
+JuxLookAndFeel::SharedDefault::SharedDefault()
 {
-    // A previous default that has gone meanwhile leaves the framework's own default in place.
-    juce::LookAndFeel::setDefaultLookAndFeel (previous.get());
-    juce::Typeface::clearTypefaceCache();
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& state = sharedDefaultState();
+
+    if (state.holds++ == 0)
+    {
+        state.previous = &juce::LookAndFeel::getDefaultLookAndFeel();
+        state.lookAndFeel = std::make_unique<JuxLookAndFeel>();
+        juce::LookAndFeel::setDefaultLookAndFeel (state.lookAndFeel.get());
+        juce::Typeface::clearTypefaceCache();
+    }
+}
+
+JuxLookAndFeel::SharedDefault::~SharedDefault()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& state = sharedDefaultState();
+    jassert (state.holds > 0);
+
+    if (--state.holds == 0)
+    {
+        if (&juce::LookAndFeel::getDefaultLookAndFeel() == state.lookAndFeel.get())
+            juce::LookAndFeel::setDefaultLookAndFeel (state.previous.get());
+
+        state.lookAndFeel.reset();
+        state.previous = nullptr;
+        juce::Typeface::clearTypefaceCache();
+    }
+}
+
+JuxLookAndFeel& JuxLookAndFeel::SharedDefault::get() const noexcept
+{
+    return *sharedDefaultState().lookAndFeel;
+}
+
+int JuxLookAndFeel::SharedDefault::getHoldCount() noexcept
+{
+    return sharedDefaultState().holds;
 }

@@ -495,7 +495,7 @@ namespace
                 folder = TempHome::get();
             folder.createDirectory();
 
-            look = std::make_unique<JuxLookAndFeel::ScopedDefault>();
+            look = std::make_unique<JuxLookAndFeel::SharedDefault>();
             window = std::make_unique<GalleryWindow> (folder);
         }
 
@@ -506,7 +506,7 @@ namespace
         }
 
     private:
-        std::unique_ptr<JuxLookAndFeel::ScopedDefault> look;
+        std::unique_ptr<JuxLookAndFeel::SharedDefault> look;
         std::unique_ptr<GalleryWindow> window;
     };
 }

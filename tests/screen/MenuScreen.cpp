@@ -5,7 +5,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <iostream>
-#include "JuxLookAndFeel.h"
 #include "KorbixAudioProcessor.h"
 #include "KorbixAudioProcessorEditor.h"
 #include "MainComp.h"
@@ -203,7 +202,6 @@ int main (int, char**)
     {
         juce::ScopedJuceInitialiser_GUI framework;
         XSetErrorHandler (reportXError);
-        JuxLookAndFeel::ScopedDefault look;
         run();
         juce::PopupMenu::dismissAllActiveMenus();
         spin (200);

@@ -229,7 +229,7 @@ TEST (AdvancedPanel, StepButtonAtItsMaximumAsksForItsMinimum)
 
 TEST (AdvancedPanel, PaintsArtworkLabelsAndControls)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     AdvCont panel;
     panel.refresh (PanelTest::values ({ { 37, 60 << 8 }, { 38, 90 << 8 }, { 39, 160 << 8 }, { 40, 80 << 8 },
                                         { 41, 5 << 8 }, { 42, 120 << 8 }, { 43, 220 << 8 }, { 44, 40 << 8 },
@@ -254,4 +254,27 @@ TEST (AdvancedPanel, PaintsArtworkLabelsAndControls)
     // Engraved separators: the dark line and its light twin below.
     EXPECT_EQ (image.getPixelAt (500, 36), juce::Colour (0xff373737));
     EXPECT_EQ (image.getPixelAt (500, 37), juce::Colour (0xff242424));
+}
+
+// A legend that a control covers cannot be read: no painted text lies under a shown control.
+TEST (AdvancedPanel, NoLegendLiesUnderAControl)
+{
+    JuxLookAndFeel::SharedDefault look;
+    AdvCont panel;
+
+    for (const auto& label : AdvancedPanelLayout::labels())
+    {
+        // Where the text itself is drawn: its width placed in the label's box as justified.
+        const juce::Font font ("Arial", label.isTitle ? 16.0f : 12.0f, label.isTitle ? juce::Font::bold : juce::Font::plain);
+        const juce::Rectangle<int> box (label.x, label.y, label.w, label.h);
+        const auto textWidth = juce::jmin (label.w, (int) std::ceil (font.getStringWidthFloat (label.text)));
+        const auto area = juce::Justification (label.justification)
+                              .appliedToRectangle (juce::Rectangle<int> (textWidth, label.h), box);
+
+        for (int i = 0; i < AdvancedPanelLayout::numControls; ++i)
+            if (auto* control = panel.getControl (i); control != nullptr && control->isVisible()
+                                                       && control->getKind() != ControlKind::valueHolder)
+                EXPECT_FALSE (area.intersects (control->getBounds()))
+                    << label.text << " lies under control " << i << " at " << control->getBounds().toString();
+    }
 }

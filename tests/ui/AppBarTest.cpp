@@ -130,7 +130,7 @@ TEST (ToolBar, DragsAndTimerTicksAreReportedWithTheirCodes)
 
 TEST (ToolBar, BackgroundRepeatsBeyondItsWidthAndStatusIsClipped)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const auto background = WidgetImage::get (WidgetImage::toolBarBackground);
     ASSERT_TRUE (background.isValid());
 
@@ -174,7 +174,7 @@ TEST (ToolBar, BackgroundRepeatsBeyondItsWidthAndStatusIsClipped)
 
 TEST (ToolBar, StatusTextIsPaintedInWhite)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     AppBar bar;
     bar.setSize (1505, 23);
     bar.setStatusText ("OFF-LINE");

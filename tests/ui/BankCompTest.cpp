@@ -169,7 +169,7 @@ TEST_F (BankManager, LibraryButtonShowsTheBrowserOverThePanel)
 
 TEST_F (BankManager, PaintsItsBackgroundOnBlack)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     panel.getGrid().listPrograms (JuxGrid::modeBank, 0);
     const auto image = WidgetHarness::paint (panel);
 

@@ -21,7 +21,6 @@ namespace
         {
             auto& d = *dialog;
             addAndMakeVisible (d);
-            d.setAlwaysOnTop (true);
             if (modal)
                 d.enterModalState (true);
             dialogs.push_back (std::move (dialog));

@@ -243,7 +243,7 @@ TEST (EditorPanel, ScalingPlacesControlsDisplayLampAndReadOuts)
 
 TEST (EditorPanel, PaintsItsArtworkAndControlsAtBothScales)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     EditorPanel panel;
     panel.refresh (PanelTest::values ({ { 32, 180 << 8 }, { 45, 200 << 8 }, { 47, 2 }, { 61, 1 } }));
 

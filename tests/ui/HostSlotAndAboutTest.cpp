@@ -58,7 +58,7 @@ TEST (HostSlotDialog, ButtonsReachTheOwnerAndOtherClicksDoNothing)
 
 TEST (HostSlotDialog, Paints)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     UpdHostCont box (12, "Brass Pad", 1505, 739);
     const auto image = DialogTest::paintOverBackdrop (box, "host_slot_dialog");
 
@@ -112,7 +112,7 @@ TEST (AboutBox, CloseStopsTheTimer)
 
 TEST (AboutBox, PaintsItsArtworkUnscaled)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     AboutPanel about ("3.0.2", 0);
     EXPECT_EQ (about.getVersionText(), "3.0.2");
 

@@ -127,7 +127,7 @@ TEST (KeyboardStrip, PianoKeysReachTheOwnerAndTheStripStaysQuiet)
 
 TEST (KeyboardStrip, PaintsAtBothScales)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     KeyBrd strip;
     strip.setPosition (0);
     strip.velocityField.setValue (100, "100");

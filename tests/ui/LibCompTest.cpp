@@ -99,7 +99,7 @@ TEST_F (LibraryBrowser, SlotsGridLibraryAndCloseChangeNothing)
 
 TEST_F (LibraryBrowser, PaintsTheBankManagersBackground)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const auto image = WidgetHarness::paint (browser);
     const auto background = WidgetImage::get (WidgetImage::bankBackground);
     ASSERT_TRUE (background.isValid());

@@ -90,7 +90,10 @@ TEST_F (EditorLayoutTest, TheKeyboardStripHidesAndComesBack)
     m.handleToolButton (967);
     EXPECT_TRUE (m.isKeyboardShown());
     EXPECT_TRUE (m.getKeyboard().isVisible());
-    EXPECT_TRUE (m.getKeyboard().isAlwaysOnTop());
+    // Back above the front panel, which it overlaps below scale 1, and under no overlay.
+    auto& parent = *m.getKeyboard().getParentComponent();
+    EXPECT_GT (parent.getIndexOfChildComponent (&m.getKeyboard()), parent.getIndexOfChildComponent (&m.getFrontPanel()));
+    EXPECT_FALSE (m.getKeyboard().isAlwaysOnTop());
 }
 
 TEST_F (EditorLayoutTest, SizeLimitsAndTheSizeOfTheNextEditor)

@@ -123,7 +123,7 @@ TEST_F (ScanDialog, AClickStopsTheScan)
 
 TEST_F (ScanDialog, PaintsTheNoticeOnlyWhenNotConnected)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     scan->setSize (540, 100);
     auto image = DialogTest::paintOverBackdrop (*scan, "scan_idle");
     EXPECT_FALSE (DialogTest::hasDrawing (image, image.getBounds(), 0));

@@ -214,14 +214,14 @@ TEST (SetupDialogControl, HasNoClockOrLatency)
     DialogTest::clickButton (dialog.okButton);
     EXPECT_EQ (dialog.changeCode, 203);
 
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const auto image = DialogTest::paintOverBackdrop (dialog, "midi_setup_control");
     EXPECT_TRUE (DialogTest::hasDrawing (image, { 572, 180, 290, 24 }));
 }
 
 TEST_F (SetupDialog, PaintsPortsAndLamps)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     dialog.inputChoice = 2;
     dialog.outputChoice = 2;
     dialog.inputLamp = true;
@@ -237,4 +237,25 @@ TEST_F (SetupDialog, PaintsPortsAndLamps)
     EXPECT_TRUE (DialogTest::hasDrawing (image, { box.getX() + 24, box.getY() + 62, 200, 20 }));   // the port name
     EXPECT_TRUE (DialogTest::hasDrawing (image, { box.getX() + 20, box.getY() + 40, 120, 18 }));   // "MIDI In Port"
     EXPECT_TRUE (DialogTest::hasDrawing (image, { box.getX() + 58, 345, 120, 18 }));               // the clock caption
+}
+
+// In the lowest default editor the box moves up as a whole, so that it and its OK button stay
+// on screen (the dialog lies 23 pixels down in the editor); a taller editor keeps it at 120.
+TEST_F (SetupDialog, InALowEditorTheBoxStaysOnScreen)
+{
+    for (const auto variant : { KorbixVariant::main, KorbixVariant::control })
+        for (const auto height : { 480, 554, 739 })
+        {
+            SCOPED_TRACE (juce::String (height) + (variant == KorbixVariant::main ? " main" : " control"));
+            MIDI_Setup setup (variant);
+            setup.layout (978, height);
+            const auto box = setup.getBox();
+            EXPECT_LE (box.getBottom() + 23, height);
+            EXPECT_EQ (box.getY(), juce::jmin (120, height - 23 - box.getHeight()));
+            EXPECT_TRUE (box.contains (setup.okButton.getBounds()));
+            if (setup.clockSwitch != nullptr)
+                EXPECT_TRUE (box.contains (setup.clockSwitch->getBounds()));
+            if (setup.latencyPanel != nullptr)
+                EXPECT_TRUE (box.contains (setup.latencyPanel->getBounds()));
+        }
 }

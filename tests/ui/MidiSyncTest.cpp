@@ -150,7 +150,7 @@ TEST_F (LatencyPanel, ModeOneEditsTheUserDelayByRange)
 
 TEST_F (LatencyPanel, Paints)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     panel.setSize (320, 80);
     panel.setLatency (0, 0, 1, table);
     const auto image = DialogTest::paintOverBackdrop (panel, "latency_panel");

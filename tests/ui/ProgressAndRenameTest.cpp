@@ -51,7 +51,7 @@ TEST (ProgressBox, CancelReachesTheOwnerAndCloseHides)
 
 TEST (ProgressBox, PaintsTheDimmedAreaTrackAndBar)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     ProgBar box (1505, 739);
     box.setProgress (64, "C:17");
     const auto image = DialogTest::paintOverBackdrop (box, "progress_box");
@@ -105,7 +105,7 @@ TEST (RenameBox, FieldsHoldAtMostTwelveCharacters)
 
 TEST (RenameBox, Paints)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     RenameCnt box ("Warm Strings", "Layer 2");
     const auto image = DialogTest::paintOverBackdrop (box, "rename_box");
     EXPECT_TRUE (DialogTest::hasDrawing (image, { 0, 0, 120, 40 }));

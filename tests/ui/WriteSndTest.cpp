@@ -181,7 +181,7 @@ TEST (WriteDialogLifetime, DeletedWithTheRenameBoxOpen)
 
 TEST_F (WriteDialog, Paints)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     dialog.setBounds (0, 23, 1505, 444);
     auto image = DialogTest::paintOverBackdrop (dialog, "write_dialog");
     EXPECT_TRUE (DialogTest::hasDrawing (image, { 60, 16, 80, 60 }));      // the row captions

@@ -297,7 +297,7 @@ namespace
 
 TEST (EnvelPaint, DrawsBackgroundGridCurveAndOverlayAtBothScales)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
 
     for (auto s : { 1.0f, 0.65f })
     {
@@ -337,7 +337,7 @@ TEST (EnvelPaint, DrawsBackgroundGridCurveAndOverlayAtBothScales)
 
 TEST (EnvelPaint, TheReadOutIsDrawnBesideThePointerWhileShown)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     Envel envelope;
     envelope.setSize (288, 107);
     MouseDriver mouse (envelope);

@@ -6,7 +6,7 @@ TEST (KitFont, ArialResolvesToTheEmbeddedFaceRegularAndBold)
     ASSERT_NE (JuxLookAndFeel::getArialTypeface (false), nullptr);
     ASSERT_NE (JuxLookAndFeel::getArialTypeface (true), nullptr);
 
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const juce::Font regular ("Arial", 13.0f, juce::Font::plain);
     const juce::Font bold ("Arial", 13.0f, juce::Font::bold);
 
@@ -22,7 +22,7 @@ TEST (KitFont, ArialResolvesToTheEmbeddedFaceRegularAndBold)
 // The embedded face has the metrics of the face the layouts were designed with.
 TEST (KitFont, LaysOutWithArialMetrics)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const juce::Font font ("Arial", 100.0f, juce::Font::plain);
 
     // The framework's font height is ascent plus descent, 1.117 em for the design face; its
@@ -34,7 +34,7 @@ TEST (KitFont, LaysOutWithArialMetrics)
 
 TEST (KitFont, OtherTypefacesAreLeftToTheFramework)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const juce::Font mono (juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::plain);
     EXPECT_NE (mono.getTypefacePtr(), JuxLookAndFeel::getArialTypeface (false));
 }

@@ -25,7 +25,7 @@ namespace
 
     class JuxButTest : public ::testing::Test
     {
-        JuxLookAndFeel::ScopedDefault look;
+        JuxLookAndFeel::SharedDefault look;
     };
 
     juce::Image frameInto (WidgetImage::Id id, int frame, juce::Rectangle<int> dest, int w, int h)

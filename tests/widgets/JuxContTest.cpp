@@ -29,7 +29,7 @@ namespace
 
     class JuxContTest : public ::testing::Test
     {
-        JuxLookAndFeel::ScopedDefault look;
+        JuxLookAndFeel::SharedDefault look;
     };
 }
 
@@ -517,4 +517,67 @@ TEST_F (JuxContTest, FilterModeLookWritesTheValueTextOnlyForTheGateSwitch)
 
     EXPECT_TRUE (captionArea (67, ControlKind::filterModeSwitch, 70, 44, 1, "KB").isEmpty());
     EXPECT_TRUE (captionArea (65, ControlKind::filterModeSwitch, 70, 44, 1, "KB").isEmpty());
+}
+
+//==============================================================================
+namespace
+{
+    /** The rows (top, bottom) where two paintings of the same control differ: where its text is. */
+    juce::Range<int> rowsOfText (const juce::Image& withText, const juce::Image& without)
+    {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < withText.getHeight(); ++y)
+            for (int x = 0; x < withText.getWidth(); ++x)
+                if (withText.getPixelAt (x, y) != without.getPixelAt (x, y))
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+        return { top, bottom + 1 };
+    }
+}
+
+// Texts the control's own bounds would clip: the large knob's value (the knob fills the whole
+// 66 x 66 control) and the filter mode's second line. Whole text ends above the bottom row,
+// and is as tall as the digits or capitals of its font.
+TEST_F (JuxContTest, LargeKnobValueAndFilterModeCaptionAreNotCut)
+{
+    for (const auto scale : { 1.0f, WidgetScale::forEditorWidth (1128), WidgetScale::forEditorWidth (978) })
+    {
+        SCOPED_TRACE (scale);
+
+        JuxCont knob, bare;
+        for (auto* c : { &knob, &bare })
+        {
+            c->setup (17, {}, ControlKind::largeKnob, 17);
+            c->setRange (0, 255);
+            c->setDesignBounds (49, 82, 66, 66);
+            c->setScale (scale);
+        }
+        knob.setValue (155, "155");
+        bare.setValue (155, {});
+
+        const auto image = WidgetHarness::paint (knob);
+        const auto rows = rowsOfText (image, WidgetHarness::paint (bare));
+        EXPECT_LT (rows.getEnd(), image.getHeight()) << "the value text reaches the clipped bottom edge";
+        EXPECT_GE ((float) rows.getLength(), 7.0f * scale) << "the value text is cut";
+
+        // The filter mode's captions against the same switch with none (an index of no captions).
+        JuxCont mode, plain;
+        mode.setup (65, {}, ControlKind::filterModeSwitch, 65);
+        plain.setup (30, {}, ControlKind::filterModeSwitch, 65);
+        for (auto* c : { &mode, &plain })
+        {
+            c->setRange (0, 1);
+            c->setDesignBounds (1102, 398, 50, 44);
+            c->setScale (scale);
+            c->setValue (0, {});
+        }
+
+        const auto switchImage = WidgetHarness::paint (mode);
+        const auto captionRows = rowsOfText (switchImage, WidgetHarness::paint (plain));
+        EXPECT_LT (captionRows.getEnd(), switchImage.getHeight()) << "LOWPASS reaches the clipped bottom edge";
+        // Two lines of capitals, each about 0.7 of the 10-pixel font.
+        EXPECT_GE ((float) captionRows.getLength(), 16.0f * scale);
+    }
 }

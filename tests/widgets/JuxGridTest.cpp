@@ -59,7 +59,7 @@ namespace
             return WidgetHarness::paint (grid);
         }
 
-        JuxLookAndFeel::ScopedDefault look;
+        JuxLookAndFeel::SharedDefault look;
         JuxGrid grid;
         ChangeRecorder recorder { grid, [this] { return grid.changeCode; } };
         MouseDriver mouse { grid };
@@ -337,7 +337,7 @@ TEST_F (GridFixture, DoubleClickArrivesAfterTheSelection)
 
 TEST (JuxGrid, IsSafeBeforeItIsSetUp)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
 
     for (auto size : { juce::Rectangle<int>(), juce::Rectangle<int> (0, 0, 280, 325) })
     {
@@ -421,7 +421,7 @@ TEST_F (GridFixture, PaintsAtBothScales)
 
 TEST (JuxGridLib, SharesTheGridsBehaviourWithItsOwnLook)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     JuxGrid grid;
     JuxGridLib lib;
 

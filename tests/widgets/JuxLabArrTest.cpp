@@ -124,7 +124,7 @@ TEST_F (ReadOuts, AClickInsideSendsAPlainMessageButNotOnTheTopOrLeftEdge)
 
 TEST (ReadOutsPaint, NothingBeforeSetupOrWhileHidden)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     JuxLabArr row;
     row.setScale (1.0f);
 
@@ -142,7 +142,7 @@ TEST (ReadOutsPaint, NothingBeforeSetupOrWhileHidden)
 
 TEST (ReadOutsPaint, EachTextIsCentredInItsOwnColumnAtBothScales)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
 
     for (auto s : { 1.0f, 0.65f })
     {

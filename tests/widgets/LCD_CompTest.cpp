@@ -141,7 +141,7 @@ namespace
 
 TEST (ProgramDisplayPaint, TextsLandInTheirBoxesAtBothScales)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
 
     struct Field { const char* what; std::function<void (LCD_Comp&)> set; juce::Rectangle<float> box; juce::Colour ink; };
     const Field fields[] = {

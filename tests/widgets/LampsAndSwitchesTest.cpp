@@ -93,7 +93,7 @@ TEST (LampSwitch, OnlyTheLampZoneToggles)
 
 TEST (LampSwitch, PaintsTheLampOfItsStateAndTheCaption)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const auto strip = WidgetImage::get (WidgetImage::pinToggle);
     ASSERT_TRUE (strip.isValid());
 
@@ -178,7 +178,7 @@ TEST (CheckBox, PaintsThePictureOfItsState)
 
 TEST (CheckBox, CaptionIsDrawnInTheBoxUntilSetupAndThenByTheOwner)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
 
     auto inkRightOfBox = [] (const juce::Image& image, int x0, int y0)
     {

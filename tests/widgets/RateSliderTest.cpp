@@ -143,7 +143,7 @@ namespace
 // The track is black from 18 + trunc (0.164 x value) to its end; row 1 carries no text.
 TEST (SliderPaint, TheTrackIsBlackBeyondTheValue)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
 
     struct Case { int value; int firstBlack; };
     const Case cases[] = { { 0, 18 }, { 500, 100 }, { 999, 181 }, { 1000, 182 }, { 7, 19 } };
@@ -169,7 +169,7 @@ TEST (SliderPaint, TheTrackIsBlackBeyondTheValue)
 
 TEST (SliderPaint, PressedEndsAndTheValueText)
 {
-    JuxLookAndFeel::ScopedDefault look;
+    JuxLookAndFeel::SharedDefault look;
     const auto bar = WidgetImage::get (WidgetImage::rateSliderBar);
     const auto pressed = WidgetImage::get (WidgetImage::rateSliderPressed);
     ASSERT_TRUE (bar.isValid() && pressed.isValid());

@@ -1,0 +1,254 @@
+// The whole editor in a real window, clicked with the real mouse (see editor.cmake): the
+// processor makes its editor, which is put on the virtual display at the two extreme default
+// sizes, and xdotool presses the buttons a musician would press. Each press is judged by what
+// it does. Screenshots of each step land in the work folder.
+// Prints one "ok:" or "FAIL:" line per check; the exit code is the number of failures.
+//
+//     korbix_editor_screen <work folder>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <iostream>
+#include "KorbixAudioProcessor.h"
+#include "KorbixAudioProcessorEditor.h"
+#include "MainComp.h"
+#include "TempHome.h"
+#include "WidgetChangeCode.h"
+
+#include "XErrorReport.h"
+#undef KeyPress
+#undef KeyRelease
+
+namespace juce
+{
+    // The framework's own step of its message loop on Linux: dispatches one pending message.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    int failures = 0;
+    juce::File work;
+
+    void check (bool condition, const juce::String& what)
+    {
+        std::cout << (condition ? "ok: " : "FAIL: ") << what << std::endl;
+        if (! condition)
+            ++failures;
+    }
+
+    void spin (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+            juce::Thread::sleep (5);
+        }
+    }
+
+    bool waitFor (std::function<bool()> condition, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 20)
+        {
+            if (condition())
+                return true;
+            spin (20);
+        }
+        return condition();
+    }
+
+    /** Runs a tool to its end while the message loop goes on (the window must keep answering). */
+    bool runTool (const juce::StringArray& command)
+    {
+        juce::ChildProcess process;
+        if (! process.start (command, 0))
+            return false;
+
+        for (int waited = 0; process.isRunning() && waited < 10000; waited += 10)
+            spin (10);
+
+        return ! process.isRunning() && process.getExitCode() == 0;
+    }
+
+    /** A real click of the X server's pointer at a screen point. */
+    void click (juce::Point<int> p)
+    {
+        runTool ({ "xdotool", "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+        spin (60);
+        runTool ({ "xdotool", "click", "1" });
+        spin (150);
+    }
+
+    void click (juce::Component& target)
+    {
+        click (target.getScreenBounds().getCentre());
+    }
+
+    void screenshot (const juce::String& name, juce::Rectangle<int> area)
+    {
+        spin (150);
+        runTool ({ "import", "-window", "root", "-crop",
+                   juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                       + juce::String (area.getX()) + "+" + juce::String (area.getY()),
+                   work.getChildFile (name + ".png").getFullPathName() });
+    }
+
+    JuxBut* toolButton (MainComp& main, int id)
+    {
+        for (auto* b : main.getToolBar().toolButtons)
+            if (b->id == id)
+                return b;
+        return nullptr;
+    }
+
+    constexpr int hostButtonId = 729, midiButtonId = 77, advancedButtonId = 103, writeButtonId = 969, aboutButtonId = 968;
+
+    void runAtSize (KorbixAudioProcessor& processor, int width, int height)
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        auto& hub = processor.getState();
+        processor.editorWidth = width;
+        processor.editorHeight = height;
+
+        std::unique_ptr<KorbixAudioProcessorEditor> editor (dynamic_cast<KorbixAudioProcessorEditor*> (processor.createEditor()));
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setTopLeftPosition (0, 0);
+        editor->setVisible (true);
+        spin (400);
+        auto& main = editor->getMainComp();
+        const auto window = editor->getScreenBounds();
+        check (window.getWidth() == width && window.getHeight() == height, size + ": the window has its size");
+
+        if (auto* about = main.getAboutBox())
+        {
+            click (*about);
+            check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 1000), size + ": a click closes the About box");
+        }
+
+        screenshot ("front-" + size, window);
+
+        auto pressTool = [&] (int id) { if (auto* b = toolButton (main, id)) click (*b); };
+
+        pressTool (advancedButtonId);
+        check (waitFor ([&main] { return main.isAdvancedShown(); }, 1000), size + ": ADVANCED shows the advanced panel");
+        screenshot ("advanced-" + size, window);
+
+        // HOST, then its OK stores the edit program as the shown host program.
+        hub.getHostBank().setEditName ("Screen Test " + juce::String (width));
+        pressTool (hostButtonId);
+        auto* hostBox = main.getHostSlotDialog();
+        check (waitFor ([&main] { return main.getHostSlotDialog() != nullptr; }, 1000), size + ": HOST opens the host program slot box");
+        if ((hostBox = main.getHostSlotDialog()) != nullptr)
+        {
+            const auto slot = hostBox->getSlot();
+            screenshot ("host-" + size, window);
+            click (hostBox->getOkButton());
+            check (waitFor ([&main] { return main.getHostSlotDialog() == nullptr; }, 1000), size + ": OK closes the host program slot box");
+            check (hub.getHostBank().getProgramName (slot).trim() == "Screen Test " + juce::String (width),
+                   size + ": OK stored the edit program as host program " + juce::String (slot) + ": "
+                       + hub.getHostBank().getProgramName (slot).quoted());
+        }
+
+        // MIDI, then its OK.
+        pressTool (midiButtonId);
+        check (waitFor ([&main] { return main.getMidiSetup() != nullptr; }, 1000), size + ": MIDI opens the MIDI set-up dialog");
+        if (auto* setup = main.getMidiSetup())
+        {
+            screenshot ("midi-" + size, window);
+            click (setup->okButton);
+            check (waitFor ([&main] { return main.getMidiSetup() == nullptr; }, 1000), size + ": OK closes the MIDI set-up dialog");
+        }
+
+        // WRITE, then BANK H-XL lists bank H, then Cancel closes it with nothing written.
+        pressTool (writeButtonId);
+        check (waitFor ([&main] { return main.getWriteDialog() != nullptr; }, 1000), size + ": WRITE opens the write dialog");
+        if (auto* write = main.getWriteDialog())
+        {
+            const auto bankH = hub.getBank (7)->getBankData();
+            click (write->getBankButton (7));
+            check (waitFor ([write] { return write->getSlotGrid().getRowBank (0) == 7; }, 1000),
+                   size + ": BANK H-XL lists bank H in the write dialog");
+            screenshot ("write-" + size, window);
+            click (write->getCancelButton());
+            check (waitFor ([&main] { return main.getWriteDialog() == nullptr; }, 1000), size + ": Cancel closes the write dialog");
+            check (hub.getBank (7)->getBankData() == bankH, size + ": Cancel wrote nothing");
+        }
+
+        check (main.isAdvancedShown(), size + ": the advanced panel is still shown");
+
+        // The rename box, opened from the write dialog's name band, and its Cancel.
+        main.showPanel (MainComp::writeDialogPanel, true, 0);
+        if (auto* write = main.getWriteDialog())
+        {
+            auto& display = write->getProgramDisplay();
+            display.changeCode = WidgetChangeCode::displayZone2;
+            display.sendSynchronousChangeMessage();
+            if (auto* rename = write->getRenameBox())
+            {
+                screenshot ("rename-" + size, window);
+                click (rename->getCancelButton());
+                check (waitFor ([write] { return ! write->isRenameOpen(); }, 1000), size + ": Cancel closes the rename box");
+            }
+            else
+            {
+                check (false, size + ": the name band opens the rename box");
+            }
+            main.showPanel (MainComp::writeDialogPanel, false, 0);
+            spin (100);
+        }
+
+        // A bank transmit's progress box, and its CANCEL.
+        main.requestPrograms (MainComp::transmitOneBank, 0);
+        if (auto* progress = main.getProgressBox())
+        {
+            screenshot ("progress-" + size, window);
+            click (progress->getCancelButton());
+            check (waitFor ([&main] { return main.getProgressBox() == nullptr; }, 1000) && ! hub.transferRunning.load(),
+                   size + ": CANCEL ends the transmit and closes its progress box");
+        }
+
+        // ABOUT, then a click on the box closes it.
+        pressTool (aboutButtonId);
+        check (waitFor ([&main] { return main.getAboutBox() != nullptr; }, 1000), size + ": ABOUT opens the About box");
+        if (auto* about = main.getAboutBox())
+        {
+            screenshot ("about-" + size, window);
+            click (*about);
+            check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 1000), size + ": a click closes the About box");
+        }
+
+        // Closing the editor with the boxes open crashes nothing.
+        main.showPanel (MainComp::writeDialogPanel, true, 0);
+        main.showMidiSetup (true);
+        main.showPanel (MainComp::hostSlotPanel, true, 3);
+        spin (200);
+        editor.reset();
+        spin (300);
+        check (! hub.hostSlotSelection.load(), size + ": closing with every box open leaves no slot selection");
+    }
+
+    void run()
+    {
+        KorbixAudioProcessor processor (KorbixVariant::main);
+        runAtSize (processor, 978, 480);
+        runAtSize (processor, 1505, 739);
+    }
+}
+
+int main (int argc, char** argv)
+{
+    TempHome::install();
+    work = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]) : TempHome::get();
+    work.createDirectory();
+
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+        XSetErrorHandler (reportXError);
+        run();
+        spin (200);
+    }
+
+    TempHome::get().deleteRecursively();
+    std::cout << (failures == 0 ? "all editor checks passed" : "editor checks failed") << std::endl;
+    return failures;
+}
