@@ -347,6 +347,28 @@ TEST (BankDataFile, OnlyAFileOfTheExactSizeIsRead)
 }
 
 //==============================================================================
+TEST (DamagedFiles, ByteOrderMarksWithNothingAfterThem)
+{
+    // Each reader meets these only as the whole file; under the address sanitizer a read past
+    // their last byte fails here.
+    TempHome::clear();
+    const auto scratch = TempHome::get().getChildFile ("scratch.dat");
+    FileMan fileMan (nullptr);
+
+    const juce::MemoryBlock inputs[] =
+    {
+        bytesOf ({ 0xEF, 0xBB, 0xBF }), bytesOf ({ 0xEF, 0xBB }), bytesOf ({ 0xFF, 0xFE }), bytesOf ({ 0xFE, 0xFF }),
+        bytesOf ({ 0xFF, 0xFE, 0x5E }), bytesOf ({ 0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF }), bytesOf ({ 0xEF, 0xBB, 0xBF, 0x0F, 0x10 }),
+    };
+
+    for (const auto& bytes : inputs)
+    {
+        const auto hex = juce::String::toHexString (bytes.getData(), (int) bytes.getSize()).toStdString();
+        EXPECT_TRUE (FileReaderProbe::run (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize(), scratch, fileMan)) << hex;
+        EXPECT_EQ (SettingsFile::readTextFile (scratch), "") << hex << ": fewer than six characters";
+    }
+}
+
 TEST (DamagedFiles, FixedSeedFuzzLoopOverEveryReader)
 {
     TempHome::clear();

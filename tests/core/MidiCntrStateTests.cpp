@@ -193,6 +193,9 @@ TEST_F (HubFixture, SettingsFileCases)
         { "not a settings text", "hello world, no marks", true, { { 0, "3.0.2" }, { 7, "1" } } },
         { "three entries", "^|a|^^|b|^^|c|^", false, { { 0, "a" }, { 1, "b" }, { 2, "c" }, { 3, "0" }, { 7, "0" }, { 41, "1" }, { 43, "0" }, { 59, "0" } } },
         { "92 entries", SettingsFile::joinSettings (ninetyTwo), false, { { 0, "v0" }, { 9, "v9" }, { 59, "v59" }, { 60, "0" }, { 91, "0" } } },
+        // Written by a text editor that marks UTF-8: the mark is not part of the text.
+        { "a byte-order mark alone", juce::String::charToString (0xfeff), true, { { 0, "3.0.2" } } },
+        { "a byte-order mark first", juce::String::charToString (0xfeff) + "^|a|^^|b|^^|c|^", false, { { 0, "a" }, { 2, "c" } } },
     };
 
     for (const auto& c : cases)
@@ -615,6 +618,7 @@ TEST_F (HubFixture, PortNameFileCases)
         { "two names", PortNamesFile::build ({ "Synth In", "Synth Out", "NONE" }), { "Synth In", "Synth Out", "NONE" }, false },
         { "two bytes", juce::MemoryBlock ("ab", 2), { "NONE", "NONE", "NONE" }, true },
         { "markers reversed", reversed, { "NONE", "NONE", "NONE" }, false },
+        { "a byte-order mark alone", juce::MemoryBlock ("\xef\xbb\xbf", 3), { "NONE", "NONE", "NONE" }, false },
     };
 
     for (const auto& c : cases)

@@ -211,6 +211,48 @@ TEST (FactoryBanks, EveryProgramIsPlayableNamedAndSorted)
     EXPECT_EQ (namesEverywhere.size(), (size_t) 13 * 128);
 }
 
+TEST (FactoryBanks, EveryNameReadsOnTwoLines)
+{
+    // The display, the program display and the slot grids show a name as two lines of 12
+    // characters, and menus show the same 24 characters in a row. So a name is two lines of words
+    // joined by single spaces, neither line starting with a space, and the first line ends in a
+    // space: no word runs over the break, and run together the lines stay separate words.
+    std::set<juce::String> spokenNames;
+    int checked = 0;
+
+    for (int t = 0; t < 8; ++t)
+    {
+        const auto table = FactoryBankTable::get (t);
+
+        for (int b = 0; b < banksOf (t); ++b)
+        {
+            if (isInitBank (t, b))
+                continue;
+
+            for (int j = 0; j < 128; ++j)
+            {
+                const auto name = nameOf (unpackFrame (table.getFrame (128 * b + j)));
+                const auto first = name.substring (0, 12), second = name.substring (12);
+                SCOPED_TRACE ("table " + std::to_string (t) + " bank " + std::to_string (b) + " program "
+                              + std::to_string (j) + " \"" + first.toStdString() + "|" + second.toStdString() + "\"");
+
+                EXPECT_FALSE (first.startsWithChar (' ')) << "the first line starts with a space";
+                EXPECT_FALSE (second.startsWithChar (' ')) << "the second line starts with a space or is empty";
+                EXPECT_TRUE (first.endsWithChar (' ')) << "a word runs over the line break";
+
+                for (auto& line : { first, second })
+                    EXPECT_FALSE (line.trimEnd().contains ("  ")) << "words on a line are apart by more than one space";
+
+                // Read aloud, no two names are the same, wherever they break.
+                EXPECT_TRUE (spokenNames.insert (first.trim() + " " + second.trim()).second) << "name repeated";
+                ++checked;
+            }
+        }
+    }
+
+    EXPECT_EQ (checked, 13 * 128);
+}
+
 TEST (FactoryBanks, DesignedProgramsSurviveThePackedForm)
 {
     // A value outside its field would come back cut or wrapped: every designed value must

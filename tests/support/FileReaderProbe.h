@@ -16,17 +16,29 @@ namespace FileReaderProbe
     {
         const juce::MemoryBlock bytes (data, size);
 
-        // The settings text, as reading the file would give it.
-        const auto text = juce::String::createStringFromData (data, (int) size);
-        const auto entries = SettingsFile::splitSettings (text);
-
-        for (const auto& entry : entries)
+        // The settings reader's rules: no entry holds a close mark, and any entry gives an integer.
+        const auto settingsAreSound = [] (const juce::String& text)
         {
-            if (entry.contains ("|^"))
-                return false;
+            for (const auto& entry : SettingsFile::splitSettings (text))
+            {
+                if (entry.contains ("|^"))
+                    return false;
 
-            SettingsFile::readInteger (entry);
-        }
+                SettingsFile::readInteger (entry);
+            }
+
+            return true;
+        };
+
+        // The settings text as reading the file gives it: File::loadFileAsString decodes the bytes
+        // from a stream's buffer, which ends in a zero. The framework's decoder reads one byte past
+        // a buffer that holds only a UTF-8 byte-order mark, so decoding the bytes in place would
+        // fail on a fault the plug-in never meets.
+        juce::MemoryOutputStream textStream;
+        textStream.write (data, size);
+
+        if (! settingsAreSound (textStream.toString()))
+            return false;
 
         // Port names: a read result must give two names, others must change nothing.
         juce::StringArray names { "in", "out", "NONE" };
@@ -63,7 +75,8 @@ namespace FileReaderProbe
                 return true;
         }
 
-        SettingsFile::readTextFile (scratch);
+        if (const auto text = SettingsFile::readTextFile (scratch); text.isNotEmpty() && ! settingsAreSound (text))
+            return false;
 
         juce::StringArray fromFile;
         PortNamesFile::parse (PortNamesFile::load (scratch), fromFile);

@@ -521,7 +521,7 @@ namespace
                 },
                 {
                     { "",        -1, [] (Patch&) {} },
-                    { "Electric", -1, [] (Patch& p) { p.waves (Triangle, Square, Triangle); } },
+                    { "Elec",    -1, [] (Patch& p) { p.waves (Triangle, Square, Triangle); } },
                     { "Twin",    -1, [] (Patch& p) { p.set (Osc3On, 1); p.set (Octave3, Oct8); p.detune (0, 4); } },
                 },
                 {
@@ -659,8 +659,8 @@ namespace
                 },
                 {
                     { "",        -1,     [] (Patch&) {} },
-                    { "Clocked", Motion, [] (Patch& p) { p.clockedFilter (6); } },
-                    { "Eighths", Motion, [] (Patch& p) { p.clockedFilter (12); } },
+                    { "16ths",   Motion, [] (Patch& p) { p.clockedFilter (6); } },
+                    { "8ths",    Motion, [] (Patch& p) { p.clockedFilter (12); } },
                     { "Triplet", Motion, [] (Patch& p) { p.clockedFilter (8); } },
                     { "Octave",  -1,     [] (Patch& p) { p.set (Osc2On, 1); p.set (Octave2, Oct4); } },
                     { "Random",  -1,     [] (Patch& p) { p.wheel (SrcSampleHold, DstFilter, 160); } },
@@ -744,7 +744,7 @@ namespace
                 {
                     { "Pluck",   -1, [] (Patch& p) { p.filterEnv (0, 70, 30, 50); p.ampEnv (0, 120, 40, 60); } },
                     { "Stab",    -1, [] (Patch& p) { p.filterEnv (0, 50, 0, 30); p.ampEnv (0, 80, 0, 40); } },
-                    { "Sustain", -1, [] (Patch& p) { p.filterEnv (0, 120, 160, 70); p.ampEnv (0, 60, 240, 70); } },
+                    { "Held",    -1, [] (Patch& p) { p.filterEnv (0, 120, 160, 70); p.ampEnv (0, 60, 240, 70); } },
                     { "Swell",   -1, [] (Patch& p) { p.filterEnv (130, 140, 180, 90); p.ampEnv (120, 60, 235, 100); } },
                     { "Bounce",  -1, [] (Patch& p) { p.filterEnv (0, 90, 60, 50); p.nudge (Resonance, 50); p.clockedFilter (12); } },
                 },
@@ -781,18 +781,18 @@ namespace
                     { "Hollow",   -1, [] (Patch& p) { p.waves (Square, Triangle, Square); p.filter (100, 60, 40); p.poles (2); } },
                 },
                 {
+                    { "",          -1, [] (Patch&) {} },
+                    { "Lead",      -1, [] (Patch& p) { p.set (MultiTrigger, 0); p.glide (50, 1); } },
+                    { "Pad",       -1, [] (Patch& p) { p.filterEnv (130, 160, 170, 150); p.ampEnv (140, 100, 225, 160); } },
+                    { "Pluck",     -1, [] (Patch& p) { p.filterEnv (0, 60, 20, 50); p.ampEnv (0, 110, 30, 60); } },
+                },
+                {
                     { "Octaves",     -1,        [] (Patch& p) { p.octaves (Oct8, Oct4, Oct16); } },
                     { "Two Octaves", -1,        [] (Patch& p) { p.octaves (Oct16, Oct4, Oct8); } },
                     { "Wide Stack",  -1,        [] (Patch& p) { p.octaves (Oct32, Oct8, Oct2); } },
                     { "Organ Stack", -1,        [] (Patch& p) { p.octaves (Oct8, Oct2, Oct4); } },
                     { "Harmonics",   Harmonics, [] (Patch& p) { p.octaves (Oct8, Oct2, Oct1); p.levels (200, 120, 90); } },
                     { "Sync Stack",  Harmonics, [] (Patch& p) { p.octaves (Oct8, Oct4, Oct2); p.set (Sync12, 1); p.knob (Osc2Freq, inTune + 25); } },
-                },
-                {
-                    { "",          -1, [] (Patch&) {} },
-                    { "Lead",      -1, [] (Patch& p) { p.set (MultiTrigger, 0); p.glide (50, 1); } },
-                    { "Pad",       -1, [] (Patch& p) { p.filterEnv (130, 160, 170, 150); p.ampEnv (140, 100, 225, 160); } },
-                    { "Pluck",     -1, [] (Patch& p) { p.filterEnv (0, 60, 20, 50); p.ampEnv (0, 110, 30, 60); } },
                 },
             }
         };
@@ -879,6 +879,34 @@ namespace
     }
 
     //==============================================================================
+    /** The name as the display shows it: two lines of 12 characters, broken only between two
+        options' words (an option such as "Organ Stack" stays on one line), the first line padded
+        with spaces (the init program reads "Preset      Default PROG"). The first line takes as
+        many options as fit and leaves at least one for the second. It also keeps its last
+        character a space, so that the name still reads as words where the 24 characters are
+        shown in a row (menus, the host's program list). Empty when the words cannot be laid out
+        so; such a combination is not used. */
+    juce::String layOutName (const juce::StringArray& words)
+    {
+        constexpr int lineLength = ProgramRecord::nameLength / 2;
+
+        for (int split = words.size() - 1; split >= 1; --split)
+        {
+            juce::StringArray first, second;
+            first.addArray (words, 0, split);
+            second.addArray (words, split);
+
+            const auto firstLine = first.joinIntoString (" ");
+            const auto secondLine = second.joinIntoString (" ");
+
+            if (firstLine.length() < lineLength && secondLine.length() <= lineLength)
+                return firstLine.paddedRight (' ', lineLength) + secondLine;
+        }
+
+        return {};
+    }
+
+    //==============================================================================
     /** Walks a family's combinations in a scattered order, so that neighbouring slots differ
         in more than one word, and never gives the same combination twice. */
     class FamilyCursor
@@ -926,9 +954,9 @@ namespace
                 if (*family.noun != 0)
                     words.add (family.noun);
 
-                const auto name = words.joinIntoString (" ");
+                const auto name = layOutName (words);
 
-                if (name.length() > ProgramRecord::nameLength || usedNames.count (name) != 0)
+                if (name.isEmpty() || usedNames.count (name) != 0)
                     continue;
 
                 usedNames.insert (name);

@@ -9,8 +9,8 @@
     Designs the factory programs and lays them out as the eight factory tables.
 
     Every program comes from a named recipe (a bass, a lead, a pad, ...) whose aspects each
-    contribute a word of the name and a change to the sound; every combination is used once,
-    so names never repeat. The design is fully deterministic: the same source always makes
+    contribute a word of the name and a change to the sound; every combination whose name fits
+    the two-line display is used once, so names never repeat. The design is fully deterministic: the same source always makes
     the same bytes, which is how the committed tables are checked.
 */
 namespace FactoryBankGenerator
@@ -18,7 +18,7 @@ namespace FactoryBankGenerator
     struct Program
     {
         ProgramRecord record;
-        juce::String name;   // at most 24 characters, printable ASCII
+        juce::String name;   // two display lines: characters 0-11 (space-padded) and 12 onwards; printable ASCII
         int category = 0;
     };
 
