@@ -29,6 +29,23 @@ public:
     /** The artwork's reference point in the editor's design pixels. */
     static constexpr int originX = 340, originY = 85;
 
+    /** How far below the reference point the lowest text (the notice line's box) ends. */
+    static constexpr int artworkBottom = 516;
+
+    /** Where each piece of the artwork lands in a box of a given height, in the box's pixels. */
+    struct Placement
+    {
+        juce::Point<int> origin;
+        juce::Rectangle<int> nameLogo, picture, title, version, notice, makerLogo, developedBy;
+    };
+
+    /** The artwork keeps its design place while it fits. In a lower box it moves up as a whole
+        so that the notice line ends at the box's bottom; the name logo moves up only until its
+        letters reach the top, its clear rim above them going off the box. The pieces keep their
+        design size either way.
+    */
+    Placement getPlacement() const;
+
     static const char* const noticeText;
 
 private:
@@ -36,6 +53,7 @@ private:
     juce::Image synthPicture;
     juce::String versionText;
     juce::Image makerLogo, synthNameLogo;
+    int nameLogoRim = 0;   // clear rows above the name logo's letters
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };

@@ -237,9 +237,15 @@ void MainComp::updateLayout()
 
     for (auto* dialog : { static_cast<juce::Component*> (writeDialog.get()),
                           static_cast<juce::Component*> (hub.hostSlotSelection.load() ? hostSlotDialog.get() : nullptr),
-                          static_cast<juce::Component*> (midiSetup.get()) })
+                          static_cast<juce::Component*> (aboutBox.get()),
+                          static_cast<juce::Component*> (progressBox.get()) })
         if (dialog != nullptr)
             dialog->setSize (w, h);
+
+    // The set-up box places itself for the editor's height, so it is laid out again rather
+    // than only resized.
+    if (midiSetup != nullptr)
+        midiSetup->layout (w, h);
 }
 
 //==============================================================================

@@ -30,6 +30,18 @@ ProgBar::ProgBar (int width, int height)
     setBounds (0, 0, width, height);
 }
 
+void ProgBar::resized()
+{
+    // The owner resizes the covered area with the editor: the box stays centred in it, so that
+    // the status text and CANCEL stay on screen in a smaller editor.
+    boxX = (getWidth() - designBoxWidth) / 2;
+    boxY = (getHeight() - designBoxHeight) / 2;
+    track.setTopLeftPosition (boxX, boxY);
+    bar.setTopLeftPosition (boxX, boxY);
+    statusLabel.setTopLeftPosition (boxX + 392, boxY);
+    cancelButton.setTopLeftPosition (boxX + 319, boxY + 40);
+}
+
 ProgBar::~ProgBar() = default;
 
 void ProgBar::setProgress (int value, const juce::String& text)

@@ -29,6 +29,7 @@ public:
     juce::Rectangle<int> getBoxBounds() const noexcept { return { boxX, boxY, boxWidth, boxHeight }; }
 
     void paint (juce::Graphics&) override;
+    void resized() override;
 
     static constexpr int minimum = 0, maximum = 127;
     static constexpr int pixelsPerStep = 3;

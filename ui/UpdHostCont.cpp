@@ -21,6 +21,17 @@ UpdHostCont::UpdHostCont (int slotNumber, const juce::String& name, int width, i
     setBounds (0, 0, width, height);
 }
 
+void UpdHostCont::resized()
+{
+    // The editor may be resized while the box is open: the box stays centred in it, so that a
+    // smaller editor does not leave its buttons and texts off screen.
+    boxX = (getWidth() - boxWidth) / 2;
+    boxY = (getHeight() - boxHeight) / 2;
+    slotLabel.setBounds (boxX, boxY + 50, boxWidth, 24);
+    okButton.setTopLeftPosition (boxX + 368, boxY + 164);
+    cancelButton.setTopLeftPosition (boxX + 280, boxY + 164);
+}
+
 UpdHostCont::~UpdHostCont() = default;
 
 juce::String UpdHostCont::makeLabelText (int slotNumber, const juce::String& name)

@@ -26,6 +26,7 @@ public:
     juce::Point<int> getBoxPosition() const noexcept { return { boxX, boxY }; }
 
     void paint (juce::Graphics&) override;
+    void resized() override;
 
     static constexpr int buttonId = 999;
     static constexpr int designBoxWidth = 500, designBoxHeight = 200;
