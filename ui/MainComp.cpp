@@ -414,7 +414,10 @@ void MainComp::showScanPanel (bool show)
 void MainComp::closeHostUpdate (int slot)
 {
     if (slot >= 0)
+    {
         hub.getHostBank().storeEditToProgram (slot);
+        hub.noteHostProgramsChanged();
+    }
 
     hub.hostSlotSelection = false;
 
