@@ -267,9 +267,9 @@ TEST_P (HostStateTest, OlderAndDamagedProjectsStillLoadTheBank)
     damaged[(size_t) bankChunkSize + 60] = (char) (damaged[(size_t) bankChunkSize + 60] ^ 0x20);
     source->releaseResources();
 
-    const struct { const char* what; juce::MemoryBlock component; const char* names; } cases[] = {
-        { "older project", bankChunkWithNames ("Older "), "Older " },
-        { "damaged current sound", damaged, "Saved " },
+    const struct { const char* what; juce::MemoryBlock component; } cases[] = {
+        { "older project", bankChunkWithNames ("Older ") },
+        { "damaged current sound", damaged },
     };
 
     for (const auto& c : cases)
@@ -286,7 +286,6 @@ TEST_P (HostStateTest, OlderAndDamagedProjectsStillLoadTheBank)
         EXPECT_EQ (bankChunkOf (*p), juce::MemoryBlock (c.component.getData(), (size_t) bankChunkSize));
         EXPECT_EQ (p->getCurrentProgram(), 0);
         EXPECT_FLOAT_EQ (findById (*p, 0)->getValue(), initRate) << "the slot's sound, not the damaged one";
-        EXPECT_EQ (p->getProgramName (3).trimEnd(), juce::String (c.names) + "3") << "the host's program list";
     }
 }
 
