@@ -49,8 +49,11 @@ KorbixAudioProcessor::KorbixAudioProcessor (KorbixVariant v)
 
     int userAreaWidth = designWidth;
 
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        userAreaWidth = display->userArea.getWidth();
+    // A host may construct the plug-in off the message thread, where asking for the displays
+    // is unsafe on Linux: the design size serves then.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            userAreaWidth = display->userArea.getWidth();
 
     const auto size = getDefaultEditorSize (userAreaWidth);
     editorWidth = size.x;
@@ -334,6 +337,11 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
 {
     if (source != &state.getHandler())
         return;
+
+    // Names come from the host bank, which a restore, a rename or a stored slot has changed:
+    // the host is told here, on the message thread, never from the thread that changed them.
+    if (state.takeHostProgramsChanged())
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 
     state.getHandler().takeChanges (dispatchIndices, dispatchValues);
 

@@ -58,11 +58,15 @@ public:
     */
     void changeProgramName (int index, const juce::String& newName) override;
 
-    /** The host bank as a HostBankChunk. */
+    /** The host bank as a HostBankChunk, followed by the current host program and the sound
+        being edited.
+    */
     void getStateInformation (juce::MemoryBlock&) override;
 
-    /** Restores a HostBankChunk and loads the current host program, so that a reopened project
-        sounds as it was saved; any other data is ignored.
+    /** Restores a HostBankChunk, then the host program and the sound that was being edited,
+        which goes to the synthesizer, so that a reopened project sounds as it was saved. A
+        chunk without them (an older project) or with them damaged loads the current host
+        program's slot instead. Any other data is ignored.
     */
     void setStateInformation (const void* data, int sizeInBytes) override;
 

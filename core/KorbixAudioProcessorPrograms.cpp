@@ -54,6 +54,7 @@ void KorbixAudioProcessor::changeProgramName (int index, const juce::String& new
     state.getHostBank().setProgramName (index, newName);
     state.hostProgramNumber = index;
     state.loadHostProgram();
+    state.noteHostProgramsChanged();
 }
 
 juce::Array<juce::uint8> KorbixAudioProcessor::takeHostProgramNotices()
@@ -67,15 +68,28 @@ juce::Array<juce::uint8> KorbixAudioProcessor::takeHostProgramNotices()
 //==============================================================================
 void KorbixAudioProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
-    HostBankChunk::append (state.getHostBank(), dest);
+    auto& bank = state.getHostBank();
+    HostBankChunk::append (bank, dest);
+
+    // The sound being edited need not be stored in any slot: it travels behind the bank.
+    HostBankChunk::appendCurrentSound ({ state.hostProgramNumber.load(),
+                                         ProgramRecord::fromArray (bank.getEditValues()) }, dest);
 }
 
 void KorbixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A VST3 host sends no program call after restoring the state: without loading the host
-    // program here, a reopened project would play whatever sound the synthesizer had.
-    if (HostBankChunk::restore (data, sizeInBytes, state.getHostBank()))
+    if (! HostBankChunk::restore (data, sizeInBytes, state.getHostBank()))
+        return;
+
+    // A VST3 host sends no program call after restoring the state, so the sound is restored
+    // here: the one being edited when the project was saved, or, from an older project that
+    // did not keep it, the current host program's slot.
+    if (const auto sound = HostBankChunk::readCurrentSound (data, sizeInBytes))
+        state.loadEditSound (sound->hostProgram, sound->editValues);
+    else
         state.loadHostProgram();
+
+    state.noteHostProgramsChanged();
 }
 
 void KorbixAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& dest)
@@ -92,5 +106,8 @@ void KorbixAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     auto& bank = state.getHostBank();
 
     if (HostProgramChunk::restore (data, sizeInBytes, bank, state.hostProgramNumber.load()))
+    {
         state.loadHostProgram();
+        state.noteHostProgramsChanged();
+    }
 }

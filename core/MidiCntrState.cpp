@@ -489,7 +489,11 @@ void MidiCntrState::selectOutputPort (int number)
     else if (number >= 1 && number <= names.size())
         setPortName (1, names[number - 1]);
 
-    // With number 0 an open output stays in use until the plug-in closes; only its name is dropped.
+    // Turning the output off must let go of the port: nothing more may leave it. Switching to
+    // another output closes the old one too, so that it is not held open unused.
+    if (ports->isOutputOpen())
+        ports->closeDevice (false, ports->getOutputIndex());
+
     if (number >= 1)
     {
         ports->updateDeviceList (false);

@@ -164,6 +164,21 @@ public:
     /** The current host program becomes the edit values and goes to the synthesizer as a PanelDump. */
     void loadHostProgram();
 
+    /** Makes hostProgram current with sound as the edit values, which go to the synthesizer as a
+        PanelDump: a sound that was being edited when a project was saved, not what its slot holds.
+        A program outside 0..127 changes nothing.
+    */
+    void loadEditSound (int hostProgram, const ProgramRecord& sound);
+
+    /** Notes that the host programs' names may have changed (a restored project, a rename, a
+        program stored into a host slot) and wakes the change listeners; any thread but the audio
+        thread. The processor takes the note on the message thread and tells the host.
+    */
+    void noteHostProgramsChanged();
+
+    /** True once after each noteHostProgramsChanged. */
+    bool takeHostProgramsChanged() noexcept  { return hostProgramsChanged.exchange (false); }
+
     /** The longest System Exclusive message kept while it is reassembled; longer ones are dropped. */
     static constexpr int maxSysexSize = 1024;
 
@@ -223,7 +238,9 @@ public:
     int findInputPort (const juce::String& name) const;
     int findOutputPort (const juce::String& name) const;
 
-    /** Chooses a port by its 1-based position in the current device list, 0 for none. */
+    /** Chooses a port by its 1-based position in the current device list, 0 for none. The port
+        open before is closed first, so that after 0 nothing more reaches it.
+    */
     void selectInputPort (int number);
     void selectOutputPort (int number);
 
@@ -289,8 +306,9 @@ public:
     */
     void processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth = true);
 
-    /** False for program changes, bank select and the synthesizer's panel controllers
-        (controllers 0 and 3..88), which the plug-in handles itself; true for everything else.
+    /** False for program changes, bank select (controllers 0 and 32) and the controllers that
+        carry the synthesizer's panel parameters, which the plug-in handles itself; true for
+        everything else, sustain and sostenuto included.
     */
     static bool shouldForwardToSynth (const juce::MidiMessage&) noexcept;
     static bool shouldForwardToSynth (const juce::uint8* data, int numBytes) noexcept;
@@ -364,6 +382,7 @@ public:
     PendingNoteQueue pendingMidi;
 
 private:
+    void sendEditSound();
     void initialise();
     void collectSysex (const juce::uint8* data, int numBytes, bool startsMessage);
     bool takeBankReceiveReply (int program, const juce::uint8* frame);
@@ -379,6 +398,7 @@ private:
 
     std::unique_ptr<MIDI_PORTS_Control> ports;
     juce::StringArray portNames;
+    std::atomic<bool> hostProgramsChanged { false };
 
     juce::Array<MidiCntrEventCode> eventQueue;
     std::unique_ptr<HandlerComp> handler;

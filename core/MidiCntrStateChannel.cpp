@@ -247,8 +247,12 @@ bool MidiCntrState::shouldForwardToSynth (const juce::uint8* data, int numBytes)
 
     if (kind == 0xb0 && numBytes >= 2)
     {
+        // Bank select is applied here, and the panel's controllers reach the synthesizer as
+        // host parameters; every other controller (sustain, sostenuto, the low halves of the
+        // mod wheel and breath controller, ...) is the host's to play.
         const auto controller = data[1] & 0x7f;
-        return controller == 1 || controller == 2 || controller >= 89;
+        return controller != 0 && controller != 32
+            && ! ParameterControllerMap::carriesPanelParameter (controller);
     }
 
     return true;

@@ -333,7 +333,21 @@ void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool 
 void MidiCntrState::loadHostProgram()
 {
     hostBank->loadProgramToEdit (hostProgramNumber.load());
+    sendEditSound();
+}
 
+void MidiCntrState::loadEditSound (int hostProgram, const ProgramRecord& sound)
+{
+    if (! BankBlock::isValidProgram (hostProgram))
+        return;
+
+    hostProgramNumber = hostProgram;
+    hostBank->setEditRecord (sound);
+    sendEditSound();
+}
+
+void MidiCntrState::sendEditSound()
+{
     touchControllerX = hostBank->getEditTouchXController();
     touchControllerY = hostBank->getEditTouchYController();
     touchControllerA = hostBank->getEditTouchAController();
@@ -343,4 +357,10 @@ void MidiCntrState::loadHostProgram()
         ports->sendSysex (hostBank->buildEditPanelDump (deviceByte.load()));
 
     queueEvent (MidiCntrEvent::EditBufferLoaded);
+}
+
+void MidiCntrState::noteHostProgramsChanged()
+{
+    hostProgramsChanged = true;
+    handler->sendChangeMessage();
 }

@@ -108,6 +108,13 @@ int ParameterControllerMap::getParameterForController (int controller) noexcept
     return noParameter;
 }
 
+bool ParameterControllerMap::carriesPanelParameter (int controller) noexcept
+{
+    return getParameterForController (controller) != noParameter
+        || getParameterForController (controller - lowHalfOffset) != noParameter
+        || findSingleByController (controller) != noParameter;
+}
+
 int ParameterControllerMap::getSingleController (int internalIndex) noexcept
 {
     if (auto* s = findSingle (internalIndex))

@@ -67,6 +67,12 @@ public:
     */
     static int getParameterForController (int controller) noexcept;
 
+    /** True when the controller carries a panel parameter: either half of a pair or a single
+        controller. Touch-surface numbers are the program's, not the map's, and count here only
+        when they are one of these.
+    */
+    static bool carriesPanelParameter (int controller) noexcept;
+
     /** The single controller of parameters 46 to 68; 0 for any other parameter. */
     static int getSingleController (int internalIndex) noexcept;
 

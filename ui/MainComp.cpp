@@ -436,7 +436,10 @@ void MainComp::showScanPanel (bool show)
 void MainComp::closeHostUpdate (int slot)
 {
     if (slot >= 0)
+    {
         hub.getHostBank().storeEditToProgram (slot);
+        hub.noteHostProgramsChanged();
+    }
 
     hub.hostSlotSelection = false;
 

@@ -4,6 +4,7 @@
 #include "HostBankChunk.h"
 #include "HostProgramChunk.h"
 #include "KorbixAudioProcessor.h"
+#include "PanelDump.h"
 #include "SimulatedSynth.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
@@ -48,6 +49,14 @@ juce::MemoryBlock bankChunk (const juce::MemoryBlock& bankData, const char* vers
     chunk.append (version, 10);
     chunk.append (bankData.getData(), bankData.getSize());
     return chunk;
+}
+
+constexpr size_t bankChunkSize = 51227;
+
+/** The bank chunk at the head of a saved state, without what follows it. */
+juce::MemoryBlock bankPartOf (const juce::MemoryBlock& state)
+{
+    return juce::MemoryBlock (state.getData(), juce::jmin (bankChunkSize, state.getSize()));
 }
 
 class HostProgramsTest : public ::testing::Test, protected SynthOnTestPorts
@@ -112,8 +121,10 @@ TEST_F (HostProgramsTest, AFreshPluginOffers128InitProgramsInItsBankChunk)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 
     const auto chunk = stateOf();
-    ASSERT_EQ (chunk.getSize(), 51227u);
+    ASSERT_GT (chunk.getSize(), bankChunkSize);
     EXPECT_EQ (juce::MemoryBlock (chunk.getData(), 27), textBytes ("StelvarPluginBankVersion100"));
+    EXPECT_EQ (juce::MemoryBlock (static_cast<const char*> (chunk.getData()) + bankChunkSize, 17), textBytes ("StelvarPluginEdit"))
+        << "the current sound follows the bank behind a tag of its own";
 
     AutoBank init (0);
     init.initBank();
@@ -147,7 +158,7 @@ TEST_F (HostProgramsTest, RestoringTheBankLoadsTheCurrentHostProgramIntoTheSynth
 
     juce::MemoryBlock expected = textBytes ("StelvarPluginBankVersion100");
     expected.append (bank.getData(), bank.getSize());
-    EXPECT_EQ (stateOf(), expected);
+    EXPECT_EQ (bankPartOf (stateOf()), expected);
 }
 
 TEST_F (HostProgramsTest, DamagedBankChunksChangeNothing)
@@ -196,7 +207,131 @@ TEST_F (HostProgramsTest, DamagedBankChunksChangeNothing)
     auto longer = good;
     longer.append ("x", 1);
     processor->setStateInformation (longer.getData(), (int) longer.getSize());
-    EXPECT_EQ (stateOf(), juce::MemoryBlock (good.getData(), 51227));
+    EXPECT_EQ (bankPartOf (stateOf()), juce::MemoryBlock (good.getData(), 51227));
+}
+
+// A project saved while a sound was being edited on host program 5, the edit not stored in any
+// slot, reopens on program 5 with that sound, and the synthesizer is sent that sound.
+TEST_F (HostProgramsTest, AReopenedProjectSoundsAsItWasSaved)
+{
+    hostBank().setBankData (distinctBank (4));
+    processor->setCurrentProgram (5);
+    processor->setParameter (0, 200.0f / 255.0f);   // "LFO Rate", not stored into the slot
+    hostBank().setEditValue (100, 0x0777);          // kept whole in the project, as edited
+
+    const auto edited = hostBank().getEditValues();
+    ASSERT_NE (edited, hostBank().getProgramValues (5));
+    const auto saved = stateOf();
+
+    // A new instance: it starts on program 0, as any instance does.
+    state().removeListener (&listener);
+    processor.reset();
+    processor = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+    selectSynthPorts (state());
+    state().addListener (&listener);
+    sentDumps();
+    takeEvents();
+
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (hostBank().getBankData(), distinctBank (4));
+    EXPECT_EQ (processor->getCurrentProgram(), 5);
+    EXPECT_EQ (hostBank().getEditValues(), edited);
+    EXPECT_NEAR (processor->getParameter (0), 200.0f / 255.0f, 1.0e-6f);
+    EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::EditBufferLoaded }));
+
+    // The synthesizer gets the edited sound as its current sound, once.
+    const auto dumps = sentDumps();
+    ASSERT_EQ (dumps.size(), 1u);
+    AutoBank received (0);
+    received.loadEditFromDump (AutoBank::ByteArray (static_cast<const juce::uint8*> (dumps[0].getData()), (int) dumps[0].getSize()));
+    EXPECT_EQ ((juce::uint16) received.getEditValue (17) >> 8, 200);
+
+    SimulatedSynth::Packed packed {};
+    std::memcpy (packed.data(), static_cast<const juce::uint8*> (dumps[0].getData()) + PanelDump::packedOffset, packed.size());
+    EXPECT_EQ (synth.getEditBuffer(), packed) << "the synthesizer took it as its current sound";
+
+    // Saved again unchanged, it gives the same state.
+    EXPECT_EQ (stateOf(), saved);
+}
+
+// What follows the bank is only taken when it is whole; otherwise the bank loads as from an
+// older project, and the current host program's slot is the sound.
+TEST_F (HostProgramsTest, ADamagedCurrentSoundStillLoadsTheBank)
+{
+    hostBank().setBankData (distinctBank (5));
+    processor->setCurrentProgram (9);
+    hostBank().setEditValue (40, 0x1111);
+    const auto saved = stateOf();
+    const auto tail = saved.getSize() - bankChunkSize;
+
+    const auto changed = [&] (size_t offset, char value)
+    {
+        auto copy = saved;
+        copy[bankChunkSize + offset] = value;
+        return copy;
+    };
+
+    const auto cut = [&] (size_t keep) { return juce::MemoryBlock (saved.getData(), bankChunkSize + keep); };
+
+    struct Case { const char* what; juce::MemoryBlock data; };
+    const Case cases[] = {
+        { "older project: the bank only",   cut (0) },
+        { "the tag cut short",              cut (10) },
+        { "cut inside the sound",           cut (tail - 5) },
+        { "last byte missing",              cut (tail - 1) },
+        { "another tag",                    changed (0, 'X') },
+        { "a byte of the sound changed",    changed (23 + 4 + 80, 0x55) },
+        { "the program number changed",     changed (23, 3) },
+        { "version 0",                      changed (17, 0) },
+        { "a length beyond the data",       changed (20, 0x7f) },
+        { "a length too short",             changed (19, 0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor->setCurrentProgram (2);
+        hostBank().setBankData (distinctBank (6));
+        sentDumps();
+        takeEvents();
+
+        processor->setStateInformation (c.data.getData(), (int) c.data.getSize());
+        EXPECT_EQ (hostBank().getBankData(), distinctBank (5));
+        EXPECT_EQ (processor->getCurrentProgram(), 2);
+        EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (2));
+
+        const auto dumps = sentDumps();
+        ASSERT_EQ (dumps.size(), 1u);
+        EXPECT_EQ (dumps[0], hostBank().buildPanelDump (2));
+    }
+
+    // A program number beyond 127 with a matching checksum is refused too.
+    {
+        auto outOfRange = saved;
+        auto* bytes = static_cast<juce::uint8*> (outOfRange.getData()) + bankChunkSize;
+        bytes[23] = 200;
+        juce::uint32 hash = 2166136261u;
+        for (size_t i = 0; i < 404; ++i)
+            hash = (hash ^ bytes[23 + i]) * 16777619u;
+        for (int i = 0; i < 4; ++i)
+            bytes[23 + 404 + i] = (juce::uint8) (hash >> (8 * i));
+
+        processor->setCurrentProgram (2);
+        processor->setStateInformation (outOfRange.getData(), (int) outOfRange.getSize());
+        EXPECT_EQ (processor->getCurrentProgram(), 2);
+        EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (2));
+    }
+
+    // Bytes after a whole sound (a later version's additions) are skipped.
+    {
+        auto longer = saved;
+        longer.append ("later", 5);
+        processor->setCurrentProgram (2);
+        processor->setStateInformation (longer.getData(), (int) longer.getSize());
+        EXPECT_EQ (processor->getCurrentProgram(), 9);
+        EXPECT_EQ (hostBank().getEditValue (40), 0x1111);
+    }
 }
 
 TEST_F (HostProgramsTest, TheProgramChunkCarriesTheEditedSound)

@@ -2,6 +2,7 @@
 // audio path, against in-process MIDI devices and the simulated synthesizer.
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <thread>
 #include "KorbixAudioProcessor.h"
 #include "MidiCntrEventCode.h"
@@ -26,11 +27,20 @@ struct HostRecorder : public juce::AudioProcessorListener
     };
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { calls.push_back ({ 'v', index, v }); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.programChanged)
+            return;
+
+        ++programChanges;
+        programChangeOffMessageThread |= ! juce::MessageManager::existsAndIsCurrentThread();
+    }
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { calls.push_back ({ 'b', index, 0.0f }); }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { calls.push_back ({ 'e', index, 0.0f }); }
 
     std::vector<Call> calls;
+    int programChanges = 0;
+    bool programChangeOffMessageThread = false;
 };
 
 std::ostream& operator<< (std::ostream& os, const HostRecorder::Call& c)
@@ -526,6 +536,57 @@ TEST_F (KorbixAudioProcessorTest, SampleRateCodesAndEditorSizes)
     EXPECT_EQ (p->getState().sampleRate.load(), 44100);
     EXPECT_EQ (p->getState().sampleRateCode.load(), 0);
     EXPECT_EQ (p->getLatencySamples(), 0);
+    teardown (*p);
+}
+
+// A host may construct the plug-in on a thread of its own, where asking for the displays is
+// unsafe: the processor is built there all the same, at the design size.
+TEST_F (KorbixAudioProcessorTest, ConstructedOffTheMessageThreadItTakesTheDesignSize)
+{
+    std::unique_ptr<KorbixAudioProcessor> p;
+    std::thread ([&p] { p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main); }).join();
+    ASSERT_NE (p, nullptr);
+
+    EXPECT_EQ (p->editorWidth, 1505);
+    EXPECT_EQ (p->editorHeight, 739);
+}
+
+// After a restored project, a rename or a replaced host program the host's program list is stale:
+// the host is told, later, on the message thread, whichever thread made the change.
+TEST_F (KorbixAudioProcessorTest, TheHostIsToldOfChangedProgramNamesOnTheMessageThread)
+{
+    auto p = makeProcessor();
+    runMessageLoop();
+
+    juce::MemoryBlock bankState, programState;
+    p->getStateInformation (bankState);
+    p->getCurrentProgramStateInformation (programState);
+
+    const struct { const char* what; std::function<void()> change; } cases[] = {
+        { "rename",           [&] { p->changeProgramName (3, "Renamed"); } },
+        { "restored project", [&] { p->setStateInformation (bankState.getData(), (int) bankState.getSize()); } },
+        { "restored program", [&] { p->setCurrentProgramStateInformation (programState.getData(), (int) programState.getSize()); } },
+        { "restored on the host's own thread",
+          [&] { std::thread ([&] { p->setStateInformation (bankState.getData(), (int) bankState.getSize()); }).join(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.programChanges = 0;
+        c.change();
+        EXPECT_EQ (host.programChanges, 0) << "never from inside the call";
+        runMessageLoop();
+        EXPECT_EQ (host.programChanges, 1);
+    }
+
+    EXPECT_FALSE (host.programChangeOffMessageThread);
+
+    // Damaged data changes nothing, and nothing is announced.
+    host.programChanges = 0;
+    p->setStateInformation ("junk", 4);
+    runMessageLoop();
+    EXPECT_EQ (host.programChanges, 0);
     teardown (*p);
 }
 

@@ -2,8 +2,10 @@
 // the editor, host parameters and notes towards the synthesizer, and one audio block of the
 // host's MIDI in both directions, on the virtual clock of the test devices.
 
+#include <set>
 #include <gtest/gtest.h>
 #include "MidiCntrState.h"
+#include "MIDI_PORTS_Control.h"
 #include "SimulatedSynth.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
@@ -286,10 +288,6 @@ TEST_F (HubChannelTest, ForwardingFilter)
 {
     const struct { juce::MidiMessage message; bool forwarded; } cases[] = {
         { msg (0x90, 60, 100), true }, { msg (0x80, 60, 0), true }, { msg (0x90, 60, 0), true },
-        { msg (0xB0, 0, 1), false }, { msg (0xB0, 1, 1), true }, { msg (0xB0, 2, 1), true },
-        { msg (0xB0, 3, 1), false }, { msg (0xB0, 31, 1), false }, { msg (0xB0, 32, 1), false },
-        { msg (0xB0, 33, 1), false }, { msg (0xB0, 64, 1), false }, { msg (0xB0, 88, 1), false },
-        { msg (0xB0, 89, 1), true }, { msg (0xB5, 123, 0), true }, { msg (0xB0, 127, 0), true },
         { msg (0xC0, 5), false }, { msg (0xCF, 5), false },
         { msg (0xA0, 60, 1), true }, { msg (0xD0, 1), true }, { msg (0xE0, 0, 64), true },
         { juce::MidiMessage::createSysExMessage ("\x04\x01", 2), true },
@@ -298,6 +296,73 @@ TEST_F (HubChannelTest, ForwardingFilter)
 
     for (const auto& c : cases)
         EXPECT_EQ (MidiCntrState::shouldForwardToSynth (c.message), c.forwarded) << c.message.getDescription();
+}
+
+// Which controllers the host may play on the synthesizer. Written out from the synthesizer's
+// controller list, not taken from the map: bank select is applied by the plug-in, and a
+// controller that carries a panel parameter reaches the synthesizer only as a host parameter.
+// Everything else goes through, the pedals and the low halves of wheel and breath included.
+TEST_F (HubChannelTest, ControllersForwardedToTheSynthesizer)
+{
+    std::set<int> blocked { 0, 32 };
+
+    // High / low halves of the 14-bit panel parameters (controller 4 and 36 carry none).
+    for (auto high : { 3, 5, 6, 8, 10, 12, 9, 11, 13, 20, 14, 15, 16, 17, 18, 19, 21, 27, 22,
+                       23, 24, 25, 26, 28, 29, 30, 31, 7 })
+    {
+        blocked.insert (high);
+        blocked.insert (high + 32);
+    }
+
+    // Single controllers of the selectors and switches.
+    for (auto single : { 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84,
+                         85, 86, 87, 88, 65 })
+        blocked.insert (single);
+
+    ASSERT_EQ (blocked.size(), 2u + 28u * 2u + 23u);
+
+    for (int channel : { 0, 15 })
+        for (int controller = 0; controller < 128; ++controller)
+            EXPECT_EQ (MidiCntrState::shouldForwardToSynth (msg (0xB0 | channel, controller, 1)),
+                       blocked.count (controller) == 0) << "controller " << controller << " channel " << channel + 1;
+}
+
+// A musician who turns the output off expects nothing more to leave that port: not what was
+// still waiting for its time, not the host's notes and pedal, not an edit, a program change
+// or a long transfer.
+TEST_F (HubChannelTest, AfterNoneNothingMoreReachesTheOldOutput)
+{
+    hub.setMidiDelaySettings (0, { 20, 0, 0, 0, 0, 0, 0 });
+    clearAll();
+
+    block ({ { msg (0x90, 60, 100), 0 } });   // due in 20 ms
+    hub.selectOutputPort (0);
+
+    EXPECT_FALSE (hub.getPorts().isOutputOpen());
+    EXPECT_FALSE (backend.isOutputOpen ("synth-in"));
+    EXPECT_EQ (hub.getPortNames()[1], "NONE");
+
+    block ({ { msg (0x90, 62, 100), 0 }, { msg (0xB0, 64, 127), 10 }, { msg (0xC0, 9), 20 } });
+    hub.sendParameter (17, 200);
+    hub.sendParameter (61, 1);
+    hub.sendNoteOn (1, 64, 90, false);
+    hub.sendNoteOff (1, 64, false);
+    hub.selectProgram (2, 7, true, false);
+    hub.requestDump (6, 3);
+    hub.loadHostProgram();
+    std::vector<juce::uint8> longSysex (300, 0x11);
+    longSysex.front() = 0xf0;
+    longSysex.back() = 0xf7;
+    hub.getPorts().sendSysex (longSysex.data(), longSysex.size());
+
+    backend.advanceBy (1000);
+    EXPECT_TRUE (backend.getOutputLog ("synth-in").delivered.empty());
+    EXPECT_TRUE (synth.getReceived().empty());
+
+    // Choosing the port again brings it back.
+    hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+    hub.sendNoteOn (1, 65, 90, false);
+    EXPECT_EQ (received(), (Bytes { 0x90, 65, 90 }));
 }
 
 TEST_F (HubChannelTest, ForwardedMessagesWaitForTheDelayOfTheSampleRate)

@@ -580,7 +580,11 @@ TEST_F (HubFixture, SelectingPortsStoresTheirNames)
 
     hub.selectOutputPort (0);
     EXPECT_EQ (hub.getPortNames()[1], "NONE");
-    EXPECT_TRUE (hub.getPorts().isOutputOpen()) << "the open output stays in use until the plug-in closes";
+    EXPECT_FALSE (hub.getPorts().isOutputOpen()) << "NONE lets go of the output";
+
+    EXPECT_TRUE (hub.syncPortNames (1));
+    EXPECT_EQ (PortNamesFile::parse (PortNamesFile::load (portNamesFile()), fromFile), PortNamesFile::ReadResult::read);
+    EXPECT_EQ (fromFile[1], "NONE");
 
     hub.selectInputPort (0);
     EXPECT_EQ (hub.getPortNames()[0], "NONE");

@@ -5,6 +5,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "AutoBank.h"
 
+namespace juce
+{
+    // One step of the framework's Linux message loop (its loop is only offered with modal loops).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 struct Bundle
@@ -67,6 +73,36 @@ juce::MemoryBlock bankChunkOf (juce::AudioPluginInstance& p)
 {
     const auto component = componentStateOf (p);
     return juce::MemoryBlock (component.getData(), juce::jmin ((size_t) bankChunkSize, component.getSize()));
+}
+
+// Lets the host's message thread run: the hosting classes hand parameter values over on it.
+void runMessagesFor (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+juce::AudioProcessorParameter* findById (juce::AudioPluginInstance& p, int id)
+{
+    for (auto* param : p.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
+            if (hosted->getParameterID() == juce::String (id))
+                return param;
+
+    return nullptr;
+}
+
+/** One audio block, in which the host hands over the parameter changes it queued. */
+void runBlock (juce::AudioPluginInstance& p)
+{
+    juce::AudioBuffer<float> buffer (1, 256);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    p.processBlock (buffer, midi);
+    runMessagesFor (50);
 }
 
 class HostStateTest : public ::testing::TestWithParam<Bundle>
@@ -171,6 +207,86 @@ TEST_P (HostStateTest, DamagedStateThroughTheWrapperChangesNothing)
     longer.append ("z", 1);
     p->setStateInformation (hostStateWith (longer).getData(), (int) hostStateWith (longer).getSize());
     EXPECT_EQ (bankChunkOf (*p), other);
+}
+
+// A project saved on host program 5 while "LFO Rate" was being changed, the change not stored
+// in any slot, reopens in a new instance on program 5 with the changed value.
+TEST_P (HostStateTest, AReopenedProjectIsOnItsProgramWithItsEditedSound)
+{
+    constexpr int lfoRate = 0;
+    const float changed = 200.0f / 255.0f;
+
+    auto first = instantiate();
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (44100.0, 256);
+
+    first->setCurrentProgram (5);
+    runBlock (*first);
+    ASSERT_EQ (first->getCurrentProgram(), 5);
+
+    auto* rate = findById (*first, lfoRate);
+    ASSERT_NE (rate, nullptr);
+    ASSERT_GT (std::abs (rate->getValue() - changed), 0.01f) << "the stored program must differ";
+    rate->setValue (changed);
+    runBlock (*first);
+    ASSERT_NEAR (rate->getValue(), changed, 1.0e-6f);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    const auto bank = bankChunkOf (*first);
+    first->releaseResources();
+    first.reset();
+
+    auto second = instantiate();
+    ASSERT_NE (second, nullptr);
+    ASSERT_EQ (second->getCurrentProgram(), 0);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    runMessagesFor (100);
+
+    EXPECT_EQ (second->getCurrentProgram(), 5);
+    EXPECT_NEAR (findById (*second, lfoRate)->getValue(), changed, 1.0e-6f);
+    EXPECT_EQ (bankChunkOf (*second), bank);
+
+}
+
+// An older project holds the bank only; a damaged current sound is ignored. Either way the bank
+// loads and the instance stays on its own host program with that slot's sound.
+TEST_P (HostStateTest, OlderAndDamagedProjectsStillLoadTheBank)
+{
+    auto source = instantiate();
+    ASSERT_NE (source, nullptr);
+    source->prepareToPlay (44100.0, 256);
+    const auto named = bankChunkWithNames ("Saved ");
+    source->setStateInformation (hostStateWith (named).getData(), (int) hostStateWith (named).getSize());
+    source->setCurrentProgram (5);
+    runBlock (*source);
+    findById (*source, 0)->setValue (200.0f / 255.0f);
+    runBlock (*source);
+    auto damaged = componentStateOf (*source);
+    ASSERT_GT (damaged.getSize(), (size_t) bankChunkSize + 100);
+    damaged[(size_t) bankChunkSize + 60] = (char) (damaged[(size_t) bankChunkSize + 60] ^ 0x20);
+    source->releaseResources();
+
+    const struct { const char* what; juce::MemoryBlock component; } cases[] = {
+        { "older project", bankChunkWithNames ("Older ") },
+        { "damaged current sound", damaged },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto p = instantiate();
+        ASSERT_NE (p, nullptr);
+        const auto initRate = findById (*p, 0)->getValue();
+
+        const auto container = hostStateWith (c.component);
+        p->setStateInformation (container.getData(), (int) container.getSize());
+        runMessagesFor (100);
+
+        EXPECT_EQ (bankChunkOf (*p), juce::MemoryBlock (c.component.getData(), (size_t) bankChunkSize));
+        EXPECT_EQ (p->getCurrentProgram(), 0);
+        EXPECT_FLOAT_EQ (findById (*p, 0)->getValue(), initRate) << "the slot's sound, not the damaged one";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, HostStateTest, ::testing::ValuesIn (stateBundles),
