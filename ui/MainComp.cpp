@@ -411,6 +411,13 @@ void MainComp::showScanPanel (bool show)
     }
 }
 
+void MainComp::showOverlay (juce::Component& overlay)
+{
+    addAndMakeVisible (overlay);
+    overlay.setAlwaysOnTop (true);
+    overlay.toFront (false);
+}
+
 void MainComp::closeHostUpdate (int slot)
 {
     if (slot >= 0)

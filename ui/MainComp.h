@@ -72,6 +72,10 @@ public:
     void showMidiSetup (bool show);
     void showScanPanel (bool show);
 
+    /** Adds an overlay (a dialog or a box) above the keyboard strip and the advanced panel and
+        keeps it there. */
+    void showOverlay (juce::Component& overlay);
+
     /** Closes the host program slot dialog; a slot of 0 or more first stores the edit buffer
         as that host program. */
     void closeHostUpdate (int slot);
