@@ -41,6 +41,7 @@ void AboutPanel::mouseDown (const juce::MouseEvent&)
 void AboutPanel::timerCallback()
 {
     timerRunning = false;
+    closedItself = true;
     stopTimer();
     sendChangeMessage();
 }
