@@ -261,17 +261,19 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
     if ((mode != receiveOneBank && mode != receiveAllBanks) || bank < 0 || bank > lastBank)
         return false;
 
-    const juce::ScopedLock sl (receiveLock);
+    {
+        const juce::ScopedLock sl (receiveLock);
 
-    receiveHomeBank = currentBank.load();
-    transferMode = mode;
-    transferBank = bank;
-    transferProgram = 0;
-    transferRunning = true;
-    bankReceiveActive = true;
+        receiveHomeBank = currentBank.load();
+        transferMode = mode;
+        transferBank = bank;
+        transferProgram = 0;
+        transferRunning = true;
+        bankReceiveActive = true;
 
-    selectBank (midiChannel.load(), bank);
-    requestReceiveProgram (0);
+        selectBank (midiChannel.load(), bank);
+        requestReceiveProgram (0);
+    }
 
     receiveWatch->startTimer (receiveWatchTickMs);
     return true;
@@ -280,21 +282,20 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
 void MidiCntrState::checkBankReceive()
 {
     auto why = ReceiveStop::noReply;
+    bool ended = false;
 
     {
         const juce::ScopedLock sl (receiveLock);
 
         if (! bankReceiveActive.load())
         {
-            receiveWatch->stopTimer();
-            return;
+            ended = true;   // ended elsewhere: only the timer is left to stop
         }
-
-        // After the last program the receive only waits for the editor to end it.
-        if (awaitedProgram < 0)
-            return;
-
-        if (currentBank.load() != transferBank.load())
+        else if (awaitedProgram < 0)
+        {
+            return;         // after the last program the receive only waits for the editor to end it
+        }
+        else if (currentBank.load() != transferBank.load())
         {
             // Replies would now come from another bank than the one being filled.
             why = ReceiveStop::bankChanged;
@@ -312,7 +313,11 @@ void MidiCntrState::checkBankReceive()
         }
     }
 
-    stopBankReceive (why);
+    // The timer's own lock is never taken under the receive's.
+    if (ended)
+        receiveWatch->stopTimer();
+    else
+        stopBankReceive (why);
 }
 
 bool MidiCntrState::stopBankReceive (ReceiveStop why)
