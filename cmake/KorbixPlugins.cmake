@@ -36,6 +36,15 @@ function(korbix_add_plugin target product code is_synth categories variant)
     set_target_properties(${target} ${target}_VST3 PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
     # A host's dlopen must never meet an unresolved symbol.
     target_link_options(${target}_VST3 PRIVATE -Wl,--no-undefined)
+    # The help page that the scan's link opens lies in the bundle's Resources folder. It is put
+    # there before linking, so that the framework's copy step after the build takes it along.
+    set(help_page ${CMAKE_SOURCE_DIR}/resources/help/connecting-the-synthesizer.html)
+    get_target_property(bundle ${target}_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+    add_custom_command(TARGET ${target}_VST3 PRE_LINK
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle}/Contents/Resources"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${help_page}" "${bundle}/Contents/Resources/"
+        VERBATIM)
+    set_property(TARGET ${target}_VST3 APPEND PROPERTY LINK_DEPENDS ${help_page})
 endfunction()
 
 korbix_add_plugin(KorbixInstrument "Stelvar Korbix" Kbx3 TRUE "Instrument;Synth" 0)

@@ -23,6 +23,7 @@ namespace MidiCntrEvent
         BankProgramReceived = 0x5C0000,     ///< + bank x 256 + program
         ProgramReceived     = 0x600000,
         BankReceiveFinished = 0x640000,
+        ReceiveStopped      = 0x680000,     ///< + reason x 0x4000 + bank x 256 + program
 
         HostControllerEvent = 0x800000,     ///< + (channel - 1) x 0x4000 + controller x 128 + value
         HostNoteOnEvent     = 0x840000,     ///< + (channel - 1) x 0x4000 + note x 128 + velocity
@@ -63,6 +64,19 @@ namespace MidiCntrEvent
     {
         return BankProgramReceived + (MidiCntrEventCode) bank * 256 + (MidiCntrEventCode) program;
     }
+
+    /** A bank receive that ended before its last program: why (1 to 15), and the bank and
+        program it was waiting for.
+    */
+    constexpr MidiCntrEventCode receiveStopped (int reason, int bank, int program) noexcept
+    {
+        return ReceiveStopped + (MidiCntrEventCode) (reason & 0xF) * 0x4000 + (MidiCntrEventCode) (bank & 0x3F) * 256
+                 + (MidiCntrEventCode) (program & 0xFF);
+    }
+
+    constexpr int receiveStopReason (MidiCntrEventCode code) noexcept   { return (int) ((code >> 14) & 0xF); }
+    constexpr int receiveStopBank (MidiCntrEventCode code) noexcept     { return (int) ((code >> 8) & 0x3F); }
+    constexpr int receiveStopProgram (MidiCntrEventCode code) noexcept  { return (int) (code & 0xFF); }
 
     /** The channel part of a host MIDI event for channel 1..16 (other channels are clamped). */
     constexpr MidiCntrEventCode hostChannelBits (int channel) noexcept

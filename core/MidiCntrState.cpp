@@ -94,6 +94,7 @@ void MidiCntrState::initialise()
 
     handler = std::make_unique<HandlerComp>();
     settingsSaver = std::make_unique<SettingsSaver> (*this);
+    receiveWatch = std::make_unique<ReceiveWatch> (*this);
 
     openMidiPorts();
 }
@@ -122,6 +123,9 @@ MidiCntrState::~MidiCntrState()
 
     if (settingsSaver != nullptr)
         settingsSaver->close();
+
+    // Waits for a tick in progress; none starts afterwards.
+    receiveWatch.reset();
 
     syncSettingsFile (1);
     saveDataFile();

@@ -146,6 +146,35 @@ public:
     */
     void endBankReceive();
 
+    /** Why a bank receive ended before its last program (the reason of ReceiveStopped). */
+    enum class ReceiveStop
+    {
+        noReply = 1,        ///< the awaited program did not come, though asked for again
+        bankChanged = 2,    ///< the synthesizer or the host selected another bank meanwhile
+        editorClosed = 3    ///< the editor that showed the receive went away (posts nothing)
+    };
+
+    /** The receive watch's tick, on the message thread (the hub's own timer calls it while a
+        receive runs, with or without an editor): a program whose reply is receiveRetryMs late
+        is asked for again, up to receiveRetries times, and then the receive stops; a bank
+        change during the receive stops it at once. Times come from the MIDI devices' clock.
+    */
+    void checkBankReceive();
+
+    /** Ends a running bank receive from the hub's side: nothing more is stored, the flags
+        clear, the synthesizer goes back to the bank it was on (unless the bank change was the
+        reason) and, except for a closed editor, ReceiveStopped tells the editor where it
+        stopped. False when no receive ran. Message thread.
+    */
+    bool stopBankReceive (ReceiveStop why);
+
+    /** The hub's timer that drives checkBankReceive runs. */
+    bool isReceiveWatchRunning() const;
+
+    static constexpr double receiveRetryMs = 300.0;
+    static constexpr int receiveRetries = 3;
+    static constexpr int receiveWatchTickMs = 50;
+
     /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
         sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a
         program outside 0..127. Never allocates, so a host program change may call it on the
@@ -387,7 +416,7 @@ private:
     void collectSysex (const juce::uint8* data, int numBytes, bool startsMessage);
     bool takeBankReceiveReply (int program, const juce::uint8* frame);
     void storeSingleProgram (int program, const juce::uint8* frame);
-    void requestReceiveProgram (int program);
+    void requestReceiveProgram (int program, bool again = false);
     bool isLateReceiveReply (int program);
     void markStale (int program, double requestedAt);
     void fillBanks();
@@ -395,6 +424,22 @@ private:
     void setPortName (int which, const juce::String& name);
 
     class SettingsSaver;
+
+    /** Ticks the bank receive on the message thread, so that a receive whose replies stop
+        coming ends by itself, whether or not an editor is open. Nothing of it runs on the audio
+        thread or the MIDI input thread.
+    */
+    class ReceiveWatch final : public juce::Timer
+    {
+    public:
+        explicit ReceiveWatch (MidiCntrState& o) : owner (o) {}
+        ~ReceiveWatch() override { stopTimer(); }
+
+    private:
+        void timerCallback() override { owner.checkBankReceive(); }
+
+        MidiCntrState& owner;
+    };
 
     std::unique_ptr<MIDI_PORTS_Control> ports;
     juce::StringArray portNames;
@@ -427,6 +472,7 @@ private:
     juce::StringArray settings;
     juce::CriticalSection settingsLock;     // settings list and port names; never the audio thread's
     std::unique_ptr<SettingsSaver> settingsSaver;
+    std::unique_ptr<ReceiveWatch> receiveWatch;
 
     juce::OwnedArray<AutoBank> banks;
     std::unique_ptr<AutoBank> hostBank;
@@ -438,6 +484,8 @@ private:
     juce::CriticalSection receiveLock;
     int awaitedProgram = -1;    // the reply the running receive asked for; -1 for none
     double awaitedSince = 0;    // when it was requested, on the ports' clock
+    int awaitedRepeats = 0;     // how often it has been asked for again
+    int receiveHomeBank = 0;    // the bank the synthesizer was on when the receive started
 
     // Replies asked for and no longer wanted, per program: several cancelled receives can
     // leave several on the way, and none may land as a single program in whatever bank is

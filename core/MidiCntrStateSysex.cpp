@@ -184,6 +184,10 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
     awaitedProgram = -1;
     bank->storeProgramDump (program, AutoBank::ByteArray (frame, PanelDump::size));
 
+    // The program was asked for more than once: the other answers may still come.
+    for (; awaitedRepeats > 0; --awaitedRepeats)
+        markStale (program, awaitedSince);
+
     if (! transferRunning.load())
         return true;
 
@@ -212,8 +216,9 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
     return true;
 }
 
-void MidiCntrState::requestReceiveProgram (int program)
+void MidiCntrState::requestReceiveProgram (int program, bool again)
 {
+    awaitedRepeats = again ? awaitedRepeats + 1 : 0;
     awaitedProgram = program;
     awaitedSince = ports->getBackend().getMillisecondCounter();
     requestDump (programRequestKind, program);
@@ -256,17 +261,103 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
     if ((mode != receiveOneBank && mode != receiveAllBanks) || bank < 0 || bank > lastBank)
         return false;
 
-    const juce::ScopedLock sl (receiveLock);
+    {
+        const juce::ScopedLock sl (receiveLock);
 
-    transferMode = mode;
-    transferBank = bank;
-    transferProgram = 0;
-    transferRunning = true;
-    bankReceiveActive = true;
+        receiveHomeBank = currentBank.load();
+        transferMode = mode;
+        transferBank = bank;
+        transferProgram = 0;
+        transferRunning = true;
+        bankReceiveActive = true;
 
-    selectBank (midiChannel.load(), bank);
-    requestReceiveProgram (0);
+        selectBank (midiChannel.load(), bank);
+        requestReceiveProgram (0);
+    }
+
+    receiveWatch->startTimer (receiveWatchTickMs);
     return true;
+}
+
+void MidiCntrState::checkBankReceive()
+{
+    auto why = ReceiveStop::noReply;
+    bool ended = false;
+
+    {
+        const juce::ScopedLock sl (receiveLock);
+
+        if (! bankReceiveActive.load())
+        {
+            ended = true;   // ended elsewhere: only the timer is left to stop
+        }
+        else if (awaitedProgram < 0)
+        {
+            return;         // after the last program the receive only waits for the editor to end it
+        }
+        else if (currentBank.load() != transferBank.load())
+        {
+            // Replies would now come from another bank than the one being filled.
+            why = ReceiveStop::bankChanged;
+        }
+        else
+        {
+            if (ports->getBackend().getMillisecondCounter() - awaitedSince < receiveRetryMs)
+                return;
+
+            if (awaitedRepeats < receiveRetries)
+            {
+                requestReceiveProgram (awaitedProgram, true);
+                return;
+            }
+        }
+    }
+
+    // The timer's own lock is never taken under the receive's.
+    if (ended)
+        receiveWatch->stopTimer();
+    else
+        stopBankReceive (why);
+}
+
+bool MidiCntrState::stopBankReceive (ReceiveStop why)
+{
+    int bank = 0, program = 0;
+
+    {
+        const juce::ScopedLock sl (receiveLock);
+
+        if (! bankReceiveActive.load())
+            return false;
+
+        bank = transferBank.load();
+        program = juce::jmax (0, awaitedProgram);
+        endBankReceive();
+        transferMode = -1;
+    }
+
+    receiveWatch->stopTimer();
+
+    // A bank the synthesizer or the host chose meanwhile stays; otherwise the synthesizer goes
+    // back to where it was, as at the end of a complete receive.
+    if (why != ReceiveStop::bankChanged)
+    {
+        const auto channel = midiChannel.load();
+        currentBank = receiveHomeBank;
+        ports->sendControlChange (channel, 0, 0);
+        ports->sendControlChange (channel, 32, receiveHomeBank);
+        ports->sendProgramChange (channel, currentProgram.load());
+    }
+
+    if (why != ReceiveStop::editorClosed)
+        queueEvent (MidiCntrEvent::receiveStopped ((int) why, bank, program));
+
+    return true;
+}
+
+bool MidiCntrState::isReceiveWatchRunning() const
+{
+    return receiveWatch != nullptr && receiveWatch->isTimerRunning();
 }
 
 void MidiCntrState::endBankReceive()

@@ -60,6 +60,7 @@ void AboutPanel::mouseDown (const juce::MouseEvent&)
 void AboutPanel::timerCallback()
 {
     timerRunning = false;
+    closedItself = true;
     stopTimer();
     sendChangeMessage();
 }

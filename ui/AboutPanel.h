@@ -20,6 +20,9 @@ public:
     void close();
 
     bool isAutoClosing() const noexcept              { return timerRunning; }
+
+    /** Its auto-close time ran out (rather than the user clicking it). */
+    bool hasClosedItself() const noexcept            { return closedItself; }
     const juce::String& getVersionText() const noexcept { return versionText; }
 
     void paint (juce::Graphics&) override;
@@ -50,6 +53,7 @@ public:
 
 private:
     bool timerRunning = false;
+    bool closedItself = false;
     juce::Image synthPicture;
     juce::String versionText;
     juce::Image makerLogo, synthNameLogo;

@@ -1,11 +1,37 @@
 #include "MIDI_scan.h"
 #include "MidiCntrState.h"
 
-const char* const MIDI_scan::helpAddress = "https://www.example.com/stelvar/host-settings";
+const char* const MIDI_scan::helpPageName = "connecting-the-synthesizer.html";
+
+std::function<void (const juce::URL&)> MIDI_scan::openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+
+void MIDI_scan::HelpLink::clicked()
+{
+    if (openLink != nullptr && getURL().isWellFormed())
+        openLink (getURL());
+}
+
+juce::File MIDI_scan::findHelpPage (const juce::File& moduleFile)
+{
+    // <bundle>/Contents/<architecture>/<module>: the same on every system the bundle is made for.
+    return moduleFile.getParentDirectory().getParentDirectory().getChildFile ("Resources").getChildFile (helpPageName);
+}
+
+juce::File MIDI_scan::findHelpPage()
+{
+    // In a plug-in this is the plug-in's own module, not the host's program.
+    return findHelpPage (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+juce::Rectangle<int> MIDI_scan::centredIn (int ownerWidth, int ownerHeight)
+{
+    return { juce::jmax (0, (ownerWidth - noticeWidth) / 2), juce::jmax (0, (ownerHeight - noticeHeight) / 2),
+             noticeWidth, noticeHeight };
+}
 
 MIDI_scan::MIDI_scan (MidiCntrState& stateHub)
     : hub (stateHub),
-      linkButton ("Host settings", juce::URL (helpAddress))
+      linkButton ("Host settings", juce::URL (findHelpPage()))
 {
     linkButton.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xcc8ed3ff));
     linkButton.setBounds (350, 10, 150, 24);
@@ -15,6 +41,17 @@ MIDI_scan::MIDI_scan (MidiCntrState& stateHub)
 MIDI_scan::~MIDI_scan()
 {
     stopTimer();
+}
+
+void MIDI_scan::setTargetBounds (juce::Rectangle<int> bounds)
+{
+    targetX = bounds.getX();
+    targetY = bounds.getY();
+    targetWidth = bounds.getWidth();
+    targetHeight = bounds.getHeight();
+
+    if (notConnected)
+        setBounds (bounds);
 }
 
 void MIDI_scan::sendRequest()

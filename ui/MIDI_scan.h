@@ -33,15 +33,33 @@ public:
     juce::HyperlinkButton& getLinkButton() noexcept { return linkButton; }
     juce::Rectangle<int> getTargetBounds() const noexcept { return { targetX, targetY, targetWidth, targetHeight }; }
 
+    /** Where the notice goes when the scan gives up (the owner keeps it inside the editor);
+        a notice already shown moves there at once. */
+    void setTargetBounds (juce::Rectangle<int> bounds);
+
+    /** Places a notice of the design size centred in an owner of that size, never above or
+        left of it. */
+    static juce::Rectangle<int> centredIn (int ownerWidth, int ownerHeight);
+
+    /** The help page on connecting the synthesizer, shipped inside the plug-in's bundle next to
+        the module: <bundle>/Contents/Resources/<helpPageName>. */
+    static juce::File findHelpPage (const juce::File& moduleFile);
+    static juce::File findHelpPage();
+
+    /** Opens a link; the system's browser unless replaced (tests). */
+    static std::function<void (const juce::URL&)> openLink;
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void timerCallback() override;
 
-    /** The scan's pace and limits: a request every tick, a quiet tick after each cycle. */
-    static constexpr int tickMs = 400;
+    /** The scan's pace and limits: a request every tick, a quiet tick after each cycle, so that
+        it gives up after (cycles x (requests + 1) - 1) ticks: 2.75 s. */
+    static constexpr int tickMs = 250;
     static constexpr int defaultCycles = 3, defaultRequestsPerCycle = 3;
 
-    static const char* const helpAddress;
+    static constexpr int noticeWidth = 540, noticeHeight = 100;
+    static const char* const helpPageName;
 
 private:
     void sendRequest();
@@ -51,8 +69,16 @@ private:
     bool requesting = false;
     int cycles = defaultCycles, requestsPerCycle = defaultRequestsPerCycle;
     int cycle = 0, request = 0;
-    int targetX = 483, targetY = 180, targetWidth = 540, targetHeight = 100;
-    juce::HyperlinkButton linkButton;
+    int targetX = 483, targetY = 180, targetWidth = noticeWidth, targetHeight = noticeHeight;
+
+    /** The framework's link button, opening its page through openLink. */
+    struct HelpLink final : public juce::HyperlinkButton
+    {
+        using juce::HyperlinkButton::HyperlinkButton;
+        void clicked() override;
+    };
+
+    HelpLink linkButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_scan)
 };

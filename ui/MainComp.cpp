@@ -31,6 +31,10 @@ MainComp::~MainComp()
     }
     cancelPendingUpdate();
 
+    // A receive still running is ended here and not left to the hub's time-out: the synthesizer
+    // goes back to its bank and nothing arrives in a bank once the editor has gone.
+    hub.stopBankReceive (MidiCntrState::ReceiveStop::editorClosed);
+
     if (progressBox != nullptr)
         progressBox->exitModalState (0);
     if (aboutBox != nullptr)
@@ -56,6 +60,7 @@ MainComp::~MainComp()
     keyboard.reset();
     hostSlotDialog.reset();
     scanDialog.reset();
+    messageBox.reset();
     retired.clear();
 }
 
@@ -233,6 +238,12 @@ void MainComp::updateLayout()
         keyboard->setScale (scale);
     }
 
+    if (messageBox != nullptr)
+        messageBox->setSize (w, h);
+
+    if (scanDialog != nullptr)
+        scanDialog->setTargetBounds (MIDI_scan::centredIn (w, h));
+
     stackPanels();
 
     for (auto* dialog : { static_cast<juce::Component*> (writeDialog.get()),
@@ -301,7 +312,7 @@ void MainComp::showPanel (int panelId, bool show, int arg)
                     retire (aboutBox);
                 }
 
-                if (hub.scanActive.load())
+                if (hub.scanActive.load() && ! aboutClosedItself)
                 {
                     hub.scanActive = false;
                     retire (scanDialog);
@@ -425,12 +436,37 @@ void MainComp::showScanPanel (bool show)
 
         scanDialog = std::make_unique<MIDI_scan> (hub);
         scanDialog->addChangeListener (this);
+        scanDialog->setTargetBounds (MIDI_scan::centredIn (getWidth(), getHeight()));
         showOverlay (*scanDialog);
+        scanDialog->startScan();
     }
     else
     {
         retire (scanDialog);
     }
+}
+
+void MainComp::showMessage (const juce::String& title, const juce::String& text)
+{
+    closeMessage();
+    messageBox = std::make_unique<MsgCont> (title, text, getWidth(), getHeight());
+    messageBox->getOkButton().addChangeListener (this);
+    showOverlay (*messageBox);
+}
+
+void MainComp::closeMessage()
+{
+    retire (messageBox);
+}
+
+bool MainComp::checkOutputFor (const juce::String& action)
+{
+    if (hub.getPorts().isOutputOpen())
+        return true;
+
+    showMessage ("NO MIDI OUTPUT!", action + " needs the synthesizer's MIDI output port, and none is open: "
+                                   "nothing was sent. Choose the ports under MIDI on the tool bar, then try again.");
+    return false;
 }
 
 void MainComp::closeHostUpdate (int slot)

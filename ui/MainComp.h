@@ -13,6 +13,7 @@
 #include "MIDI_Setup.h"
 #include "MIDI_scan.h"
 #include "MenuRunner.h"
+#include "MsgCont.h"
 #include "MidiCntrState.h"
 #include "ProgramClipboard.h"
 #include "ProgBar.h"
@@ -71,6 +72,15 @@ public:
 
     void showMidiSetup (bool show);
     void showScanPanel (bool show);
+
+    /** Opens the message box above everything with a title and a text; an open one is replaced.
+        It runs no modal loop; its OK closes it, and it closes with the editor. */
+    void showMessage (const juce::String& title, const juce::String& text);
+    void closeMessage();
+
+    /** An action that sends to the synthesizer is refused while no output port is open: the
+        message box says why. True when the output is open. */
+    bool checkOutputFor (const juce::String& action);
 
     /** Every overlay is shown through here: the dialogs and boxes that cover the editor (host
         program slot, write, rename, MIDI set-up, progress, About, message, scan). The overlay
@@ -278,6 +288,7 @@ public:
     WriteSnd* getWriteDialog() const noexcept           { return writeDialog.get(); }
     ProgBar* getProgressBox() const noexcept            { return progressBox.get(); }
     UpdHostCont* getHostSlotDialog() const noexcept     { return hostSlotDialog.get(); }
+    MsgCont* getMessageBox() const noexcept             { return messageBox.get(); }
 
     float getScale() const noexcept                     { return scale; }
     bool isBankManagerShown() const noexcept            { return bankManagerShown; }
@@ -303,6 +314,8 @@ private:
     void showTouchValue (int axis, int value, bool fromParameter);
     void stepAutomationSend();
     void openProgressBox (bool cancellable);
+    void closeProgressBox();
+    void receiveStopped (MidiCntrEventCode code);
     int editCategory() const;
     int bankCount() const noexcept                      { return MidiCntrState::numBanks; }
 
@@ -335,6 +348,8 @@ private:
     std::unique_ptr<KeyBrd> keyboard;
     bool keyboardShown = true;
     std::unique_ptr<UpdHostCont> hostSlotDialog;
+    std::unique_ptr<MsgCont> messageBox;
+    bool aboutClosedItself = false;     // the first About's own time ran out: a scan goes on
     ProgramClipboard clipboard;
     bool useLoadedData = false;
     int savedBank = 0;

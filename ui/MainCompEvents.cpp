@@ -18,6 +18,7 @@ namespace
         constexpr juce::uint32 requestEnded = MidiCntrEvent::kindOf (MidiCntrEvent::RequestEnded);
         constexpr juce::uint32 bankProgramReceived = MidiCntrEvent::kindOf (MidiCntrEvent::BankProgramReceived);
         constexpr juce::uint32 bankReceiveFinished = MidiCntrEvent::kindOf (MidiCntrEvent::BankReceiveFinished);
+        constexpr juce::uint32 receiveStopped = MidiCntrEvent::kindOf (MidiCntrEvent::ReceiveStopped);
         constexpr juce::uint32 hostController = MidiCntrEvent::kindOf (MidiCntrEvent::HostControllerEvent);
         constexpr juce::uint32 hostNoteOn = MidiCntrEvent::kindOf (MidiCntrEvent::HostNoteOnEvent);
         constexpr juce::uint32 hostNoteOff = MidiCntrEvent::kindOf (MidiCntrEvent::HostNoteOffEvent);
@@ -124,6 +125,10 @@ void MainComp::handleStateEvent (MidiCntrEventCode code)
 
         case Kind::bankReceiveFinished:
             refreshBankGrid (bankManager->viewMode, bankManager->viewValue);
+            break;
+
+        case Kind::receiveStopped:
+            receiveStopped (code);
             break;
 
         default:

@@ -10,6 +10,7 @@
 #include "MainComp.h"
 #include "CategoryNames.h"
 #include "MIDI_PORTS_Control.h"
+#include "PanelDump.h"
 #include "ParDes.h"
 #include "ZarnStelBanks.h"
 
@@ -55,7 +56,8 @@ namespace
     constexpr int loadBankId = 1, saveBankId = 100, closeBankManagerId = 400;
     constexpr int chooserProgramId = 1000, chooserBankId = 100000;
 
-    /** A bank file is 128 panel dumps back to back; each frame must at least look like one. */
+    /** A bank file is 128 panel dumps back to back; each frame must at least look like one: F0,
+        the panel dump's message type, F7. */
     bool isBankFile (const juce::MemoryBlock& bytes)
     {
         if (bytes.getSize() != (size_t) FileMan::bankFileSize)
@@ -65,7 +67,7 @@ namespace
         for (int p = 0; p < programCount; ++p)
         {
             const auto* frame = data + p * FileMan::panelDumpSize;
-            if (frame[0] != 0xF0 || frame[FileMan::panelDumpSize - 1] != 0xF7)
+            if (frame[0] != 0xF0 || frame[FileMan::panelDumpSize - 1] != 0xF7 || frame[4] != PanelDump::messageType)
                 return false;
         }
 
@@ -265,7 +267,7 @@ void MainComp::showCopyMenu()
 
 void MainComp::sendClipboardProgram()
 {
-    if (clipboard.isFull())
+    if (clipboard.isFull() && checkOutputFor ("Pasting a program"))
         sendProgramTo (false, 0, 0, clipboard.getValues(), true);
 }
 
@@ -301,7 +303,7 @@ void MainComp::showSlotMenu (int bank, int program)
                 break;
 
             case pasteId:
-                if (! clipboard.isFull())
+                if (! clipboard.isFull() || ! checkOutputFor ("Pasting a program"))
                     break;
 
                 sendProgramTo (true, bank, program, clipboard.getValues(), false);

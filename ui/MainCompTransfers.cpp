@@ -47,6 +47,13 @@ void MainComp::requestPrograms (int mode, int bank)
     if (! juce::isPositiveAndBelow (bank, bankCount()))
         return;
 
+    const auto receiving = mode == receiveOneBank || mode == receiveAllBanks;
+
+    // Into a closed port a transmit would tick through every program and end as if it had
+    // worked, and a receive would wait for replies that cannot come.
+    if (! checkOutputFor (receiving ? "Receiving a bank" : "Transmitting a bank"))
+        return;
+
     const auto channel = hub.midiChannel.load();
     auto& ports = hub.getPorts();
 
@@ -104,9 +111,14 @@ void MainComp::transmitProgram (int bank, int program)
 
     auto& ports = hub.getPorts();
 
-    // With the port closed the counter still runs, so the transmit ends by itself.
+    // The port was closed during the transmit (MIDI set-up, or the device went away).
     if (! ports.isOutputOpen())
+    {
+        finishRequest();
+        showMessage ("TRANSMIT STOPPED!", "The MIDI output port closed during the transmit, at program "
+                                          + bankLetter (bank) + ":" + juce::String (program + 1) + ".");
         return;
+    }
 
     if (auto* source = hub.getBank (hub.currentBank.load()))
         ports.sendSysex (source->buildProgramDump (program, program, hub.deviceByte.load()));
@@ -166,6 +178,11 @@ void MainComp::finishRequest()
     hub.transferMode = noTransfer;
     hub.transmitState = 0;
 
+    closeProgressBox();
+}
+
+void MainComp::closeProgressBox()
+{
     if (progressBox != nullptr)
     {
         progressBox->close();
@@ -179,9 +196,29 @@ void MainComp::finishRequest()
     }
 }
 
+void MainComp::receiveStopped (MidiCntrEventCode code)
+{
+    // The hub has already ended the receive, and put the synthesizer back where it belongs.
+    closeProgressBox();
+
+    const auto reason = MidiCntrEvent::receiveStopReason (code);
+    const auto where = bankLetter (MidiCntrEvent::receiveStopBank (code)) + ":"
+                         + juce::String (MidiCntrEvent::receiveStopProgram (code) + 1);
+    const juce::String kept (" The programs received before it are stored.");
+
+    if (reason == (int) MidiCntrState::ReceiveStop::bankChanged)
+        showMessage ("RECEIVE STOPPED!", "The bank was changed during the receive, at program " + where + "." + kept);
+    else
+        showMessage ("RECEIVE STOPPED!", "No reply from the synthesizer for program " + where
+                                         + ", though it was asked again." + kept);
+}
+
 //==============================================================================
 void MainComp::startParameterSend()
 {
+    if (! checkOutputFor ("The automation send"))
+        return;
+
     automationParameters.clearQuick();
     automationValues.clearQuick();
 
@@ -305,6 +342,9 @@ void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
 
 void MainComp::writeProgram (const juce::String& name, int category, int bank, int program)
 {
+    if (! checkOutputFor ("Writing a program"))
+        return;
+
     auto& hostBank = hub.getHostBank();
     hostBank.setEditValue (150, (juce::int16) category);
     hostBank.setEditName (name);

@@ -124,9 +124,17 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
     }
 
+    if (messageBox != nullptr && source == &messageBox->getOkButton())
+        return closeMessage();
+
     // 16: a click on the About box, or its timer.
     if (aboutBox != nullptr && source == aboutBox.get())
+    {
+        // The first About closes by itself while the first scan is still looking for the
+        // synthesizer; only the user's click on the About box also ends the scan.
+        const juce::ScopedValueSetter<bool> keepScan (aboutClosedItself, aboutBox->hasClosedItself());
         return showPanel (aboutPanel, false, 0);
+    }
 
     // 17: CANCEL of the progress box.
     if (hub.transferRunning.load() && progressBox != nullptr && source == &progressBox->getCancelButton())

@@ -2,6 +2,7 @@
 // requests, reassembly, replies, the bank receive with its faults, and program selection.
 
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include "HostParameterMap.h"
 #include "MIDI_PORTS_Control.h"
@@ -11,6 +12,12 @@
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
+
+namespace juce
+{
+    // One step of the framework's Linux message loop (its loop is only offered with modal loops).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -136,6 +143,7 @@ protected:
         for (double t = 0; t < limitMs; t += 10.0)
         {
             backend.advanceBy (10.0);
+            fireReceiveWatch();
             const auto e = takeEvents();
             all.insert (all.end(), e.begin(), e.end());
 
@@ -144,6 +152,34 @@ protected:
         }
 
         return all;
+    }
+
+    /** One tick of the hub's receive watch, as its timer on the message thread gives it. */
+    void fireReceiveWatch()
+    {
+        if (hub->isReceiveWatchRunning())
+            hub->checkBankReceive();
+    }
+
+    /** Moves the clock in steps of the watch's tick, firing it each time. */
+    Events runFor (double ms)
+    {
+        Events all;
+
+        for (double t = 0; t < ms; t += MidiCntrState::receiveWatchTickMs)
+        {
+            backend.advanceBy (MidiCntrState::receiveWatchTickMs);
+            fireReceiveWatch();
+            const auto e = takeEvents();
+            all.insert (all.end(), e.begin(), e.end());
+        }
+
+        return all;
+    }
+
+    static int count (const Events& events, MidiCntrEventCode code)
+    {
+        return (int) std::count (events.begin(), events.end(), code);
     }
 
     static int countPrograms (const Events& events)
@@ -515,13 +551,15 @@ TEST_F (SysexReceiveTest, InjectedFaultsLeaveEveryBankIntact)
         bool completes;     // the receive still ends by itself
     };
 
+    // A reply that is lost, mislabelled or damaged is asked for again and the receive goes on;
+    // a bank that does not exist ends it.
     const Case cases[] = {
-        { "dropped reply",       [this] { synth.injectFault (Fault::dropReply); }, false },
+        { "dropped reply",       [this] { synth.injectFault (Fault::dropReply); }, true },
         { "duplicated reply",    [this] { synth.injectFault (Fault::duplicateReply); }, true },
-        { "wrong program",       [this] { synth.injectFault (Fault::wrongProgramNumber); }, false },
-        { "program 128",         [this] { synth.injectFault (Fault::programNumberOutOfRange); }, false },
-        { "truncated reply",     [this] { synth.injectFault (Fault::truncatedReply); }, false },
-        { "foreign header",      [this] { synth.injectFault (Fault::foreignSysex); }, false },
+        { "wrong program",       [this] { synth.injectFault (Fault::wrongProgramNumber); }, true },
+        { "program 128",         [this] { synth.injectFault (Fault::programNumberOutOfRange); }, true },
+        { "truncated reply",     [this] { synth.injectFault (Fault::truncatedReply); }, true },
+        { "foreign header",      [this] { synth.injectFault (Fault::foreignSysex); }, true },
         { "bank 8 selected",     [this] { hub->currentBank = 8; }, false },
     };
 
@@ -544,6 +582,9 @@ TEST_F (SysexReceiveTest, InjectedFaultsLeaveEveryBankIntact)
 
         const auto finished = std::count (events.begin(), events.end(), MidiCntrEvent::RequestEnded);
         EXPECT_EQ (finished, c.completes ? 1 : 0);
+        const auto stopped = std::count_if (events.begin(), events.end(), [] (auto e)
+                                            { return MidiCntrEvent::kindOf (e) == MidiCntrEvent::kindOf (MidiCntrEvent::ReceiveStopped); });
+        EXPECT_EQ (stopped, c.completes ? 0 : 1);
 
         for (int b = 0; b < 7; ++b)
             expectIntact (b, b);
@@ -576,6 +617,161 @@ TEST_F (SysexReceiveTest, InjectedFaultsLeaveEveryBankIntact)
         hub->endBankReceive();
         takeEvents();
     }
+}
+
+// A program whose reply does not come is asked for again, about 300 ms apart; after the last
+// retry the receive ends by itself, saying where, and keeps what came before.
+TEST_F (SysexReceiveTest, ALostReplyIsAskedForAgainThenTheReceiveEndsSayingWhere)
+{
+    struct Case { int lost; bool completes; };
+
+    for (const auto c : { Case { MidiCntrState::receiveRetries, true }, Case { MidiCntrState::receiveRetries + 1, false } })
+    {
+        SCOPED_TRACE (c.lost);
+        hub->getBank (2)->setBankData (originalBanks[2]);
+        hub->currentBank = 4;
+        hub->currentProgram = 9;
+        synth.clearReceived();
+
+        ASSERT_TRUE (hub->startBankReceive (0, 2));
+        ASSERT_TRUE (hub->isReceiveWatchRunning());
+        Events events;
+        runUntilPrograms (40, events);
+
+        for (int i = 0; i < c.lost; ++i)
+            synth.injectFault (SimulatedSynth::Fault::dropReply);
+
+        // The faults hit the next reply the synthesizer makes, for program 40 or one just after.
+        // Each request per program, with the time it left, on the virtual clock.
+        std::map<int, std::vector<double>> asked;
+        size_t seen = 0;
+
+        for (int t = 0; t < 3000 && hub->bankReceiveActive.load(); t += 10)
+        {
+            backend.advanceBy (10);
+            fireReceiveWatch();
+            const auto requests = synth.getReceived ([] (const juce::MidiMessage& m) { return m.isSysEx() && m.getRawDataSize() == 7; });
+            for (; seen < requests.size(); ++seen)
+                asked[requests[seen].getRawData()[5]].push_back (backend.getMillisecondCounter());
+            const auto e = takeEvents();
+            events.insert (events.end(), e.begin(), e.end());
+
+            if (c.completes && countPrograms (events) >= 128)
+                break;
+        }
+
+        int lost = -1;
+        for (auto& [program, times] : asked)
+            if (times.size() > 1)
+                lost = program;
+
+        ASSERT_GE (lost, 40);
+        ASSERT_LE (lost, 42);
+        const auto& times = asked[lost];
+        EXPECT_EQ ((int) times.size(), 1 + MidiCntrState::receiveRetries);
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_NEAR (times[i] - times[i - 1], MidiCntrState::receiveRetryMs, 60.0);
+
+        if (c.completes)
+        {
+            runUntilPrograms (128, events);
+            EXPECT_EQ (countPrograms (events), 128);
+            EXPECT_EQ (count (events, MidiCntrEvent::RequestEnded), 1);
+            expectReceived (2, 2);
+            hub->endBankReceive();
+            continue;
+        }
+
+        // Ended by the hub: where it stopped, the flags, the synthesizer back on its bank.
+        EXPECT_EQ (count (events, MidiCntrEvent::receiveStopped (1, 2, lost)), 1);
+        EXPECT_EQ (count (events, MidiCntrEvent::RequestEnded), 0);
+        EXPECT_FALSE (hub->bankReceiveActive.load());
+        EXPECT_FALSE (hub->transferRunning.load());
+        EXPECT_FALSE (hub->isReceiveWatchRunning());
+        EXPECT_EQ (hub->currentBank.load(), 4);
+        backend.advanceBy (100);
+        EXPECT_EQ (synth.getCurrentBank(), 4);
+        EXPECT_EQ (synth.getCurrentProgram(), 9);
+
+        for (int p = 0; p < 128; ++p)
+        {
+            const juce::MemoryBlock before (static_cast<const char*> (originalBanks[2].getData()) + p * 400, 400);
+            ASSERT_EQ (hub->getBank (2)->getProgramData (p), p < lost ? recordOf (SimulatedSynth::testPattern (2, p)) : before) << p;
+        }
+
+        // Nothing more is asked for.
+        const auto requests = synth.getNumProgramRequests();
+        runFor (2000);
+        EXPECT_EQ (synth.getNumProgramRequests(), requests);
+    }
+}
+
+// A bank change while a bank is received, from the synthesizer or from the host, ends the
+// receive at once: nothing of another bank lands in the one being filled, and the new bank stays.
+TEST_F (SysexReceiveTest, ABankChangeDuringAReceiveEndsIt)
+{
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "controller 32 from the synthesizer", [this] { synth.sendBankSelect (5); } },
+        { "host parameter 89",                  [this] { hub->sendHostParameter (HostParameterMap::bankIndex, 5); } },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        hub->getBank (2)->setBankData (originalBanks[2]);
+        hub->currentBank = 0;
+        ASSERT_TRUE (hub->startBankReceive (0, 2));
+        Events events;
+        runUntilPrograms (30, events);
+
+        change();
+        const auto atChange = hub->getBank (2)->getBankData();
+        synth.clearReceived();
+        auto after = runFor (1000);
+
+        ASSERT_EQ (std::count_if (after.begin(), after.end(), [] (auto e)
+                                  { return MidiCntrEvent::kindOf (e) == MidiCntrEvent::kindOf (MidiCntrEvent::ReceiveStopped); }), 1);
+        const auto stop = *std::find_if (after.begin(), after.end(), [] (auto e)
+                                         { return MidiCntrEvent::kindOf (e) == MidiCntrEvent::kindOf (MidiCntrEvent::ReceiveStopped); });
+        EXPECT_EQ (MidiCntrEvent::receiveStopReason (stop), 2);
+        EXPECT_EQ (MidiCntrEvent::receiveStopBank (stop), 2);
+        EXPECT_FALSE (hub->bankReceiveActive.load());
+        EXPECT_FALSE (hub->transferRunning.load());
+        EXPECT_EQ (hub->currentBank.load(), 5);
+
+        // At most the reply already on its way was stored, and the one request it caused was
+        // the last; the synthesizer was not sent back over the bank just chosen.
+        EXPECT_LE (countPrograms (after), 1);
+        EXPECT_LE (synth.getNumProgramRequests(), 1);
+        EXPECT_TRUE (synth.getReceived ([] (auto& m) { return m.isController() && m.getControllerNumber() == 32; }).empty());
+        for (int p = 32; p < 128; ++p)
+            EXPECT_EQ (hub->getBank (2)->getProgramData (p), juce::MemoryBlock (static_cast<const char*> (atChange.getData()) + p * 400, 400)) << p;
+    }
+}
+
+// With no editor and no one firing it by hand, the hub's own timer on the message thread ends a
+// receive whose replies stopped.
+TEST_F (SysexReceiveTest, TheHubsOwnTimerEndsAReceiveWithNoEditor)
+{
+    for (int i = 0; i <= MidiCntrState::receiveRetries; ++i)
+        synth.injectFault (SimulatedSynth::Fault::dropReply);
+
+    ASSERT_TRUE (hub->startBankReceive (0, 1));
+    Events events;
+
+    for (int i = 0; i < 400 && hub->bankReceiveActive.load(); ++i)
+    {
+        backend.advanceBy (20);
+        juce::Thread::sleep (5);
+        for (int n = 0; n < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++n) {}
+        const auto e = takeEvents();
+        events.insert (events.end(), e.begin(), e.end());
+    }
+
+    EXPECT_FALSE (hub->bankReceiveActive.load());
+    EXPECT_EQ (count (events, MidiCntrEvent::receiveStopped (1, 1, 0)), 1);
+    EXPECT_EQ (synth.getNumProgramRequests(), 1 + MidiCntrState::receiveRetries);
+    expectUnchanged (1);
 }
 
 TEST_F (SysexReceiveTest, ADuplicateOfTheLastReplyIsNotTakenAsASingleProgram)

@@ -283,6 +283,24 @@ TEST_P (PluginHostTest, EditorOpensAndClosesWithoutADisplay)
     EXPECT_GT (state.getSize(), 0u);
 }
 
+// The scan's "Host settings" link opens a page shipped in the bundle, next to the module's folder.
+TEST_P (PluginHostTest, TheBundleCarriesTheConnectionHelpPage)
+{
+    const juce::File bundle (GetParam().bundlePath);
+    const auto page = bundle.getChildFile ("Contents/Resources/connecting-the-synthesizer.html");
+    ASSERT_TRUE (page.existsAsFile()) << page.getFullPathName();
+
+    const auto text = page.loadFileAsString();
+    for (const char* needed : { "<html", "MIDI In Port", "MIDI Out Port", "SYSEX send/receive", "ON-LINE" })
+        EXPECT_TRUE (text.contains (needed)) << needed;
+
+    // The module the link is resolved from lies one folder below Contents.
+    juce::Array<juce::File> modules;
+    bundle.getChildFile ("Contents").findChildFiles (modules, juce::File::findFiles, true, "*.so");
+    ASSERT_EQ (modules.size(), 1);
+    EXPECT_EQ (modules[0].getParentDirectory().getParentDirectory().getChildFile ("Resources"), page.getParentDirectory());
+}
+
 INSTANTIATE_TEST_SUITE_P (Bundles, PluginHostTest, ::testing::ValuesIn (bundles),
                           [] (const auto& testInfo) { return testInfo.param.isInstrument ? std::string ("Instrument") : std::string ("Control"); });
 } // namespace

@@ -173,6 +173,87 @@ TEST_F (EditorLayoutTest, ALostSettingsFileOpensTheScanDialogWhichTheAboutBoxClo
     EXPECT_FALSE (hub().scanActive.load());
 }
 
+// On a first start with no answer, the scan starts with the panel, outlives the first About
+// box's own closing, and gives up within about three seconds with its notice inside the editor,
+// where nothing covers it.
+TEST_F (EditorLayoutTest, AFirstStartWithoutAnAnswerShowsNotConnectedInsideTheEditor)
+{
+    processor->removeListener (&host);
+    processor.reset();
+    ASSERT_TRUE (SettingsFile::writeTextFile (SettingsFile::getFile(), "^|1|^"));
+    processor = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+    processor->addListener (&host);
+    hub().selectOutputPort (0);   // the synthesizer is not connected
+
+    openEditor (false);
+    auto* scan = main().getScanDialog();
+    ASSERT_NE (scan, nullptr);
+    EXPECT_TRUE (scan->isTimerRunning());
+    EXPECT_TRUE (scan->isRequesting());
+
+    ASSERT_NE (main().getAboutBox(), nullptr);
+    ASSERT_TRUE (WidgetHarness::fireTimer (*main().getAboutBox()));
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (main().getAboutBox(), nullptr);
+    ASSERT_EQ (main().getScanDialog(), scan);
+    EXPECT_TRUE (hub().scanActive.load());
+
+    for (auto [w, h] : { std::pair<int, int> { 978, 480 }, std::pair<int, int> { 1505, 739 } })
+    {
+        SCOPED_TRACE (w);
+        editor->setSize (w, h);
+
+        int ticks = 0;
+        while (WidgetHarness::fireTimer (*scan))
+            ++ticks;
+        EXPECT_LE (ticks * MIDI_scan::tickMs, 3000);
+
+        EXPECT_TRUE (scan->isNotConnected());
+        EXPECT_TRUE (main().getLocalBounds().contains (scan->getBounds())) << scan->getBounds().toString();
+        auto& link = scan->getLinkButton();
+        EXPECT_TRUE (link.isVisible());
+        const auto centre = main().getLocalPoint (&link, link.getLocalBounds().getCentre());
+        EXPECT_EQ (main().getComponentAt (centre), &link);
+        const auto notice = main().getLocalPoint (scan, juce::Point<int> (20, 50));
+        EXPECT_EQ (main().getComponentAt (notice), scan);
+
+        const auto image = WidgetHarness::paint (*editor);
+        PanelTest::saveSnapshot (image, "editor-not-connected-" + juce::String (w));
+        const auto box = scan->getBounds();
+        EXPECT_GT (PanelTest::shareNotOf (image, { box.getX() + 10, box.getY() + 15, 150, 20 }, juce::Colour (0xee15222a)), 0.05f);
+
+        scan->startScan();   // once more at the next size
+    }
+
+    // A click on the notice closes it.
+    MouseDriver (*scan).click (20, 50);
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (main().getScanDialog(), nullptr);
+    EXPECT_FALSE (hub().scanActive.load());
+}
+
+// A reply while the scan runs closes it.
+TEST_F (EditorLayoutTest, AnAnswerDuringTheScanClosesIt)
+{
+    processor->removeListener (&host);
+    processor.reset();
+    ASSERT_TRUE (SettingsFile::writeTextFile (SettingsFile::getFile(), "^|1|^"));
+    processor = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+    processor->addListener (&host);
+    selectSynthPorts (hub());
+
+    openEditor (false);   // closing the About box by hand would close the scan too
+    auto* scan = main().getScanDialog();
+    ASSERT_NE (scan, nullptr);
+    settle (100);
+    EXPECT_TRUE (hub().panelReplied.load());
+
+    ASSERT_TRUE (WidgetHarness::fireTimer (*scan));
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (main().getScanDialog(), nullptr);
+    EXPECT_FALSE (hub().scanActive.load());
+}
+
 TEST_F (EditorLayoutTest, NoScanOnceTheSynthesizerHasAnswered)
 {
     hub().panelReplied = true;

@@ -656,12 +656,21 @@ TEST_F (MenuTest, LoadBankFileTakesOnlyWholeBankFiles)
         return bytes;
     };
 
+    // F0 and F7 in place, but one frame is another kind of message (a program dump's type).
+    auto otherMessageType = [&good]
+    {
+        juce::MemoryBlock bytes (good);
+        static_cast<juce::uint8*> (bytes.getData())[149 * 127 + 4] = 0x03;
+        return bytes;
+    };
+
     struct Case { const char* what; juce::MemoryBlock bytes; };
     const Case refused[] = {
         { "one byte short", withSize (19071) },
         { "one byte long", withSize (19073) },
         { "empty", {} },
         { "not panel dumps", damagedFrame() },
+        { "last frame of another type", otherMessageType() },
     };
 
     const auto before = hub().getBank (2)->getBankData();
@@ -674,6 +683,7 @@ TEST_F (MenuTest, LoadBankFileTakesOnlyWholeBankFiles)
         main().loadBankFile (2);
         WidgetHarness::pumpMessages();
         EXPECT_EQ (hub().getBank (2)->getBankData(), before);
+        EXPECT_EQ (main().getMessageBox(), nullptr);   // ignored without a message
     }
 
     dialogs->answers.push_back ({});   // cancelled

@@ -153,20 +153,149 @@ TEST_F (EditorTransfersTest, CancelStopsATransmitAtOnce)
     EXPECT_TRUE (programDumpTargets (received()).empty());
 }
 
-TEST_F (EditorTransfersTest, AClosedOutputRunsTheTicksAndEnds)
+// With no output port open, nothing that must reach the synthesizer starts: the message box says
+// why, nothing is sent, stored or left running, and its OK closes it.
+TEST_F (EditorTransfersTest, AClosedOutputRefusesEverySendAndSaysWhy)
 {
+    auto& clipboard = const_cast<ProgramClipboard&> (main().getClipboard());
+    clipboard.copy (hub().getBank (6)->getProgramValues (3));
+
     hub().selectOutputPort (0);
     hub().getPorts().closeDevice (false, hub().getPorts().getOutputIndex());
     ASSERT_FALSE (hub().getPorts().isOutputOpen());
 
-    main().requestPrograms (MainComp::transmitOneBank, 2);
-    int ticks = 0;
-    while (tick() && ticks < 500)
-        ++ticks;
+    struct Case { const char* what; const char* action; std::function<void()> ask; };
+    const Case cases[] = {
+        { "transmit one bank",  "Transmitting a bank", [this] { main().requestPrograms (MainComp::transmitOneBank, 2); } },
+        { "transmit all banks", "Transmitting a bank", [this] { main().requestPrograms (MainComp::transmitAllBanks, 0); } },
+        { "receive a bank",     "Receiving a bank",    [this] { main().requestPrograms (MainComp::receiveOneBank, 2); } },
+        { "automation send",    "The automation send", [this] { main().startParameterSend(); } },
+        { "write",              "Writing a program",   [this] { main().writeProgram ("Never Written", 4, 3, 5); } },
+        { "paste",              "Pasting a program",   [this] { main().sendClipboardProgram(); } },
+    };
 
-    EXPECT_EQ (ticks, 129);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto bankD = hub().getBank (3)->getBankData();
+        const auto edit = hub().getHostBank().getEditValues();
+
+        c.ask();
+        WidgetHarness::pumpMessages();
+
+        auto* box = main().getMessageBox();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getTitle(), "NO MIDI OUTPUT!");
+        EXPECT_TRUE (box->getText().startsWith (c.action)) << box->getText();
+        EXPECT_TRUE (box->getText().contains ("no") || box->getText().contains ("none"));
+
+        EXPECT_EQ (main().getProgressBox(), nullptr);
+        EXPECT_FALSE (main().getToolBar().isTimerRunning());
+        EXPECT_FALSE (hub().transferRunning.load());
+        EXPECT_FALSE (hub().bankReceiveActive.load());
+        EXPECT_EQ (hub().getBank (3)->getBankData(), bankD);
+        EXPECT_EQ (hub().getHostBank().getEditValues(), edit);
+        EXPECT_TRUE (received().empty());
+        EXPECT_TRUE (host.values.empty());
+
+        main().changeListenerCallback (&box->getOkButton());
+        WidgetHarness::pumpMessages();
+        EXPECT_EQ (main().getMessageBox(), nullptr);
+    }
+}
+
+// The message box lies above the keyboard strip and the advanced panel and its OK can be reached,
+// at the smallest and the design size.
+TEST_F (EditorTransfersTest, TheMessageBoxIsAboveEverythingAndItsOkCanBeClicked)
+{
+    hub().selectOutputPort (0);
+    hub().getPorts().closeDevice (false, hub().getPorts().getOutputIndex());
+
+    for (auto [w, h] : { std::pair<int, int> { 978, 480 }, std::pair<int, int> { 1505, 739 } })
+    {
+        SCOPED_TRACE (w);
+        editor->setSize (w, h);
+        main().showPanel (MainComp::advancedPanel, true, 0);
+        main().requestPrograms (MainComp::transmitOneBank, 0);
+        auto* box = main().getMessageBox();
+        ASSERT_NE (box, nullptr);
+
+        auto& ok = box->getOkButton();
+        const auto centre = main().getLocalPoint (&ok, ok.getLocalBounds().getCentre());
+        auto* hit = main().getComponentAt (centre);
+        EXPECT_TRUE (hit == &ok || ok.isParentOf (hit));
+        EXPECT_TRUE (main().getLocalBounds().contains (main().getLocalArea (&ok, ok.getLocalBounds())));
+        PanelTest::saveSnapshot (WidgetHarness::paint (*editor), "editor-message-" + juce::String (w));
+
+        main().changeListenerCallback (&ok);
+        WidgetHarness::pumpMessages();
+        main().showPanel (MainComp::advancedPanel, false, 0);
+    }
+}
+
+// A receive whose replies stop ends by itself: the progress box closes and the message box names
+// the bank and program where it stopped.
+TEST_F (EditorTransfersTest, AReceiveWithoutRepliesEndsWithAMessage)
+{
+    synth.fillWithTestPatterns();
+    hub().currentBank = 5;
+    const auto before = hub().getBank (2)->getBankData();
+
+    for (int i = 0; i <= MidiCntrState::receiveRetries; ++i)
+        synth.injectFault (SimulatedSynth::Fault::dropReply);
+
+    main().requestPrograms (MainComp::receiveOneBank, 2);
+    ASSERT_NE (main().getProgressBox(), nullptr);
+
+    for (int i = 0; i < 100 && main().getProgressBox() != nullptr; ++i)
+    {
+        settle (20);
+        hub().checkBankReceive();   // the hub's timer tick
+        WidgetHarness::pumpMessages();
+    }
+
     EXPECT_EQ (main().getProgressBox(), nullptr);
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+    auto* box = main().getMessageBox();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getTitle(), "RECEIVE STOPPED!");
+    EXPECT_TRUE (box->getText().contains ("C:1")) << box->getText();
     EXPECT_FALSE (hub().transferRunning.load());
+    EXPECT_EQ (hub().getBank (2)->getBankData(), before);
+    settle();
+    EXPECT_EQ (synth.getCurrentBank(), 5);
+}
+
+// Closing the editor during a receive ends it in the hub: the flags clear, the synthesizer goes
+// back to its bank, nothing more is asked for and nothing is written into the bank afterwards.
+TEST_F (EditorTransfersTest, ClosingTheEditorDuringAReceiveEndsItInTheHub)
+{
+    synth.fillWithTestPatterns();
+    hub().currentBank = 5;
+    hub().currentProgram = 7;
+    main().requestPrograms (MainComp::receiveOneBank, 2);
+    settle (100);
+    ASSERT_TRUE (hub().bankReceiveActive.load());
+
+    closeEditor();
+    const auto atClose = hub().getBank (2)->getBankData();
+    synth.clearReceived();
+
+    for (int i = 0; i < 20; ++i)
+    {
+        settle (100);
+        if (hub().isReceiveWatchRunning())
+            hub().checkBankReceive();
+    }
+
+    EXPECT_FALSE (hub().bankReceiveActive.load());
+    EXPECT_FALSE (hub().transferRunning.load());
+    EXPECT_FALSE (hub().isReceiveWatchRunning());
+    EXPECT_EQ (hub().getBank (2)->getBankData(), atClose);
+    EXPECT_EQ (synth.getNumProgramRequests(), 0);
+    EXPECT_EQ (synth.getCurrentBank(), 5);
+    EXPECT_EQ (synth.getCurrentProgram(), 7);
+    EXPECT_EQ (hub().currentBank.load(), 5);
 }
 
 TEST_F (EditorTransfersTest, ReceivingABankFillsItAndRestoresTheBank)

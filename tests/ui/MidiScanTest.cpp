@@ -134,3 +134,33 @@ TEST_F (ScanDialog, PaintsTheNoticeOnlyWhenNotConnected)
     EXPECT_TRUE (DialogTest::hasDrawing (image, { 10, 14, 150, 20 }));    // "NOT CONNECTED!"
     EXPECT_TRUE (DialogTest::hasDrawing (image, { 30, 62, 400, 18 }));    // the setting's line
 }
+
+// It gives up within about three seconds.
+TEST_F (ScanDialog, GivesUpWithinThreeSeconds)
+{
+    const int ticks = MIDI_scan::defaultCycles * (MIDI_scan::defaultRequestsPerCycle + 1) - 1;
+    EXPECT_LE (ticks * MIDI_scan::tickMs, 3000);
+    EXPECT_GE (ticks * MIDI_scan::tickMs, 2000);   // and leaves a slow synthesizer time to answer
+}
+
+// The link leads to the help page in the plug-in's bundle and opens it with the system's browser.
+TEST_F (ScanDialog, TheLinkOpensTheHelpPageInTheBundle)
+{
+    const juce::File module ("/plugins/Stelvar Korbix.vst3/Contents/x86_64-linux/Stelvar Korbix.so");
+    EXPECT_EQ (MIDI_scan::findHelpPage (module),
+               juce::File ("/plugins/Stelvar Korbix.vst3/Contents/Resources/connecting-the-synthesizer.html"));
+
+    std::vector<juce::URL> opened;
+    const juce::ScopedValueSetter<std::function<void (const juce::URL&)>> capture (MIDI_scan::openLink,
+                                                                                   [&opened] (const juce::URL& u) { opened.push_back (u); });
+    scan->startScan();
+    while (WidgetHarness::fireTimer (*scan)) {}
+    ASSERT_TRUE (scan->getLinkButton().isVisible());
+
+    scan->getLinkButton().triggerClick();
+    WidgetHarness::pumpMessages();
+    ASSERT_EQ (opened.size(), 1u);
+    EXPECT_TRUE (opened[0].isLocalFile());
+    EXPECT_EQ (opened[0].getLocalFile(), MIDI_scan::findHelpPage());
+    EXPECT_FALSE (opened[0].toString (false).contains ("example"));
+}
