@@ -11,6 +11,8 @@
 #include "KorbixAudioProcessor.h"
 #include "KorbixAudioProcessorEditor.h"
 #include "MainComp.h"
+#include "MIDI_scan.h"
+#include "MsgCont.h"
 #include "TempHome.h"
 #include "WidgetChangeCode.h"
 
@@ -125,6 +127,19 @@ namespace
             check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 1000), size + ": a click closes the About box");
         }
 
+        // A first start with no synthesizer: the scan gives up and says so; a click closes it.
+        if (main.getScanDialog() != nullptr)
+        {
+            check (waitFor ([&main] { return main.getScanDialog() != nullptr && main.getScanDialog()->isNotConnected(); }, 4000),
+                   size + ": the scan gives up and shows NOT CONNECTED");
+            if (auto* scan = main.getScanDialog())
+            {
+                screenshot ("not-connected-" + size, window);
+                click (*scan);
+                check (waitFor ([&main] { return main.getScanDialog() == nullptr; }, 1000), size + ": a click closes NOT CONNECTED");
+            }
+        }
+
         screenshot ("front-" + size, window);
 
         auto pressTool = [&] (int id) { if (auto* b = toolButton (main, id)) click (*b); };
@@ -197,14 +212,17 @@ namespace
             spin (100);
         }
 
-        // A bank transmit's progress box, and its CANCEL.
+        // A bank transmit with no output port open is refused and the message box says why;
+        // its OK closes it. (The progress box's CANCEL is reached in the overlay table test,
+        // which has an output to transmit to.)
         main.requestPrograms (MainComp::transmitOneBank, 0);
-        if (auto* progress = main.getProgressBox())
+        check (main.getProgressBox() == nullptr && ! hub.transferRunning.load(), size + ": no transmit starts without an output");
+        check (waitFor ([&main] { return main.getMessageBox() != nullptr; }, 1000), size + ": the message box tells why");
+        if (auto* message = main.getMessageBox())
         {
-            screenshot ("progress-" + size, window);
-            click (progress->getCancelButton());
-            check (waitFor ([&main] { return main.getProgressBox() == nullptr; }, 1000) && ! hub.transferRunning.load(),
-                   size + ": CANCEL ends the transmit and closes its progress box");
+            screenshot ("message-" + size, window);
+            click (message->getOkButton());
+            check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 1000), size + ": OK closes the message box");
         }
 
         // ABOUT, then a click on the box closes it.
