@@ -19,9 +19,20 @@ target_compile_definitions(korbix_options INTERFACE
 target_compile_options(korbix_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
 # Debian's framework uses the system's image and font libraries without linking them.
-pkg_check_modules(KORBIX_SYS REQUIRED IMPORTED_TARGET alsa freetype2 libpng libjpeg zlib)
 add_library(korbix_system_libs INTERFACE)
-target_link_libraries(korbix_system_libs INTERFACE PkgConfig::KORBIX_SYS)
+if(WIN32)
+    # Cross-built: pkg-config would answer with this machine's Linux libraries. The image
+    # libraries come as static Windows builds (tools/build-windows.sh); fonts and audio are the
+    # system's own there.
+    set(ZLIB_USE_STATIC_LIBS ON)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(korbix_system_libs INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+else()
+    pkg_check_modules(KORBIX_SYS REQUIRED IMPORTED_TARGET alsa freetype2 libpng libjpeg zlib)
+    target_link_libraries(korbix_system_libs INTERFACE PkgConfig::KORBIX_SYS)
+endif()
 
 set(KORBIX_JUCE_MODULES
     juce::juce_audio_basics
@@ -102,6 +113,9 @@ endif()
 if(KORBIX_BUILD_TESTS)
     enable_testing()
     add_subdirectory(tests)
-    add_subdirectory(bench)
+    # Benchmarks run on the build machine only.
+    if(NOT CMAKE_CROSSCOMPILING)
+        add_subdirectory(bench)
+    endif()
     add_subdirectory(tools)
 endif()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need (idempotent).
+# Installs the Debian packages that building and testing need (idempotent). Extra package names
+# given as arguments are installed too (tools/build-windows.sh passes the Windows tool chain).
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth xdotool x11-utils fonts-liberation2 imagemagick
+    "$@"
 )
 
 missing=()

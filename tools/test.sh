@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release tests (host-level included), the same tests under
-# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, and a short run
-# of every fuzz target. Tests never see the real HOME.
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer, the Windows build's
+# tests under Wine, and a short run of every fuzz target. Tests never see the real HOME.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -34,6 +34,11 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORBIX_BUI
 cmake --build build/tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/sanitizers/tsan.supp" \
     ctest --test-dir build/tsan --output-on-failure -j "$jobs"
+
+step "Windows: cross-build, DLL imports, tests under Wine"
+windows_start=$SECONDS
+tools/test-windows.sh
+echo "Windows stage: $((SECONDS - windows_start)) s"
 
 step "Fuzz targets"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORBIX_BUILD_PLUGINS=OFF \

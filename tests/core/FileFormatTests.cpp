@@ -64,6 +64,12 @@ TEST (DataFolder, LiesBesideTheApplicationDataFolderInsideHome)
 {
     const auto folder = FileMan::getDataFolder();
     EXPECT_EQ (folder, TempHome::get().getChildFile ("VoduDuttings"));
+   #ifdef _WIN32
+    // Beside the roaming folder, in the profile's "AppData".
+    const auto* roaming = std::getenv ("APPDATA");
+    ASSERT_NE (roaming, nullptr);
+    EXPECT_EQ (folder, juce::File (roaming).getParentDirectory().getChildFile ("VoduDuttings"));
+   #endif
     EXPECT_EQ (FileMan::getPortsFilePath(), folder.getChildFile ("kxplports.dat"));
     EXPECT_EQ (SettingsFile::getFile(), folder.getChildFile ("kxplugjux.dat"));
     EXPECT_EQ (BankDataFile::getFile(), folder.getChildFile ("kxkorbixdata.dat"));
@@ -103,6 +109,7 @@ TEST (SafeFileWriter, RefusesPathsThatAreNoFilePaths)
 
 TEST (SafeFileWriter, AWriteThatFailsPartWayKeepsTheOldFile)
 {
+    KORBIX_NEEDS_FILE_SIZE_LIMIT();
     TempHome::clear();
     const auto target = TempHome::get().getChildFile ("data/bank.dat");
     juce::MemoryBlock oldContent (100000, false);

@@ -320,6 +320,7 @@ TEST_F (HubFixture, BankDataFileSizes)
 
 TEST_F (HubFixture, AFailedShutDownWriteKeepsTheOldBankFile)
 {
+    KORBIX_NEEDS_FILE_SIZE_LIMIT();
     { MidiCntrState first; }
 
     juce::MemoryBlock before;

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -9,8 +10,18 @@ namespace
         static std::string path;
         return path;
     }
+
+   #ifdef _WIN32
+    // What the profile's folder held before the tests: Windows' own folders, never emptied.
+    juce::Array<juce::File>& ownFolders()
+    {
+        static juce::Array<juce::File> folders;
+        return folders;
+    }
+   #endif
 }
 
+#ifndef _WIN32
 void TempHome::install()
 {
     std::string pattern = "/tmp/korbix-test-home-XXXXXX";
@@ -24,6 +35,40 @@ void TempHome::install()
     setenv ("XDG_DATA_HOME", (pattern + "/.local/share").c_str(), 1);
 }
 
+void TempHome::remove()
+{
+    get().deleteRecursively();
+}
+#else
+void TempHome::install()
+{
+    // No environment variable moves a Windows user's folders: the files live beside the roaming
+    // application-data folder of the profile the process runs in. Tests therefore run only in a
+    // profile made for them (a private Wine prefix in a temporary folder, see tools/test.sh).
+    const auto* throwaway = std::getenv ("KORBIX_TEST_PROFILE_IS_TEMPORARY");
+
+    if (throwaway == nullptr || std::string (throwaway) != "1")
+    {
+        std::fputs ("Refusing to run: these tests write into the user profile's application-data folder.\n"
+                    "Run them in a throwaway profile and set KORBIX_TEST_PROFILE_IS_TEMPORARY=1.\n", stderr);
+        std::exit (2);
+    }
+
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    if (appData == juce::File() || appData.getParentDirectory() == appData)
+        std::abort();
+
+    homePath() = appData.getParentDirectory().getFullPathName().toStdString();
+    ownFolders() = get().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                         juce::File::FollowSymlinks::no);
+}
+
+void TempHome::remove()
+{
+    clear();
+}
+#endif
+
 juce::File TempHome::get()
 {
     return juce::File (homePath());
@@ -32,5 +77,11 @@ juce::File TempHome::get()
 void TempHome::clear()
 {
     for (const auto& f : get().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+       #ifdef _WIN32
+        if (ownFolders().contains (f))
+            continue;
+       #endif
         f.deleteRecursively();
+    }
 }

@@ -6,6 +6,10 @@
 
     The plug-in keeps its settings and banks beside the user's application-data folder,
     which the framework derives from HOME; no test may touch the real user's files.
+
+    On Windows no variable moves that folder: the home is then the parent of the profile's
+    roaming application-data folder, and the tests run only in a throwaway profile (they refuse
+    to start unless KORBIX_TEST_PROFILE_IS_TEMPORARY=1 says so).
 */
 namespace TempHome
 {
@@ -17,4 +21,7 @@ namespace TempHome
 
     /** Empties the temporary home folder, so a test starts as on a fresh machine. */
     void clear();
+
+    /** Removes what the tests left: the whole folder (on Windows, everything but its own folders). */
+    void remove();
 }

@@ -8,7 +8,9 @@ int main (int argc, char** argv)
     // Headless whatever the machine offers: without DISPLAY the framework connects to ":0",
     // and a display server that another program starts and stops meanwhile would take the
     // tests down with it (and change an editor's default size). No server answers here.
+   #ifndef _WIN32
     setenv ("DISPLAY", ":2047", 1);
+   #endif
 
     TempHome::install();
     ::testing::InitGoogleTest (&argc, argv);
@@ -20,6 +22,6 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    TempHome::get().deleteRecursively();
+    TempHome::remove();
     return result;
 }
