@@ -121,11 +121,10 @@ namespace
         const auto window = editor->getScreenBounds();
         check (window.getWidth() == width && window.getHeight() == height, size + ": the window has its size");
 
-        if (auto* about = main.getAboutBox())
-        {
-            click (*about);
-            check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 1000), size + ": a click closes the About box");
-        }
+        // The About box of the first editor closes by itself. It is not clicked here: a click
+        // racing its own close would land on the panel beneath (the ABOUT button's box is clicked
+        // further on).
+        check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 5000), size + ": the first About box closes by itself");
 
         // A first start with no synthesizer: the scan gives up and says so; a click closes it.
         if (main.getScanDialog() != nullptr)
