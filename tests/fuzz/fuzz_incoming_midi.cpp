@@ -44,7 +44,10 @@ namespace
             hub.addListener (&drain);
 
             for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            {
                 banks[(size_t) b] = hub.getBank (b)->getBankData();
+                writeCounts[(size_t) b] = hub.getBank (b)->getProgramsWriteCount();
+            }
         }
 
         juce::ScopedJuceInitialiser_GUI framework;
@@ -53,8 +56,10 @@ namespace
         MidiCntrState hub;
         Drain drain;
 
-        // The banks as the previous run left them.
+        // The banks as the previous run left them, and their write counts then: a bank whose count
+        // is unchanged was not written, so only written banks are copied and compared.
         std::array<juce::MemoryBlock, MidiCntrState::numBanks> banks;
+        std::array<juce::uint32, MidiCntrState::numBanks> writeCounts {};
     };
 
     /** A reply with the synthesizer's header and the exact length of a panel or program dump. */
@@ -133,12 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         const bool mayChange = receiving && allBanks ? (b >= firstBank && b <= MidiCntrState::lastReceivedBank)
                                                      : b == firstBank;
 
-        auto now = hub.getBank (b)->getBankData();
+        const auto* bank = hub.getBank (b);
+        const auto count = bank->getProgramsWriteCount();
+
+        if (count == rig.writeCounts[(size_t) b])
+            continue;
+
+        auto now = bank->getBankData();
 
         if (! mayChange && now != rig.banks[(size_t) b])
             std::abort();
 
         rig.banks[(size_t) b] = std::move (now);
+        rig.writeCounts[(size_t) b] = count;
     }
 
     hub.endBankReceive();
