@@ -45,7 +45,9 @@ namespace
 
             for (int b = 0; b < MidiCntrState::numBanks; ++b)
             {
-                banks[(size_t) b] = hub.getBank (b)->getBankData();
+                for (int n = 0; n < AutoBank::numPrograms; ++n)
+                    banks[(size_t) b][(size_t) n] = hub.getBank (b)->getProgramRecord (n);
+
                 writeCounts[(size_t) b] = hub.getBank (b)->getProgramsWriteCount();
             }
         }
@@ -58,7 +60,7 @@ namespace
 
         // The banks as the previous run left them, and their write counts then: a bank whose count
         // is unchanged was not written, so only written banks are copied and compared.
-        std::array<juce::MemoryBlock, MidiCntrState::numBanks> banks;
+        std::array<std::array<ProgramRecord, AutoBank::numPrograms>, MidiCntrState::numBanks> banks;
         std::array<juce::uint32, MidiCntrState::numBanks> writeCounts {};
     };
 
@@ -144,12 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         if (count == rig.writeCounts[(size_t) b])
             continue;
 
-        auto now = bank->getBankData();
+        for (int n = 0; n < AutoBank::numPrograms; ++n)
+        {
+            const auto now = bank->getProgramRecord (n);
+            auto& before = rig.banks[(size_t) b][(size_t) n];
 
-        if (! mayChange && now != rig.banks[(size_t) b])
-            std::abort();
+            if (! mayChange && now != before)
+                std::abort();
 
-        rig.banks[(size_t) b] = std::move (now);
+            before = now;
+        }
+
         rig.writeCounts[(size_t) b] = count;
     }
 
