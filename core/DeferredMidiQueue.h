@@ -49,6 +49,22 @@ public:
         fifo.finishedRead (consumed);
     }
 
+    /** As popAll, but a message whose time has passed goes out at now instead.
+
+        The output's sending thread drops a message that is more than 200 ms late without a word, and
+        a sender can hold the ports for longer than that (a device change, a long System Exclusive):
+        what waited meanwhile, note-offs included, must still reach the synthesizer. All late messages
+        get the same time, so the output keeps them in the order they were sent.
+    */
+    template <typename Fn>
+    void popAllNoEarlierThan (double now, Fn&& fn)
+    {
+        popAll ([&fn, now] (const juce::uint8* data, int numBytes, double time)
+        {
+            fn (data, numBytes, juce::jmax (time, now));
+        });
+    }
+
 private:
     static constexpr int headerSize = (int) (sizeof (double) + sizeof (juce::int32));
 

@@ -290,8 +290,10 @@ void MIDI_PORTS_Control::flushDeferredLocked() const
         return;
 
     auto* output = getOpenOutputLocked();
+    const auto now = backend.getMillisecondCounter();
+    deferredHandedOverAt = now;
 
-    deferred.popAll ([this, output] (const juce::uint8* data, int size, double time)
+    deferred.popAllNoEarlierThan (now, [this, output] (const juce::uint8* data, int size, double time)
     {
         if (output != nullptr)
         {
@@ -322,8 +324,9 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double sta
     {
         flushDeferredLocked();
 
+        // A start taken before deferred messages went out at a later now follows them.
         if (auto* output = getOpenOutputLocked())
-            output->sendBlockOfMessages (buffer, startMs, samplesPerSecond);
+            output->sendBlockOfMessages (buffer, juce::jmax (startMs, deferredHandedOverAt), samplesPerSecond);
 
         portLock.exit();
     }

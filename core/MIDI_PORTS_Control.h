@@ -9,7 +9,8 @@
     Device management runs on the message thread. Senders may run on any thread, the audio
     thread included: a send never waits for portLock. When another thread holds it (a device
     change, a long System Exclusive transfer), the message is kept with its scheduled time and
-    handed to the output by whichever thread next holds the lock, in the order sent.
+    handed to the output by whichever thread next holds the lock, in the order sent; a time that
+    has passed meanwhile becomes the time of the hand-over.
 */
 class MIDI_PORTS_Control
 {
@@ -135,6 +136,10 @@ private:
     int lastControllerLength = 0;   // 0: nothing sent yet; else 2 or 4
 
     mutable DeferredMidiQueue deferred;
+
+    // When deferred messages were last handed to the output (guarded by portLock). They go out no
+    // earlier than then, so a send whose start was taken before must not go out ahead of them.
+    mutable double deferredHandedOverAt = 0;
 
     // Reused by every short send instead of a buffer of their own, which would allocate on
     // the audio thread. sendScratch is held by its spin lock only while one message or pair

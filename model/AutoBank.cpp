@@ -5,8 +5,6 @@
 
 namespace
 {
-    constexpr auto relaxed = std::memory_order_relaxed;
-
     juce::String textFromCodes (const juce::juce_wchar* codes, int numCodes)
     {
         std::array<juce::juce_wchar, ProgramRecord::nameLength + 1> text {};
@@ -24,8 +22,6 @@ AutoBank::AutoBank (int index)
     : bankIndex (index),
       block (std::make_unique<BankBlock>())
 {
-    for (auto& v : editValues)
-        v.store (0, relaxed);
 }
 
 AutoBank::~AutoBank() = default;
@@ -38,18 +34,12 @@ juce::String AutoBank::getBankName() const
 //==============================================================================
 ProgramRecord AutoBank::getEditRecord() const noexcept
 {
-    ProgramRecord record;
-
-    for (size_t i = 0; i < editValues.size(); ++i)
-        record.values[i] = editValues[i].load (relaxed);
-
-    return record;
+    return editValues.load();
 }
 
 void AutoBank::setEditRecord (const ProgramRecord& record) noexcept
 {
-    for (size_t i = 0; i < editValues.size(); ++i)
-        editValues[i].store (record.values[i], relaxed);
+    editValues.store (record);
 }
 
 AutoBank::ValueArray AutoBank::getEditValues() const
@@ -67,29 +57,32 @@ juce::int16 AutoBank::getEditValue (int index) const noexcept
     if (index < 0 || index >= ProgramRecord::numValues)
         return 0;
 
-    return editValues[(size_t) index].load (relaxed);
+    return editValues.getValue (index);
 }
 
 void AutoBank::setEditValue (int index, juce::int16 value) noexcept
 {
     if (index >= 0 && index < ProgramRecord::numValues)
-        editValues[(size_t) index].store (value, relaxed);
+        editValues.setValue (index, value);
 }
 
 void AutoBank::setEditName (const juce::String& name)
 {
     const auto codes = ProgramRecord::normaliseName (name);
 
-    for (int j = 0; j < ProgramRecord::nameLength; ++j)
-        setEditValue (ProgramRecord::nameIndex + j, codes[(size_t) j]);
+    editValues.modify ([&codes] (ProgramRecord& record)
+    {
+        std::copy (codes.begin(), codes.end(), record.values.begin() + ProgramRecord::nameIndex);
+    });
 }
 
 juce::String AutoBank::getEditName() const
 {
+    const auto record = getEditRecord();
     std::array<juce::juce_wchar, ProgramRecord::nameLength> codes;
 
     for (int j = 0; j < ProgramRecord::nameLength; ++j)
-        codes[(size_t) j] = (juce::juce_wchar) (juce::uint16) getEditValue (ProgramRecord::nameIndex + j);
+        codes[(size_t) j] = (juce::juce_wchar) (juce::uint16) record.values[(size_t) (ProgramRecord::nameIndex + j)];
 
     return textFromCodes (codes.data(), ProgramRecord::nameLength);
 }
@@ -157,16 +150,24 @@ void AutoBank::setProgramName (int n, const juce::String& name)
 
     const auto codes = ProgramRecord::normaliseName (name);
 
-    for (int j = 0; j < ProgramRecord::nameLength; ++j)
-        block->setLowByte (n, ProgramRecord::nameIndex + j, (juce::uint8) codes[(size_t) j]);
+    // One write for the whole name: a dump or another rename of the record lands before or after it.
+    block->modifyRecord (n, [&codes] (ProgramRecord& record)
+    {
+        for (size_t j = 0; j < codes.size(); ++j)
+        {
+            auto& v = record.values[(size_t) ProgramRecord::nameIndex + j];
+            v = (juce::int16) (juce::uint16) (((juce::uint16) v & 0xff00u) | ((juce::uint16) codes[j] & 0xffu));
+        }
+    });
 }
 
 juce::String AutoBank::getProgramName (int n) const
 {
+    const auto record = block->getRecord (n);
     std::array<juce::juce_wchar, ProgramRecord::nameLength> codes;
 
     for (int j = 0; j < ProgramRecord::nameLength; ++j)
-        codes[(size_t) j] = (juce::juce_wchar) ((juce::uint16) block->getValue (n, ProgramRecord::nameIndex + j) & 0xffu);
+        codes[(size_t) j] = (juce::juce_wchar) ((juce::uint16) record.values[(size_t) (ProgramRecord::nameIndex + j)] & 0xffu);
 
     return textFromCodes (codes.data(), ProgramRecord::nameLength);
 }
@@ -288,10 +289,14 @@ void AutoBank::loadEditFromDump (const ByteArray& frame) noexcept
 
     const auto record = PackedProgram::unpack (frame.begin() + PanelDump::packedOffset, (size_t) PanelDump::storedBodySize);
 
-    // Written value by value and only where the packed form has a value: the system's own values stay.
-    for (int i = 0; i < ProgramRecord::numValues; ++i)
-        if (PackedProgram::isCarried (i))
-            editValues[(size_t) i].store (record.values[(size_t) i], relaxed);
+    // Only where the packed form has a value: the system's own values stay. One write, so that no
+    // reader sees the old sound's values beside the new one's.
+    editValues.modify ([&record] (ProgramRecord& edit)
+    {
+        for (int i = 0; i < ProgramRecord::numValues; ++i)
+            if (PackedProgram::isCarried (i))
+                edit.values[(size_t) i] = record.values[(size_t) i];
+    });
 }
 
 void AutoBank::loadBankDump (const juce::MemoryBlock& data) noexcept

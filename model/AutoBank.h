@@ -5,10 +5,11 @@
 
 /** A bank of 128 program records plus the bank's edit values (the sound being edited).
 
-    The records and the edit values live in fixed storage that is written in place, value by value, so
-    the message thread, the MIDI input thread and the host's threads may use one bank at the same time
-    without any of them reading storage that another has moved. A whole record written by one thread may
-    appear to another thread value by value.
+    The records and the edit values live in fixed storage that is written in place, so the message
+    thread, the MIDI input thread and the host's threads may use one bank at the same time without any
+    of them reading storage that another has moved. Each record and the edit values are read and
+    written a whole program at a time (SharedRecord): no thread ever sees a program half written, and
+    a change to a part of one (a name, a category, a dump's values) never loses another thread's write.
 
     Program numbers are 0..127. A number outside that range never touches the storage: writes are
     ignored, and reads give an all-zero record (zero values, an empty name, category 0).
@@ -80,7 +81,7 @@ public:
     /** Record n by value (no allocation); an all-zero record for n outside 0..127. */
     ProgramRecord getProgramRecord (int n) const noexcept;
 
-    /** The edit values become the record, value by value (no allocation). */
+    /** The edit values become the record, as one write (no allocation). */
     void setEditRecord (const ProgramRecord& record) noexcept;
 
     /** Record n as its 400 raw little-endian bytes. */
@@ -104,6 +105,9 @@ public:
     //==============================================================================
     /** The whole bank block: 51200 bytes, record n at 400n. */
     juce::MemoryBlock getBankData() const;
+
+    /** Changes whenever one of the 128 records is written; the edit values do not count. */
+    juce::uint32 getProgramsWriteCount() const noexcept  { return block->getWriteCount(); }
 
     /** Copies a block of exactly 51200 bytes over the bank; any other size changes nothing. */
     void setBankData (const juce::MemoryBlock& data) noexcept;
@@ -175,7 +179,7 @@ private:
 
     int bankIndex;
     std::unique_ptr<BankBlock> block;
-    std::array<std::atomic<juce::int16>, ProgramRecord::numValues> editValues;
+    SharedRecord editValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutoBank)
 };

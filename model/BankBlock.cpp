@@ -1,64 +1,39 @@
 #include "BankBlock.h"
 
-namespace
-{
-    constexpr auto relaxed = std::memory_order_relaxed;
-}
-
-BankBlock::BankBlock() noexcept
-{
-    for (auto& v : values)
-        v.store (0, relaxed);
-}
+BankBlock::BankBlock() noexcept = default;
 
 juce::int16 BankBlock::getValue (int n, int index) const noexcept
 {
     if (! isValidProgram (n) || ! isValidIndex (index))
         return 0;
 
-    return values[(size_t) n * ProgramRecord::numValues + (size_t) index].load (relaxed);
+    return records[(size_t) n].getValue (index);
 }
 
 void BankBlock::setValue (int n, int index, juce::int16 value) noexcept
 {
     if (isValidProgram (n) && isValidIndex (index))
-        values[(size_t) n * ProgramRecord::numValues + (size_t) index].store (value, relaxed);
+        records[(size_t) n].setValue (index, value);
 }
 
 void BankBlock::setLowByte (int n, int index, juce::uint8 lowByte) noexcept
 {
-    if (! isValidProgram (n) || ! isValidIndex (index))
-        return;
-
-    auto& v = values[(size_t) n * ProgramRecord::numValues + (size_t) index];
-    const auto high = (juce::uint16) ((juce::uint16) v.load (relaxed) & 0xff00u);
-    v.store ((juce::int16) (juce::uint16) (high | lowByte), relaxed);
+    if (isValidProgram (n) && isValidIndex (index))
+        records[(size_t) n].setLowByte (index, lowByte);
 }
 
 ProgramRecord BankBlock::getRecord (int n) const noexcept
 {
-    ProgramRecord record;
+    if (! isValidProgram (n))
+        return {};
 
-    if (isValidProgram (n))
-    {
-        const auto* first = values.data() + (size_t) n * ProgramRecord::numValues;
-
-        for (size_t i = 0; i < (size_t) ProgramRecord::numValues; ++i)
-            record.values[i] = first[i].load (relaxed);
-    }
-
-    return record;
+    return records[(size_t) n].load();
 }
 
 void BankBlock::setRecord (int n, const ProgramRecord& record) noexcept
 {
-    if (! isValidProgram (n))
-        return;
-
-    auto* first = values.data() + (size_t) n * ProgramRecord::numValues;
-
-    for (size_t i = 0; i < (size_t) ProgramRecord::numValues; ++i)
-        first[i].store (record.values[i], relaxed);
+    if (isValidProgram (n))
+        records[(size_t) n].store (record);
 }
 
 void BankBlock::copyRecordBytesTo (int n, void* dest) const noexcept
@@ -86,4 +61,14 @@ void BankBlock::setBytes (const void* source) noexcept
 
     for (int n = 0; n < numPrograms; ++n)
         setRecordBytes (n, bytes + (size_t) n * ProgramRecord::numBytes);
+}
+
+juce::uint32 BankBlock::getWriteCount() const noexcept
+{
+    juce::uint32 count = 0;
+
+    for (auto& record : records)
+        count += record.getWriteCount();
+
+    return count;
 }

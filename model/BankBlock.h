@@ -1,14 +1,13 @@
 #pragma once
 
-#include "ProgramRecord.h"
-#include <atomic>
+#include "SharedRecord.h"
 
 /** The 128 program records of one bank, held as fixed storage that is written in place.
 
     Banks are read and written from the message thread, the MIDI input thread and the host's threads at
-    once. Every value is a lock-free 16-bit atomic, so a reader never sees a torn value, and the storage
-    never moves, so no thread can be left reading freed memory. A record that is being replaced may be
-    seen half old and half new; callers that need a whole record at once order their access themselves.
+    once. Each record is a SharedRecord: a whole record is read and written as one unit, so no thread
+    sees a program half replaced, and the storage never moves, so no thread can be left reading freed
+    memory. Operations on the whole bank are one unit per record.
 
     Program numbers outside 0..127 are ignored by the writers and read as an all-zero record.
 */
@@ -29,8 +28,18 @@ public:
     /** Sets value i of record n; ignored when n or i is out of range. */
     void setValue (int n, int index, juce::int16 value) noexcept;
 
-    /** Replaces the low byte of value i of record n, keeping its high byte. */
+    /** Replaces the low byte of value i of record n, keeping its high byte, as one write. */
     void setLowByte (int n, int index, juce::uint8 lowByte) noexcept;
+
+    /** Lets change alter a copy of record n and writes it back, as one write (see SharedRecord::modify);
+        ignored when n is out of range.
+    */
+    template <typename Change>
+    void modifyRecord (int n, Change&& change) noexcept
+    {
+        if (isValidProgram (n))
+            records[(size_t) n].modify (std::forward<Change> (change));
+    }
 
     ProgramRecord getRecord (int n) const noexcept;
     void setRecord (int n, const ProgramRecord& record) noexcept;
@@ -41,6 +50,11 @@ public:
     /** Writes 400 little-endian bytes into record n. */
     void setRecordBytes (int n, const void* source) noexcept;
 
+    /** Changes whenever a record is written (the sum of the records' write counts): a cheap way to
+        see whether anything may have changed, without copying the bank.
+    */
+    juce::uint32 getWriteCount() const noexcept;
+
     /** Copies the whole bank as 51200 little-endian bytes into dest. */
     void copyBytesTo (void* dest) const noexcept;
 
@@ -48,13 +62,9 @@ public:
     void setBytes (const void* source) noexcept;
 
 private:
-    static constexpr size_t numValues = (size_t) numPrograms * (size_t) ProgramRecord::numValues;
-
     static bool isValidIndex (int index) noexcept  { return index >= 0 && index < ProgramRecord::numValues; }
 
-    std::array<std::atomic<juce::int16>, numValues> values;
-
-    static_assert (std::atomic<juce::int16>::is_always_lock_free, "16-bit values must be lock-free");
+    std::array<SharedRecord, numPrograms> records;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BankBlock)
 };

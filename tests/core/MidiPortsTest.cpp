@@ -210,8 +210,10 @@ TEST_F (MidiPortsTest, ParameterBytesUseTheClampedChannelAndOneBuffer)
 
 TEST_F (MidiPortsTest, DelayedSendsUseTheOutputQueuesClock)
 {
+    // A start between two milliseconds: the output sends at the whole millisecond nearest a
+    // message's time, as the framework's does.
     openOutput();
-    backend.advanceTo (5000.5);
+    backend.advanceTo (5000.25);
 
     struct Case { const char* what; std::function<void()> send; double offset; };
     const Case cases[] = {
@@ -235,14 +237,15 @@ TEST_F (MidiPortsTest, DelayedSendsUseTheOutputQueuesClock)
         const auto expected = backend.getMillisecondCounter() + c.offset;
         c.send();
 
-        // Nothing leaves before its time, and it leaves exactly then.
-        backend.advanceTo (expected - 0.001);
+        // Queued for exactly its time; nothing leaves before that millisecond, and it leaves then.
+        const auto millisecond = std::floor (expected + 0.5);
+        backend.advanceTo (millisecond - 0.001);
         EXPECT_TRUE (backend.getOutputLog ("out-a").delivered.empty()) << c.what;
-        backend.advanceTo (expected + 1e-6);
+        backend.advanceTo (millisecond);
         const auto delivered = backend.getOutputLog ("out-a").delivered;
         ASSERT_EQ (delivered.size(), 1u) << c.what;
         EXPECT_NEAR (delivered[0].scheduledTime, expected, 1e-6) << c.what;
-        EXPECT_NEAR (delivered[0].deliveredAt, expected, 1e-6) << c.what;
+        EXPECT_EQ (delivered[0].deliveredAt, millisecond) << c.what;
     }
 }
 
@@ -474,6 +477,74 @@ TEST_F (MidiPortsTest, SendsNeverWaitWhileALongTransferHoldsThePorts)
     EXPECT_EQ (bytesOf (delivered[4].message), (Bytes { 0x90, 60, 100 }));
     EXPECT_DOUBLE_EQ (delivered[4].scheduledTime, 2030.0);
     EXPECT_EQ (ports->getNumDeferredDropped(), 0);
+}
+
+TEST_F (MidiPortsTest, MessagesDeferredDuringAHoldLongerThanTheOutputWaitsStillGoOut)
+{
+    openOutput();
+    backend.advanceTo (2000);
+
+    juce::WaitableEvent transferStopped, releaseTransfer;
+    backend.setOutputStopHook ([&] { transferStopped.signal(); releaseTransfer.wait (10000); });
+
+    const auto block = sysexOfSize (300);
+    std::thread transfer ([&] { ports->sendSysex (block); });
+    ASSERT_TRUE (transferStopped.wait (5000));
+
+    // A note played and let go while the transfer holds the ports, and a forwarded note still to come.
+    ports->sendNoteOn (1, 60, 100);
+    ports->sendNoteOff (1, 60);
+    ports->forwardMessage (juce::MidiMessage (0x90, 62, 90), 0, 400, 44100);
+
+    // The hold outlasts the 200 ms after which the output deletes a late message.
+    backend.advanceBy (250);
+    backend.setOutputStopHook ({});
+    releaseTransfer.signal();
+    transfer.join();
+    backend.advanceBy (0);
+
+    // Both halves of the note leave as soon as the hold ends, in order; the note still to come
+    // keeps its own time.
+    auto log = backend.getOutputLog ("out-a");
+    EXPECT_EQ (log.lateDropped, 0);
+    ASSERT_EQ (log.delivered.size(), 4u);
+    EXPECT_EQ (bytesOf (log.delivered[2].message), (Bytes { 0x90, 60, 100 }));
+    EXPECT_EQ (bytesOf (log.delivered[3].message), (Bytes { 0x80, 60, 0 }));
+    EXPECT_DOUBLE_EQ (log.delivered[2].deliveredAt, 2250.0);
+    EXPECT_DOUBLE_EQ (log.delivered[3].deliveredAt, 2250.0);
+
+    backend.advanceTo (2399);
+    EXPECT_EQ (backend.getOutputLog ("out-a").delivered.size(), 4u);
+    backend.advanceTo (2400);
+    log = backend.getOutputLog ("out-a");
+    ASSERT_EQ (log.delivered.size(), 5u);
+    EXPECT_EQ (bytesOf (log.delivered[4].message), (Bytes { 0x90, 62, 90 }));
+    EXPECT_DOUBLE_EQ (log.delivered[4].deliveredAt, 2400.0);
+    EXPECT_EQ (ports->getNumDeferredDropped(), 0);
+}
+
+// The tests' outputs lose a late message exactly as the framework's sending thread does, so that
+// the test above can see such a loss.
+TEST_F (MidiPortsTest, TheOutputDeletesAMessage200MillisecondsLate)
+{
+    openOutput();
+    backend.advanceTo (3000);
+
+    struct Case { double delay; bool sent; };
+    const Case cases[] = { { -150, true }, { -199, true }, { -199.6, false }, { -200, false }, { -450, false } };
+
+    for (auto& c : cases)
+    {
+        backend.clearOutputLog ("out-a");
+        juce::MidiBuffer b;
+        b.addEvent (juce::MidiMessage (0xb0, 7, 1), 0);
+        ports->sendDelayed (b, c.delay, 1000);
+        backend.advanceBy (0);
+
+        const auto log = backend.getOutputLog ("out-a");
+        EXPECT_EQ (log.delivered.size(), c.sent ? 1u : 0u) << c.delay;
+        EXPECT_EQ (log.lateDropped, c.sent ? 0 : 1) << c.delay;
+    }
 }
 
 TEST_F (MidiPortsTest, ClosingTheInputNeverWaitsForACallbackThatWaitsForThePorts)

@@ -342,11 +342,12 @@ TEST_F (SimulatedSynthTest, ABankReceiveDrivenFromTheInputThreadRunsInVirtualTim
     const juce::uint8 first[] = { 0xf0, 0x04, 0x01, 0x00, 0x06, 0x00, 0xf7 };
     ports.sendSysex (first, sizeof (first));
 
-    // 128 requests and replies cross the wire one after the other.
+    // 128 requests and replies cross the wire one after the other; a request leaves the output at
+    // the whole millisecond nearest the moment it was sent, so each may wait up to half of one.
     const auto end = start + 128 * (7 + 154) / 3.125;
     backend.advanceTo (end - 1);
-    EXPECT_EQ (programs.size(), 127u);
-    backend.advanceTo (end + 1e-6);
+    EXPECT_LE (programs.size(), 127u);
+    backend.advanceTo (end + 128 * 0.5 + 1e-6);
     ASSERT_EQ (programs.size(), 128u);
     for (int i = 0; i < 128; ++i)
         EXPECT_EQ (programs[(size_t) i], i);

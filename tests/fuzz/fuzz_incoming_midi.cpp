@@ -44,7 +44,12 @@ namespace
             hub.addListener (&drain);
 
             for (int b = 0; b < MidiCntrState::numBanks; ++b)
-                banks[(size_t) b] = hub.getBank (b)->getBankData();
+            {
+                for (int n = 0; n < AutoBank::numPrograms; ++n)
+                    banks[(size_t) b][(size_t) n] = hub.getBank (b)->getProgramRecord (n);
+
+                writeCounts[(size_t) b] = hub.getBank (b)->getProgramsWriteCount();
+            }
         }
 
         juce::ScopedJuceInitialiser_GUI framework;
@@ -53,8 +58,10 @@ namespace
         MidiCntrState hub;
         Drain drain;
 
-        // The banks as the previous run left them.
-        std::array<juce::MemoryBlock, MidiCntrState::numBanks> banks;
+        // The banks as the previous run left them, and their write counts then: a bank whose count
+        // is unchanged was not written, so only written banks are copied and compared.
+        std::array<std::array<ProgramRecord, AutoBank::numPrograms>, MidiCntrState::numBanks> banks;
+        std::array<juce::uint32, MidiCntrState::numBanks> writeCounts {};
     };
 
     /** A reply with the synthesizer's header and the exact length of a panel or program dump. */
@@ -133,12 +140,24 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         const bool mayChange = receiving && allBanks ? (b >= firstBank && b <= MidiCntrState::lastReceivedBank)
                                                      : b == firstBank;
 
-        auto now = hub.getBank (b)->getBankData();
+        const auto* bank = hub.getBank (b);
+        const auto count = bank->getProgramsWriteCount();
 
-        if (! mayChange && now != rig.banks[(size_t) b])
-            std::abort();
+        if (count == rig.writeCounts[(size_t) b])
+            continue;
 
-        rig.banks[(size_t) b] = std::move (now);
+        for (int n = 0; n < AutoBank::numPrograms; ++n)
+        {
+            const auto now = bank->getProgramRecord (n);
+            auto& before = rig.banks[(size_t) b][(size_t) n];
+
+            if (! mayChange && now != before)
+                std::abort();
+
+            before = now;
+        }
+
+        rig.writeCounts[(size_t) b] = count;
     }
 
     hub.endBankReceive();

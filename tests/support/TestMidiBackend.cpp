@@ -1,10 +1,17 @@
 #include "TestMidiBackend.h"
+#include <cmath>
 #include <deque>
 #include <limits>
 
 namespace
 {
     constexpr double never = std::numeric_limits<double>::infinity();
+
+    // The framework's sending thread works in whole milliseconds: it waits for the millisecond a
+    // message's time rounds to (with the framework's own rounding), and deletes without a word a
+    // message that it finds 200 ms or more behind its millisecond counter.
+    double sendingMillisecond (double time) noexcept   { return (double) juce::roundToInt (time); }
+    bool isTooLate (double time, double now) noexcept  { return std::floor (now) >= sendingMillisecond (time) + 200.0; }
 }
 
 //==============================================================================
@@ -143,7 +150,7 @@ public:
         double earliest()
         {
             const std::lock_guard<std::mutex> l (mutex);
-            return running && ! queue.empty() ? queue.begin()->first : never;
+            return running && ! queue.empty() ? sendingMillisecond (queue.begin()->first) : never;
         }
     };
 
@@ -240,13 +247,21 @@ public:
             core->queue.erase (core->queue.begin());
         }
 
-        owner.deliver (core->identifier, m, time, false);
+        sendOrDrop (m, time);
     }
 
     TestMidiBackend& owner;
     const std::shared_ptr<Core> core;
 
 private:
+    void sendOrDrop (const juce::MidiMessage& m, double time)
+    {
+        if (isTooLate (time, owner.getMillisecondCounter()))
+            owner.record (core->identifier, [] (OutputLog& log) { ++log.lateDropped; });
+        else
+            owner.deliver (core->identifier, m, time, false);
+    }
+
     void stopThread()
     {
         {
@@ -273,18 +288,19 @@ private:
             }
 
             const auto time = core->queue.begin()->first;
+            const auto due = sendingMillisecond (time);
             const auto now = owner.getMillisecondCounter();
 
-            if (time > now)
+            if (due > now)
             {
-                core->wake.wait_for (l, std::chrono::microseconds ((juce::int64) ((time - now) * 1000.0) + 1));
+                core->wake.wait_for (l, std::chrono::microseconds ((juce::int64) ((due - now) * 1000.0) + 1));
                 continue;
             }
 
             auto m = core->queue.begin()->second;
             core->queue.erase (core->queue.begin());
             l.unlock();
-            owner.deliver (core->identifier, m, time, false);
+            sendOrDrop (m, time);
             l.lock();
         }
     }

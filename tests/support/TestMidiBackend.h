@@ -11,7 +11,9 @@
 /** In-process MIDI devices that behave like the framework's, installed in place of the
     system's with MidiDeviceBackend::ScopedOverride.
 
-    Outputs keep a time-ordered queue. On the virtual clock nothing moves until the test calls
+    Outputs keep a time-ordered queue and send as the framework's sending thread does: at the
+    whole millisecond a message's time rounds to, and not at all when it is 200 ms or more late by
+    then (lateDropped counts those). On the virtual clock nothing moves until the test calls
     advanceTo()/advanceBy(), which delivers every queued message and every scheduled event
     in time order (deterministic tests); on the real clock each started output delivers from
     its own thread (ThreadSanitizer tests). Inputs always deliver on a thread of their own, as
@@ -29,8 +31,8 @@ public:
     struct Delivered
     {
         juce::MidiMessage message;
-        double scheduledTime;   // the start time it was queued for
-        double deliveredAt;     // the clock when it left the output
+        double scheduledTime;   // the time it was queued for
+        double deliveredAt;     // the clock when it left the output (a whole millisecond unless written now)
         bool writtenNow;        // written synchronously, not through the queue
     };
 
@@ -41,6 +43,7 @@ public:
         int threadStarts = 0, threadStops = 0, clears = 0;
         int queuedWhileStopped = 0;   // the framework silently misbehaves then
         int discarded = 0;            // messages thrown away by clearAllPendingMessages
+        int lateDropped = 0;          // messages the sending thread found too late to send
         int opens = 0, closes = 0;
     };
 
