@@ -341,7 +341,10 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
     // Names come from the host bank, which a restore, a rename or a stored slot has changed:
     // the host is told here, on the message thread, never from the thread that changed them.
     if (state.takeHostProgramsChanged())
+    {
         updateHostDisplay (ChangeDetails().withProgramChanged (true));
+        hostProgramNamesChanged();
+    }
 
     state.getHandler().takeChanges (dispatchIndices, dispatchValues);
 

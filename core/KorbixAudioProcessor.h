@@ -85,6 +85,12 @@ public:
     /** Copies the queued host program notices and empties the list, under the callback lock. */
     juce::Array<juce::uint8> takeHostProgramNotices();
 
+    /** The ID under which a VST3 host knows the program list. The framework's wrapper numbers the
+        legacy parameters 0..314 and adds its own "Bypass" (315) and "Program" (316) after them;
+        the program parameter's ID also names the list the host reads the program names from.
+    */
+    int getHostProgramListId();
+
    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     //==============================================================================
     /** 315: panel parameters 0..55, then program, controllers, aftertouch, pitch bend, pressure. */
@@ -143,6 +149,14 @@ public:
         Message thread.
     */
     int editorWidth = 1505, editorHeight = 739;
+
+protected:
+    /** The host programs' names may have changed (a restore, a rename, a stored slot, a loaded
+        bank) and the host has been asked to refresh what it shows. A plug-in format whose host
+        keeps a program list of its own, and whose wrapper does not pass that request on, tells
+        the host here. Message thread.
+    */
+    virtual void hostProgramNamesChanged() {}
 
 private:
     static juce::AudioPlayHead::PositionInfo getDefaultPosition();

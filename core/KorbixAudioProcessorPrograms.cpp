@@ -57,6 +57,13 @@ void KorbixAudioProcessor::changeProgramName (int index, const juce::String& new
     state.noteHostProgramsChanged();
 }
 
+int KorbixAudioProcessor::getHostProgramListId()
+{
+   JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    return getNumParameters() + 1;
+   JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+}
+
 juce::Array<juce::uint8> KorbixAudioProcessor::takeHostProgramNotices()
 {
     const juce::ScopedLock sl (getCallbackLock());

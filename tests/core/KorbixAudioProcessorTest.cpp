@@ -77,6 +77,22 @@ void runMessageLoop()
     WidgetHarness::pumpMessages();
 }
 
+/** The processor as a plug-in derives from it, recording when it would tell the host's program
+    list that the names changed. */
+struct NamesToldProcessor : public KorbixAudioProcessor
+{
+    using KorbixAudioProcessor::KorbixAudioProcessor;
+
+    void hostProgramNamesChanged() override
+    {
+        ++namesTold;
+        namesToldOffMessageThread |= ! juce::MessageManager::existsAndIsCurrentThread();
+    }
+
+    int namesTold = 0;
+    bool namesToldOffMessageThread = false;
+};
+
 class KorbixAudioProcessorTest : public ::testing::Test, protected SynthOnTestPorts
 {
 protected:
@@ -85,9 +101,9 @@ protected:
         TempHome::clear();
     }
 
-    std::unique_ptr<KorbixAudioProcessor> makeProcessor (KorbixVariant v = KorbixVariant::main)
+    std::unique_ptr<NamesToldProcessor> makeProcessor (KorbixVariant v = KorbixVariant::main)
     {
-        auto p = std::make_unique<KorbixAudioProcessor> (v);
+        auto p = std::make_unique<NamesToldProcessor> (v);
         auto& state = p->getState();
         selectSynthPorts (state);
         p->addListener (&host);
@@ -574,19 +590,25 @@ TEST_F (KorbixAudioProcessorTest, TheHostIsToldOfChangedProgramNamesOnTheMessage
     {
         SCOPED_TRACE (c.what);
         host.programChanges = 0;
+        p->namesTold = 0;
         c.change();
         EXPECT_EQ (host.programChanges, 0) << "never from inside the call";
+        EXPECT_EQ (p->namesTold, 0);
         runMessageLoop();
         EXPECT_EQ (host.programChanges, 1);
+        EXPECT_EQ (p->namesTold, 1) << "the host's program list is told as well";
     }
 
     EXPECT_FALSE (host.programChangeOffMessageThread);
+    EXPECT_FALSE (p->namesToldOffMessageThread);
 
     // Damaged data changes nothing, and nothing is announced.
     host.programChanges = 0;
+    p->namesTold = 0;
     p->setStateInformation ("junk", 4);
     runMessageLoop();
     EXPECT_EQ (host.programChanges, 0);
+    EXPECT_EQ (p->namesTold, 0);
     teardown (*p);
 }
 

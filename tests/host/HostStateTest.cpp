@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "AutoBank.h"
+#include "KorbixAudioProcessor.h"
 
 namespace juce
 {
@@ -207,6 +208,76 @@ TEST_P (HostStateTest, DamagedStateThroughTheWrapperChangesNothing)
     longer.append ("z", 1);
     p->setStateInformation (hostStateWith (longer).getData(), (int) hostStateWith (longer).getSize());
     EXPECT_EQ (bankChunkOf (*p), other);
+}
+
+namespace
+{
+/** Runs the host's messages until the host lists these names, or for at most two seconds. The
+    plug-in tells the host from its own message thread, which on Linux is not this one. */
+juce::StringArray hostNamesAfterMessages (juce::AudioPluginInstance& p, const juce::StringArray& expected)
+{
+    juce::StringArray names;
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+
+    do
+    {
+        runMessagesFor (20);
+        names.clear();
+
+        for (int i = 0; i < p.getNumPrograms(); ++i)
+            names.add (p.getProgramName (i));
+    }
+    while (names != expected && juce::Time::getMillisecondCounter() < end);
+
+    return names;
+}
+
+/** The names a bank written by bankChunkWithNames holds, as the bank reads them back. */
+juce::StringArray namesWithPrefix (const juce::String& prefix)
+{
+    AutoBank bank (0);
+    bank.initBank();
+    juce::StringArray names;
+
+    for (int p = 0; p < 128; ++p)
+    {
+        bank.setProgramName (p, prefix + juce::String (p));
+        names.add (bank.getProgramName (p));
+    }
+
+    return names;
+}
+} // namespace
+
+// A loaded instance that restores a project with other names: the host's program list follows.
+// Its names come from the program list the host finds through the "Program" parameter.
+TEST_P (HostStateTest, TheHostsProgramListFollowsARestoredBank)
+{
+    auto p = instantiate();
+    ASSERT_NE (p, nullptr);
+
+    AutoBank init (0);
+    init.initBank();
+    ASSERT_EQ (p->getProgramName (5), init.getProgramName (5));
+
+    for (const auto* prefix : { "Restored ", "Again " })
+    {
+        SCOPED_TRACE (prefix);
+        const auto container = hostStateWith (bankChunkWithNames (prefix));
+        p->setStateInformation (container.getData(), (int) container.getSize());
+
+        const auto expected = namesWithPrefix (prefix);
+        const auto names = hostNamesAfterMessages (*p, expected);
+        EXPECT_EQ (names[5], expected[5]);
+        EXPECT_TRUE (names == expected);
+    }
+
+    // The list the plug-in names when it tells the host is the one behind the program parameter.
+    KorbixAudioProcessor local (KorbixVariant::main);
+    auto* program = findById (*p, local.getHostProgramListId());
+    ASSERT_NE (program, nullptr);
+    EXPECT_EQ (program->getName (100), "Program");
+    EXPECT_EQ (program->getNumSteps(), 128);
 }
 
 // A project saved on host program 5 while "LFO Rate" was being changed, the change not stored

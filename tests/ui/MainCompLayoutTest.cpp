@@ -10,6 +10,18 @@ namespace
 {
 class EditorLayoutTest : public EditorFixture {};
 
+/** Counts the host's requests to refresh its program display. */
+struct ProgramChangeCounter : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        programChanges += details.programChanged ? 1 : 0;
+    }
+
+    int programChanges = 0;
+};
+
 juce::Rectangle<int> designBox (float x, float y, float w, float h, float s)
 {
     return { (int) (x * s), (int) (y * s), (int) (w * s), (int) (h * s) };
@@ -290,13 +302,18 @@ TEST_F (EditorLayoutTest, HostProgramNoticesReachTheOpenSlotDialogOnly)
     EXPECT_EQ (dialog->getSlot(), 3);
 
     // OK stores the edit buffer as the slot's program and closes the dialog.
+    // The host is asked to read the program names again.
     hostBank.setEditName ("Stored Sound");
     dialog->setProgramLabel (9, "Ninth Wave");
+    ProgramChangeCounter hostDisplay;
+    processor->addListener (&hostDisplay);
     m.changeListenerCallback (&dialog->getOkButton());
     WidgetHarness::pumpMessages();
+    processor->removeListener (&hostDisplay);
     EXPECT_EQ (m.getHostSlotDialog(), nullptr);
     EXPECT_FALSE (hub().hostSlotSelection.load());
     EXPECT_TRUE (hostBank.getProgramName (9).startsWith ("Stored Sound"));
+    EXPECT_EQ (hostDisplay.programChanges, 1);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
 
     // A notice that comes after the dialog closed changes nothing: no dialog comes back, the
