@@ -5,6 +5,8 @@
 #include <typeinfo>
 #include "DialogTestSupport.h"
 #include "EditorTestSupport.h"
+#include "MIDI_scan.h"
+#include "MsgCont.h"
 #include "WidgetChangeCode.h"
 
 using EditorTest::EditorFixture;
@@ -79,6 +81,29 @@ namespace
               [] (MainComp& m) -> std::vector<juce::Component*>
               {
                   return { m.getAboutBox() };   // a click anywhere on it closes it
+              } },
+
+            { "message",
+              [] (MainComp& m) { m.showMessage ("NO MIDI OUTPUT!", "Nothing was sent."); },
+              [] (MainComp& m) -> std::vector<juce::Component*>
+              {
+                  return { &m.getMessageBox()->getOkButton() };
+              } },
+
+            { "NOT CONNECTED",
+              [] (MainComp& m)
+              {
+                  // A scan that hears nothing: the test's clock stands still, so no reply arrives.
+                  m.getHub().panelReplied = false;
+                  m.showScanPanel (true);
+                  while (WidgetHarness::fireTimer (*m.getScanDialog())) {}
+              },
+              [] (MainComp& m) -> std::vector<juce::Component*>
+              {
+                  auto* scan = m.getScanDialog();
+                  if (scan == nullptr || ! scan->isNotConnected())
+                      return {};
+                  return { scan, &scan->getLinkButton() };   // a click on the notice closes it
               } },
         };
     }
