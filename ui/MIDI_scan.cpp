@@ -5,12 +5,6 @@ const char* const MIDI_scan::helpPageName = "connecting-the-synthesizer.html";
 
 std::function<void (const juce::URL&)> MIDI_scan::openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 
-void MIDI_scan::HelpLink::clicked()
-{
-    if (openLink != nullptr && getURL().isWellFormed())
-        openLink (getURL());
-}
-
 juce::File MIDI_scan::findHelpPage (const juce::File& moduleFile)
 {
     // <bundle>/Contents/<architecture>/<module>: the same on every system the bundle is made for.
@@ -30,9 +24,13 @@ juce::Rectangle<int> MIDI_scan::centredIn (int ownerWidth, int ownerHeight)
 }
 
 MIDI_scan::MIDI_scan (MidiCntrState& stateHub)
-    : hub (stateHub),
-      linkButton ("Host settings", juce::URL (findHelpPage()))
+    : hub (stateHub)
 {
+    linkButton.onClick = []
+    {
+        if (openLink != nullptr)
+            openLink (juce::URL (findHelpPage()));
+    };
     linkButton.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xcc8ed3ff));
     linkButton.setBounds (350, 10, 150, 24);
     addChildComponent (linkButton);

@@ -72,13 +72,9 @@ private:
     int targetX = 483, targetY = 180, targetWidth = noticeWidth, targetHeight = noticeHeight;
 
     /** The framework's link button, opening its page through openLink. */
-    struct HelpLink final : public juce::HyperlinkButton
-    {
-        using juce::HyperlinkButton::HyperlinkButton;
-        void clicked() override;
-    };
-
-    HelpLink linkButton;
+    // The button holds no address of its own, so that only openLink (replaceable in tests)
+    // ever opens the page.
+    juce::HyperlinkButton linkButton { "Host settings", juce::URL() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_scan)
 };

@@ -3,17 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "HostTestSupport.h"
 #include "AutoBank.h"
 #include "KorbixAudioProcessor.h"
 
-namespace juce
-{
-    // One step of the framework's Linux message loop (its loop is only offered with modal loops).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
+using HostTest::runMessagesFor;
+using HostTest::findById;
+
 struct Bundle
 {
     const char* path;
@@ -74,26 +73,6 @@ juce::MemoryBlock bankChunkOf (juce::AudioPluginInstance& p)
 {
     const auto component = componentStateOf (p);
     return juce::MemoryBlock (component.getData(), juce::jmin ((size_t) bankChunkSize, component.getSize()));
-}
-
-// Lets the host's message thread run: the hosting classes hand parameter values over on it.
-void runMessagesFor (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-juce::AudioProcessorParameter* findById (juce::AudioPluginInstance& p, int id)
-{
-    for (auto* param : p.getParameters())
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
-            if (hosted->getParameterID() == juce::String (id))
-                return param;
-
-    return nullptr;
 }
 
 /** One audio block, in which the host hands over the parameter changes it queued. */
@@ -361,4 +340,4 @@ TEST_P (HostStateTest, OlderAndDamagedProjectsStillLoadTheBank)
 }
 
 INSTANTIATE_TEST_SUITE_P (Bundles, HostStateTest, ::testing::ValuesIn (stateBundles),
-                          [] (const auto& info) { return info.param.isInstrument ? std::string ("Instrument") : std::string ("Control"); });
+                          [] (const auto& testInfo) { return testInfo.param.isInstrument ? std::string ("Instrument") : std::string ("Control"); });

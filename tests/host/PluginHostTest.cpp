@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "HostTestSupport.h"
 #include "HostParameterMap.h"
 
-namespace juce
-{
-    // One step of the framework's Linux message loop (its loop is only offered with modal loops).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
+using HostTest::runMessagesFor;
+using HostTest::findById;
+
 struct BundleCase
 {
     const char* bundlePath;
@@ -134,26 +133,6 @@ TEST_P (PluginHostTest, HostMidiIsNeverEchoedBack)
     }
 
     p->releaseResources();
-}
-
-// Lets the host's message thread run: the hosting classes hand parameter values over on it.
-void runMessagesFor (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-juce::AudioProcessorParameter* findById (juce::AudioPluginInstance& p, int id)
-{
-    for (auto* param : p.getParameters())
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
-            if (hosted->getParameterID() == juce::String (id))
-                return param;
-
-    return nullptr;
 }
 
 TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
