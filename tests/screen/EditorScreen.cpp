@@ -16,48 +16,21 @@
 #include "TempHome.h"
 #include "WidgetChangeCode.h"
 
+#include "ScreenLoop.h"
 #include "XErrorReport.h"
 #undef KeyPress
 #undef KeyRelease
 
-namespace juce
-{
-    // The framework's own step of its message loop on Linux: dispatches one pending message.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    int failures = 0;
+    using ScreenLoop::check;
+    using ScreenLoop::spin;
+    using ScreenLoop::waitFor;
+
     juce::File work;
 
-    void check (bool condition, const juce::String& what)
-    {
-        std::cout << (condition ? "ok: " : "FAIL: ") << what << std::endl;
-        if (! condition)
-            ++failures;
-    }
 
-    void spin (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-            juce::Thread::sleep (5);
-        }
-    }
 
-    bool waitFor (std::function<bool()> condition, int ms)
-    {
-        for (int waited = 0; waited < ms; waited += 20)
-        {
-            if (condition())
-                return true;
-            spin (20);
-        }
-        return condition();
-    }
 
     /** Runs a tool to its end while the message loop goes on (the window must keep answering). */
     bool runTool (const juce::StringArray& command)
@@ -266,6 +239,6 @@ int main (int argc, char** argv)
     }
 
     TempHome::get().deleteRecursively();
-    std::cout << (failures == 0 ? "all editor checks passed" : "editor checks failed") << std::endl;
-    return failures;
+    std::cout << (ScreenLoop::failures == 0 ? "all editor checks passed" : "editor checks failed") << std::endl;
+    return ScreenLoop::failures;
 }

@@ -10,37 +10,16 @@
 #include "MainComp.h"
 #include "TempHome.h"
 
+#include "ScreenLoop.h"
 #include "XErrorReport.h"
 #undef KeyPress     // Xlib's event names would hide the framework's key class
 #undef KeyRelease
 
-namespace juce
-{
-    // The framework's own step of its message loop on Linux: dispatches one pending message.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    int failures = 0;
-
-    void check (bool condition, const juce::String& what)
-    {
-        std::cout << (condition ? "ok: " : "FAIL: ") << what << std::endl;
-        if (! condition)
-            ++failures;
-    }
-
-    /** Delivers messages, timers included, for a while. */
-    void spin (int ms)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-            juce::Thread::sleep (5);
-        }
-    }
+    using ScreenLoop::check;
+    using ScreenLoop::spin;
+    using ScreenLoop::waitFor;
 
     /** The framework's menu windows on the desktop ("menu" is their name). */
     juce::Array<juce::Component*> menuWindows()
@@ -53,16 +32,6 @@ namespace
         return windows;
     }
 
-    bool waitFor (std::function<bool()> condition, int ms)
-    {
-        for (int waited = 0; waited < ms; waited += 20)
-        {
-            if (condition())
-                return true;
-            spin (20);
-        }
-        return condition();
-    }
 
     struct Editor
     {
@@ -208,6 +177,6 @@ int main (int, char**)
     }
 
     TempHome::get().deleteRecursively();
-    std::cout << (failures == 0 ? "all menu checks passed" : "menu checks failed") << std::endl;
-    return failures;
+    std::cout << (ScreenLoop::failures == 0 ? "all menu checks passed" : "menu checks failed") << std::endl;
+    return ScreenLoop::failures;
 }
