@@ -265,7 +265,10 @@ TEST_P (PluginHostTest, EditorOpensAndClosesWithoutADisplay)
 // The scan's "Host settings" link opens a page shipped in the bundle, next to the module's folder.
 TEST_P (PluginHostTest, TheBundleCarriesTheConnectionHelpPage)
 {
-    const juce::File bundle (GetParam().bundlePath);
+    // Windows' hosting takes the module inside the bundle (Contents/x86_64-win/<module>), the
+    // others the bundle folder itself.
+    const juce::File given (GetParam().bundlePath);
+    const auto bundle = given.existsAsFile() ? given.getParentDirectory().getParentDirectory().getParentDirectory() : given;
     const auto page = bundle.getChildFile ("Contents/Resources/connecting-the-synthesizer.html");
     ASSERT_TRUE (page.existsAsFile()) << page.getFullPathName();
 
@@ -275,7 +278,7 @@ TEST_P (PluginHostTest, TheBundleCarriesTheConnectionHelpPage)
 
     // The module the link is resolved from lies one folder below Contents.
     juce::Array<juce::File> modules;
-    bundle.getChildFile ("Contents").findChildFiles (modules, juce::File::findFiles, true, "*.so");
+    bundle.getChildFile ("Contents").findChildFiles (modules, juce::File::findFiles, true, given.existsAsFile() ? "*.vst3" : "*.so");
     ASSERT_EQ (modules.size(), 1);
     EXPECT_EQ (modules[0].getParentDirectory().getParentDirectory().getChildFile ("Resources"), page.getParentDirectory());
 }
