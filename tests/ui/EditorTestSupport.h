@@ -12,6 +12,7 @@
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
+#include "WidgetChangeCode.h"
 #include "WidgetHarness.h"
 
 namespace EditorTest
@@ -105,4 +106,14 @@ namespace EditorTest
         std::unique_ptr<KorbixAudioProcessorEditor> editor;
         HostRecorder host;
     };
+
+    /** Opens the write dialog and then its rename box the user's way: the name band of the
+        dialog's program display. */
+    inline void openRenameBox (MainComp& m)
+    {
+        m.showPanel (MainComp::writeDialogPanel, true, 0);
+        auto& display = m.getWriteDialog()->getProgramDisplay();
+        display.changeCode = WidgetChangeCode::displayZone2;
+        display.sendSynchronousChangeMessage();
+    }
 }

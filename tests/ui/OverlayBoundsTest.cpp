@@ -4,7 +4,6 @@
 
 #include "DialogTestSupport.h"
 #include "EditorTestSupport.h"
-#include "WidgetChangeCode.h"
 #include "WidgetImage.h"
 
 using EditorTest::EditorFixture;
@@ -92,13 +91,7 @@ namespace
               } },
 
             { "rename",
-              [] (MainComp& m)
-              {
-                  m.showPanel (MainComp::writeDialogPanel, true, 0);
-                  auto& display = m.getWriteDialog()->getProgramDisplay();
-                  display.changeCode = WidgetChangeCode::displayZone2;
-                  display.sendSynchronousChangeMessage();
-              },
+              EditorTest::openRenameBox,
               [] (MainComp& m)
               {
                   auto* box = m.getWriteDialog()->getRenameBox();

@@ -7,7 +7,6 @@
 #include "EditorTestSupport.h"
 #include "MIDI_scan.h"
 #include "MsgCont.h"
-#include "WidgetChangeCode.h"
 
 using EditorTest::EditorFixture;
 
@@ -45,14 +44,7 @@ namespace
               } },
 
             { "rename",
-              [] (MainComp& m)
-              {
-                  // Opened the user's way: the name band of the write dialog's program display.
-                  m.showPanel (MainComp::writeDialogPanel, true, 0);
-                  auto& display = m.getWriteDialog()->getProgramDisplay();
-                  display.changeCode = WidgetChangeCode::displayZone2;
-                  display.sendSynchronousChangeMessage();
-              },
+              EditorTest::openRenameBox,
               [] (MainComp& m) -> std::vector<juce::Component*>
               {
                   auto* box = m.getWriteDialog()->getRenameBox();
