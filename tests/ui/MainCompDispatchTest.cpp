@@ -3,44 +3,23 @@
 // runner, so that what opened, where, and what the choice did can be read back.
 
 #include "DialogTestSupport.h"
-#include "EditorTestSupport.h"
 #include "CategoryNames.h"
 #include "HostParameterMap.h"
-#include "ScriptedFileDialogs.h"
-#include "ScriptedMenus.h"
+#include "ScriptedEditorFixture.h"
 #include "WidgetChangeCode.h"
 
-using EditorTest::EditorFixture;
+using EditorTest::ScriptedEditorFixture;
 using Line = ScriptedMenus::Line;
 
 namespace
 {
-class DispatchTest : public EditorFixture
+class DispatchTest : public ScriptedEditorFixture
 {
 protected:
     void SetUp() override
     {
-        openEditor();
-        main().setMenuRunner (std::make_unique<ScriptedMenus> (menus));
-        main().setFileDialogRunner (std::make_unique<ScriptedFileDialogs> (dialogs));
-        received();
+        ScriptedEditorFixture::SetUp();
         host.values.clear();
-    }
-
-    std::vector<Line> openMenu() const
-    {
-        return menus->open.empty() ? std::vector<Line>() : ScriptedMenus::describe (menus->open.back().menu);
-    }
-
-    juce::Component* openMenuTarget() const
-    {
-        return menus->open.empty() ? nullptr : menus->open.back().attachTo;
-    }
-
-    void choose (int id)
-    {
-        ASSERT_TRUE (ScriptedMenus::answer (*menus, id)) << "no menu is open";
-        WidgetHarness::pumpMessages();
     }
 
     JuxBut& toolButton (int id)
@@ -68,9 +47,6 @@ protected:
         widget.sendChangeMessage();
         WidgetHarness::pumpMessages();
     }
-
-    std::shared_ptr<ScriptedMenus::Shared> menus = std::make_shared<ScriptedMenus::Shared>();
-    std::shared_ptr<ScriptedFileDialogs::Shared> dialogs = std::make_shared<ScriptedFileDialogs::Shared>();
 };
 
 bool isCategoryMenu (const std::vector<Line>& lines)

@@ -3,50 +3,23 @@
 // file dialogs are scripted too. No window is needed.
 
 #include "DialogTestSupport.h"
-#include "EditorTestSupport.h"
 #include "CategoryNames.h"
 #include "HostParameterMap.h"
 #include "FactoryBankTable.h"
 #include "ParDes.h"
-#include "ScriptedFileDialogs.h"
-#include "ScriptedMenus.h"
+#include "ScriptedEditorFixture.h"
 #include "ZarnStelBanks.h"
 
-using EditorTest::EditorFixture;
+using EditorTest::ScriptedEditorFixture;
 using Line = ScriptedMenus::Line;
 
 constexpr int noteNameKind = 777;
 
 namespace
 {
-class MenuTest : public EditorFixture
+class MenuTest : public ScriptedEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        openEditor();
-        main().setMenuRunner (std::make_unique<ScriptedMenus> (menus));
-        main().setFileDialogRunner (std::make_unique<ScriptedFileDialogs> (dialogs));
-        received();
-    }
-
-    /** The menu waiting for an answer, as lines. */
-    std::vector<Line> openMenu() const
-    {
-        return menus->open.empty() ? std::vector<Line>() : ScriptedMenus::describe (menus->open.back().menu);
-    }
-
-    juce::Component* openMenuTarget() const
-    {
-        return menus->open.empty() ? nullptr : menus->open.back().attachTo;
-    }
-
-    /** Chooses an item of the open menu (0 dismisses it) and lets everything settle. */
-    void choose (int id)
-    {
-        ASSERT_TRUE (ScriptedMenus::answer (*menus, id)) << "no menu is open";
-        WidgetHarness::pumpMessages();
-    }
 
     static std::vector<Line> itemsOnly (const std::vector<Line>& lines)
     {
@@ -82,9 +55,6 @@ protected:
         source.loadFactoryBank (table, bank);
         return source.getBankDump();
     }
-
-    std::shared_ptr<ScriptedMenus::Shared> menus = std::make_shared<ScriptedMenus::Shared>();
-    std::shared_ptr<ScriptedFileDialogs::Shared> dialogs = std::make_shared<ScriptedFileDialogs::Shared>();
 };
 } // namespace
 
