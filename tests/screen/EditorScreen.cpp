@@ -45,18 +45,63 @@ namespace
         return ! process.isRunning() && process.getExitCode() == 0;
     }
 
-    /** A real click of the X server's pointer at a screen point. */
-    void click (juce::Point<int> p)
+    /** Makes the framework read the X events already waiting for it.
+
+        The framework reads its X connection when the connection's socket becomes readable. A
+        round trip made elsewhere (a repaint's, say) can pull xdotool's events into Xlib's queue
+        first, and there they wait for the next event to arrive; a real mouse always sends one
+        more, a single scripted click does not. A client message to the window, which the
+        framework ignores, is that next event. */
+    void nudge (Window window)
     {
-        runTool ({ "xdotool", "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
-        spin (60);
-        runTool ({ "xdotool", "click", "1" });
-        spin (150);
+        static Display* const own = XOpenDisplay (nullptr);
+        if (own == nullptr || window == 0)
+            return;
+
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (own, "KORBIX_SCREEN_TEST_NUDGE", False);
+        event.xclient.format = 32;
+        XSendEvent (own, event.xclient.window, False, NoEventMask, &event);
+        XFlush (own);
     }
 
+    /** Runs the loop, nudging the X connection, until the condition holds or about ms have passed. */
+    bool waitForX (Window window, std::function<bool()> condition, int ms)
+    {
+        for (int waited = 0; waited < ms; waited += 20)
+        {
+            if (condition())
+                return true;
+            nudge (window);
+            spin (20);
+        }
+        return condition();
+    }
+
+    /** A real click of the X server's pointer on a component's centre. The press is sent once the
+        window has seen the pointer arrive over the component, and the click returns once the
+        window has seen the press, so that no step races the X server on a loaded machine. */
     void click (juce::Component& target)
     {
-        click (target.getScreenBounds().getCentre());
+        auto& desktop = juce::Desktop::getInstance();
+        const auto p = target.getScreenBounds().getCentre();
+        // The click may delete the target: nothing below touches it once the press is sent.
+        const auto window = target.getPeer() != nullptr ? (Window) target.getPeer()->getNativeHandle() : Window {};
+        const auto isOver = [&]
+        {
+            auto* under = desktop.getMainMouseSource().getComponentUnderMouse();
+            return under == &target || target.isParentOf (under);
+        };
+
+        runTool ({ "xdotool", "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+        waitForX (window, isOver, 5000);
+
+        const auto presses = desktop.getMouseButtonClickCounter();
+        runTool ({ "xdotool", "click", "1" });
+        waitForX (window, [&] { return desktop.getMouseButtonClickCounter() != presses; }, 5000);
+        spin (150);
     }
 
     void screenshot (const juce::String& name, juce::Rectangle<int> area)
@@ -108,7 +153,7 @@ namespace
             {
                 screenshot ("not-connected-" + size, window);
                 click (*scan);
-                check (waitFor ([&main] { return main.getScanDialog() == nullptr; }, 1000), size + ": a click closes NOT CONNECTED");
+                check (waitFor ([&main] { return main.getScanDialog() == nullptr; }, 5000), size + ": a click closes NOT CONNECTED");
             }
         }
 
@@ -117,20 +162,20 @@ namespace
         auto pressTool = [&] (int id) { if (auto* b = toolButton (main, id)) click (*b); };
 
         pressTool (advancedButtonId);
-        check (waitFor ([&main] { return main.isAdvancedShown(); }, 1000), size + ": ADVANCED shows the advanced panel");
+        check (waitFor ([&main] { return main.isAdvancedShown(); }, 5000), size + ": ADVANCED shows the advanced panel");
         screenshot ("advanced-" + size, window);
 
         // HOST, then its OK stores the edit program as the shown host program.
         hub.getHostBank().setEditName ("Screen Test " + juce::String (width));
         pressTool (hostButtonId);
         auto* hostBox = main.getHostSlotDialog();
-        check (waitFor ([&main] { return main.getHostSlotDialog() != nullptr; }, 1000), size + ": HOST opens the host program slot box");
+        check (waitFor ([&main] { return main.getHostSlotDialog() != nullptr; }, 5000), size + ": HOST opens the host program slot box");
         if ((hostBox = main.getHostSlotDialog()) != nullptr)
         {
             const auto slot = hostBox->getSlot();
             screenshot ("host-" + size, window);
             click (hostBox->getOkButton());
-            check (waitFor ([&main] { return main.getHostSlotDialog() == nullptr; }, 1000), size + ": OK closes the host program slot box");
+            check (waitFor ([&main] { return main.getHostSlotDialog() == nullptr; }, 5000), size + ": OK closes the host program slot box");
             check (hub.getHostBank().getProgramName (slot).trim() == "Screen Test " + juce::String (width),
                    size + ": OK stored the edit program as host program " + juce::String (slot) + ": "
                        + hub.getHostBank().getProgramName (slot).quoted());
@@ -138,26 +183,26 @@ namespace
 
         // MIDI, then its OK.
         pressTool (midiButtonId);
-        check (waitFor ([&main] { return main.getMidiSetup() != nullptr; }, 1000), size + ": MIDI opens the MIDI set-up dialog");
+        check (waitFor ([&main] { return main.getMidiSetup() != nullptr; }, 5000), size + ": MIDI opens the MIDI set-up dialog");
         if (auto* setup = main.getMidiSetup())
         {
             screenshot ("midi-" + size, window);
             click (setup->okButton);
-            check (waitFor ([&main] { return main.getMidiSetup() == nullptr; }, 1000), size + ": OK closes the MIDI set-up dialog");
+            check (waitFor ([&main] { return main.getMidiSetup() == nullptr; }, 5000), size + ": OK closes the MIDI set-up dialog");
         }
 
         // WRITE, then BANK H-XL lists bank H, then Cancel closes it with nothing written.
         pressTool (writeButtonId);
-        check (waitFor ([&main] { return main.getWriteDialog() != nullptr; }, 1000), size + ": WRITE opens the write dialog");
+        check (waitFor ([&main] { return main.getWriteDialog() != nullptr; }, 5000), size + ": WRITE opens the write dialog");
         if (auto* write = main.getWriteDialog())
         {
             const auto bankH = hub.getBank (7)->getBankData();
             click (write->getBankButton (7));
-            check (waitFor ([write] { return write->getSlotGrid().getRowBank (0) == 7; }, 1000),
+            check (waitFor ([write] { return write->getSlotGrid().getRowBank (0) == 7; }, 5000),
                    size + ": BANK H-XL lists bank H in the write dialog");
             screenshot ("write-" + size, window);
             click (write->getCancelButton());
-            check (waitFor ([&main] { return main.getWriteDialog() == nullptr; }, 1000), size + ": Cancel closes the write dialog");
+            check (waitFor ([&main] { return main.getWriteDialog() == nullptr; }, 5000), size + ": Cancel closes the write dialog");
             check (hub.getBank (7)->getBankData() == bankH, size + ": Cancel wrote nothing");
         }
 
@@ -174,7 +219,7 @@ namespace
             {
                 screenshot ("rename-" + size, window);
                 click (rename->getCancelButton());
-                check (waitFor ([write] { return ! write->isRenameOpen(); }, 1000), size + ": Cancel closes the rename box");
+                check (waitFor ([write] { return ! write->isRenameOpen(); }, 5000), size + ": Cancel closes the rename box");
             }
             else
             {
@@ -189,22 +234,22 @@ namespace
         // which has an output to transmit to.)
         main.requestPrograms (MainComp::transmitOneBank, 0);
         check (main.getProgressBox() == nullptr && ! hub.transferRunning.load(), size + ": no transmit starts without an output");
-        check (waitFor ([&main] { return main.getMessageBox() != nullptr; }, 1000), size + ": the message box tells why");
+        check (waitFor ([&main] { return main.getMessageBox() != nullptr; }, 5000), size + ": the message box tells why");
         if (auto* message = main.getMessageBox())
         {
             screenshot ("message-" + size, window);
             click (message->getOkButton());
-            check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 1000), size + ": OK closes the message box");
+            check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 5000), size + ": OK closes the message box");
         }
 
         // ABOUT, then a click on the box closes it.
         pressTool (aboutButtonId);
-        check (waitFor ([&main] { return main.getAboutBox() != nullptr; }, 1000), size + ": ABOUT opens the About box");
+        check (waitFor ([&main] { return main.getAboutBox() != nullptr; }, 5000), size + ": ABOUT opens the About box");
         if (auto* about = main.getAboutBox())
         {
             screenshot ("about-" + size, window);
             click (*about);
-            check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 1000), size + ": a click closes the About box");
+            check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 5000), size + ": a click closes the About box");
         }
 
         // Closing the editor with the boxes open crashes nothing.
