@@ -96,10 +96,17 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    // At least 1.5 s and 100 audio blocks: on a loaded machine (sanitizers, parallel tests) the
+    // audio thread may get few turns, which is not a deadlock; one that never ends the minute is.
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto keepGoing = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        return elapsed < 60000 && (elapsed < 1500 || blocks.load() <= 100);
+    };
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    for (int i = 0; keepGoing(); ++i)
     {
         state.sendNoteOn (1, 72 + i % 12, 100, true);
         state.sendNoteOff (1, 72 + i % 12, true);
