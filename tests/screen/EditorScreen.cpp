@@ -13,6 +13,7 @@
 #include "MainComp.h"
 #include "MIDI_scan.h"
 #include "MsgCont.h"
+#include "SettingsFile.h"
 #include "TempHome.h"
 #include "WidgetChangeCode.h"
 
@@ -145,6 +146,7 @@ namespace
         check (waitFor ([&main] { return main.getAboutBox() == nullptr; }, 5000), size + ": the first About box closes by itself");
 
         // A first start with no synthesizer: the scan gives up and says so; a click closes it.
+        check (main.getScanDialog() != nullptr, size + ": a first start with no answer opens the scan");
         if (main.getScanDialog() != nullptr)
         {
             check (waitFor ([&main] { return main.getScanDialog() != nullptr && main.getScanDialog()->isNotConnected(); }, 4000),
@@ -264,6 +266,9 @@ namespace
 
     void run()
     {
+        // A first start: the settings file is there but unreadable, so the plug-in starts from its
+        // defaults and its editor looks for a synthesizer that does not answer.
+        SettingsFile::writeTextFile (SettingsFile::getFile(), "^|1|^");
         KorbixAudioProcessor processor (KorbixVariant::main);
         runAtSize (processor, 978, 480);
         runAtSize (processor, 1505, 739);
