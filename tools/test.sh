@@ -52,8 +52,10 @@ for fuzzer in build/fuzz/tests/fuzz/fuzz_*; do
     mkdir -p "build/fuzz/corpus/$name"
     log="build/fuzz/$name.log"
     echo "--- $name"
-    # A finding prints the whole report and keeps its input beside the log; a clean run two lines.
-    if ! "$fuzzer" -runs=20000 -max_total_time=30 -print_final_stats=0 -artifact_prefix="build/fuzz/$name-" \
+    # Thirty seconds each, however fast the target: a faster target tries more inputs, not fewer
+    # seconds. A finding prints the whole report and keeps its input beside the log; a clean run
+    # two lines.
+    if ! "$fuzzer" -max_total_time=30 -print_final_stats=0 -artifact_prefix="build/fuzz/$name-" \
         "build/fuzz/corpus/$name" $( [[ -d $corpus ]] && echo "$corpus" ) >"$log" 2>&1; then
         cat "$log"
         echo "$name failed"

@@ -102,6 +102,21 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
                             && hub.startBankReceive (allBanks ? MidiCntrState::receiveAllBanks : MidiCntrState::receiveOneBank,
                                                      firstBank);
 
+    // The banks this run may write: those of the receive, and every bank that was the current
+    // one at some point, since the synthesizer's own bank select moves the current bank and a
+    // single dump after it lands there.
+    unsigned mayChange = receiving && allBanks ? (0xffu << firstBank) & ((1u << (MidiCntrState::lastReceivedBank + 1)) - 1u)
+                                               : 1u << firstBank;
+    const auto noteCurrentBank = [&]
+    {
+        const auto current = hub.currentBank.load();
+
+        if (current < 0 || current >= MidiCntrState::numBanks)
+            std::abort();
+
+        mayChange |= 1u << current;
+    };
+
     // Then messages: a head byte gives the kind and the length of each.
     while (size > 0)
     {
@@ -115,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         {
             const auto message = framedReply ((head & 0x20) != 0, data, size);
             hub.handleIncomingMidiMessage (nullptr, message);
+            noteCurrentBank();
             const auto used = juce::jmin (size, (size_t) 148);
             data += used;
             size -= used;
@@ -127,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             break;
 
         hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (data, (int) length));
+        noteCurrentBank();
         data += length;
         size -= length;
 
@@ -134,12 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             std::abort();
     }
 
-    // A receive writes only the banks it was given; a single dump only the current bank.
+    // A receive writes only the banks it was given; a single dump only the bank current then.
     for (int b = 0; b < MidiCntrState::numBanks; ++b)
     {
-        const bool mayChange = receiving && allBanks ? (b >= firstBank && b <= MidiCntrState::lastReceivedBank)
-                                                     : b == firstBank;
-
         const auto* bank = hub.getBank (b);
         const auto count = bank->getProgramsWriteCount();
 
@@ -151,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             const auto now = bank->getProgramRecord (n);
             auto& before = rig.banks[(size_t) b][(size_t) n];
 
-            if (! mayChange && now != before)
+            if ((mayChange & (1u << b)) == 0 && now != before)
                 std::abort();
 
             before = now;
