@@ -11,7 +11,7 @@ MainComp::MainComp (MidiCntrState& h, KorbixVariant v)
         hub.addListener (this);
     }
 
-    // The first editor after a lost or new settings file looks for the synthesizer, unless it
+    // The first editor after an unreadable or short settings file looks for the synthesizer, unless it
     // has already answered.
     if (hub.wereSettingsDefaulted() && ! hub.panelReplied.load())
         showScanPanel (! hub.scanActive.load());
