@@ -70,10 +70,35 @@ namespace
             return result;
         }
 
+        /** A long System Exclusive send on a thread of its own, stopped inside the output so that
+            it holds the ports until endHeldTransfer. */
+        bool startHeldTransfer()
+        {
+            backend.setOutputStopHook ([this] { transferStopped.signal(); transferRelease.wait (10000); });
+            transfer = std::thread ([this, block = sysexOfSize (300)] { ports->sendSysex (block); });
+            return transferStopped.wait (5000);
+        }
+
+        void endHeldTransfer()
+        {
+            backend.setOutputStopHook ({});
+            transferRelease.signal();
+
+            if (transfer.joinable())
+                transfer.join();
+        }
+
+        ~MidiPortsTest() override
+        {
+            endHeldTransfer();
+        }
+
         TestMidiBackend backend;
         MidiDeviceBackend::ScopedOverride installed { backend };
         std::unique_ptr<MIDI_PORTS_Control> ports = std::make_unique<MIDI_PORTS_Control>();
         NullCallback callback;
+        juce::WaitableEvent transferStopped, transferRelease;
+        std::thread transfer;
     };
 }
 
@@ -444,12 +469,7 @@ TEST_F (MidiPortsTest, SendsNeverWaitWhileALongTransferHoldsThePorts)
     openOutput();
     backend.advanceTo (2000);
 
-    juce::WaitableEvent transferStopped, releaseTransfer;
-    backend.setOutputStopHook ([&] { transferStopped.signal(); releaseTransfer.wait (10000); });
-
-    const auto block = sysexOfSize (300);
-    std::thread transfer ([&] { ports->sendSysex (block); });
-    ASSERT_TRUE (transferStopped.wait (5000));
+    ASSERT_TRUE (startHeldTransfer());
 
     // The transfer holds the ports: these sends return at once and their messages wait.
     underWatchdog ("sends during a transfer", [&]
@@ -462,9 +482,7 @@ TEST_F (MidiPortsTest, SendsNeverWaitWhileALongTransferHoldsThePorts)
 
     EXPECT_TRUE (backend.getOutputLog ("out-a").delivered.empty());
 
-    backend.setOutputStopHook ({});
-    releaseTransfer.signal();
-    transfer.join();
+    endHeldTransfer();
     backend.advanceBy (100);
 
     // The transfer first, then the deferred messages in the order sent, each at its own time.
@@ -484,12 +502,7 @@ TEST_F (MidiPortsTest, MessagesDeferredDuringAHoldLongerThanTheOutputWaitsStillG
     openOutput();
     backend.advanceTo (2000);
 
-    juce::WaitableEvent transferStopped, releaseTransfer;
-    backend.setOutputStopHook ([&] { transferStopped.signal(); releaseTransfer.wait (10000); });
-
-    const auto block = sysexOfSize (300);
-    std::thread transfer ([&] { ports->sendSysex (block); });
-    ASSERT_TRUE (transferStopped.wait (5000));
+    ASSERT_TRUE (startHeldTransfer());
 
     // A note played and let go while the transfer holds the ports, and a forwarded note still to come.
     ports->sendNoteOn (1, 60, 100);
@@ -498,9 +511,7 @@ TEST_F (MidiPortsTest, MessagesDeferredDuringAHoldLongerThanTheOutputWaitsStillG
 
     // The hold outlasts the 200 ms after which the output deletes a late message.
     backend.advanceBy (250);
-    backend.setOutputStopHook ({});
-    releaseTransfer.signal();
-    transfer.join();
+    endHeldTransfer();
     backend.advanceBy (0);
 
     // Both halves of the note leave as soon as the hold ends, in order; the note still to come
