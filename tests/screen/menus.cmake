@@ -2,4 +2,4 @@
 # that the test starts itself: a choice made with the keyboard, and menus left open when the
 # host closes the editor.
 korbix_add_screen_test(menu_screen korbix_menu_screen
-    ${CMAKE_CURRENT_LIST_DIR}/MenuScreen.cpp ${CMAKE_CURRENT_LIST_DIR}/run_menu_screen.sh 120)
+    ${CMAKE_CURRENT_LIST_DIR}/MenuScreen.cpp "${CMAKE_CURRENT_LIST_DIR}/run_check.sh;90" 120)
