@@ -28,7 +28,7 @@ int main (int argc, char** argv)
     {
         const auto id = (WidgetImage::Id) i;
         const auto png = KitArtwork::renderPng (id);
-        const auto file = folder.getChildFile (WidgetImage::spec (id).fileName);
+        const auto file = folder.getChildFile (WidgetImage::recipe (id).fileName);
 
         // Rewrite only what changed, so an unchanged image keeps its timestamp and the build
         // does not embed the resources again.

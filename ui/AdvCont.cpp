@@ -60,10 +60,10 @@ void AdvCont::createControls()
         auto& control = *controls[row.index];
         switch (row.placement)
         {
-            case PanelControlSpec::lifted:    control.setDesignBounds (row.x, row.y, row.w, row.h); break;
-            case PanelControlSpec::asGiven:
-            case PanelControlSpec::hidden:    control.setDesignBoundsAsGiven (row.x, row.y, row.w, row.h); break;
-            case PanelControlSpec::notPlaced: break;
+            case PanelControlRow::lifted:    control.setDesignBounds (row.x, row.y, row.w, row.h); break;
+            case PanelControlRow::asGiven:
+            case PanelControlRow::hidden:    control.setDesignBoundsAsGiven (row.x, row.y, row.w, row.h); break;
+            case PanelControlRow::notPlaced: break;
         }
     }
 
@@ -74,7 +74,7 @@ void AdvCont::createControls()
         controls[row.index]->setVisible (true);
 
     for (auto& row : rows)
-        if (row.placement == PanelControlSpec::hidden)
+        if (row.placement == PanelControlRow::hidden)
             controls[row.index]->setVisible (false);
 }
 

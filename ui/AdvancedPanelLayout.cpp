@@ -5,14 +5,14 @@
 namespace
 {
     using namespace ControlKind;
-    constexpr auto L = PanelControlSpec::lifted;
-    constexpr auto G = PanelControlSpec::asGiven;
-    constexpr auto H = PanelControlSpec::hidden;
-    constexpr auto N = PanelControlSpec::notPlaced;
+    constexpr auto L = PanelControlRow::lifted;
+    constexpr auto G = PanelControlRow::asGiven;
+    constexpr auto H = PanelControlRow::hidden;
+    constexpr auto N = PanelControlRow::notPlaced;
 
     // index, name, kind, range, value-text kind, rectangle in the panel's pixels, placement.
     // The lifted rows give the y 16 below where the control sits.
-    const std::array<PanelControlSpec, AdvancedPanelLayout::numRows> advancedRows {{
+    const std::array<PanelControlRow, AdvancedPanelLayout::numRows> advancedRows {{
         {   0, "Pot Map 1 Src",     valueField, 0,    39,   0, 354, 213, 127, 18, G },
         {   1, "Pot Map 1 Dst",     valueField, 0,    39,   0, 354, 253, 127, 18, G },
         {   2, "Pot Map 1 dir",     stepButton, 0,     1,  82, 354, 278,  60, 16, G },
@@ -153,12 +153,12 @@ namespace
     }};
 }
 
-const std::array<PanelControlSpec, AdvancedPanelLayout::numRows>& AdvancedPanelLayout::rows() noexcept
+const std::array<PanelControlRow, AdvancedPanelLayout::numRows>& AdvancedPanelLayout::rows() noexcept
 {
     return advancedRows;
 }
 
-const PanelControlSpec* AdvancedPanelLayout::find (int index) noexcept
+const PanelControlRow* AdvancedPanelLayout::find (int index) noexcept
 {
     return findPanelRow (advancedRows, index);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include "PanelControlSpec.h"
+#include "PanelControlRow.h"
 
 /** The advanced settings panel's controls: the settings without a knob on the front panel,
     indexed by the parameter they hold. Rows are in index order, 0 to 16 and 67 to 113. */
@@ -10,10 +10,10 @@ namespace AdvancedPanelLayout
     constexpr int numControls = 114;        ///< the owned array's size: positions 0 to 113
     constexpr int numRows = 17 + 47;
 
-    const std::array<PanelControlSpec, numRows>& rows() noexcept;
+    const std::array<PanelControlRow, numRows>& rows() noexcept;
 
     /** The row of a control index, or nullptr (17 to 66 live on the front panel). */
-    const PanelControlSpec* find (int index) noexcept;
+    const PanelControlRow* find (int index) noexcept;
 
     /** A painted text: a section title (bold, grey) or a control's legend (blue). */
     struct Label

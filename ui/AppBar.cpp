@@ -5,7 +5,7 @@ namespace
 {
     constexpr juce::uint32 white = 0xffffffff;
 
-    const std::array<AppBar::ButtonSpec, AppBar::numToolButtons> toolButtonRows {{
+    const std::array<AppBar::ButtonRow, AppBar::numToolButtons> toolButtonRows {{
         { "BANK",      99,  40, 5, 50, 14, "Show Stelvar preset banks",           white },
         { "FILE",      75,  98, 5, 50, 14, nullptr,                               white },
         { "EDIT",      73, 151, 5, 50, 14, nullptr,                               white },
@@ -22,7 +22,7 @@ namespace
     constexpr int backgroundWidth = 1539, backgroundRepeatX = 1530;
 }
 
-const std::array<AppBar::ButtonSpec, AppBar::numToolButtons>& AppBar::buttonTable() noexcept
+const std::array<AppBar::ButtonRow, AppBar::numToolButtons>& AppBar::buttonTable() noexcept
 {
     return toolButtonRows;
 }

@@ -23,7 +23,7 @@ public:
 
     /** One tool button: caption, id (what the owner does with a click), bounds, tooltip and
         text colour. */
-    struct ButtonSpec
+    struct ButtonRow
     {
         const char* text;
         int id;
@@ -33,7 +33,7 @@ public:
     };
 
     static constexpr int numToolButtons = 10;
-    static const std::array<ButtonSpec, numToolButtons>& buttonTable() noexcept;
+    static const std::array<ButtonRow, numToolButtons>& buttonTable() noexcept;
 
     /** Change codes of the bar itself. */
     static constexpr int draggedCode = 123;

@@ -4,10 +4,10 @@
 namespace
 {
     using namespace ControlKind;
-    constexpr auto L = PanelControlSpec::lifted;
+    constexpr auto L = PanelControlRow::lifted;
 
     // index, name, kind, range, value-text kind, design rectangle (y 16 below the control's top)
-    const std::array<PanelControlSpec, FrontPanelLayout::numRows> frontPanelRows {{
+    const std::array<PanelControlRow, FrontPanelLayout::numRows> frontPanelRows {{
         { 17, "LFO Rate",         largeKnob,        0, 255, 17,   49,  82, 66, 66, L },
         { 18, "Glide Rate",       smallKnob,        0, 255, 17,   60, 382, 44, 55, L },
         { 19, "Mod Wheel Amt",    smallKnob,        0, 255, 17,  158, 382, 44, 55, L },
@@ -63,12 +63,12 @@ namespace
     }};
 }
 
-const std::array<PanelControlSpec, FrontPanelLayout::numRows>& FrontPanelLayout::rows() noexcept
+const std::array<PanelControlRow, FrontPanelLayout::numRows>& FrontPanelLayout::rows() noexcept
 {
     return frontPanelRows;
 }
 
-const PanelControlSpec* FrontPanelLayout::find (int index) noexcept
+const PanelControlRow* FrontPanelLayout::find (int index) noexcept
 {
     return findPanelRow (frontPanelRows, index);
 }

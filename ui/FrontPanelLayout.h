@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include "PanelControlSpec.h"
+#include "PanelControlRow.h"
 
 /** The front panel's controls: the knobs and switches of the sound, indexed by the parameter
     they show. Rows are in index order, 17 to 66, then the fine-tune knob. */
@@ -13,8 +13,8 @@ namespace FrontPanelLayout
     constexpr int fineTuneIndex = 100;      ///< drawn, never enabled, never given a value
     constexpr int numRows = lastControl - firstControl + 2;
 
-    const std::array<PanelControlSpec, numRows>& rows() noexcept;
+    const std::array<PanelControlRow, numRows>& rows() noexcept;
 
     /** The row of a control index, or nullptr. */
-    const PanelControlSpec* find (int index) noexcept;
+    const PanelControlRow* find (int index) noexcept;
 }

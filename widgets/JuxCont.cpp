@@ -153,7 +153,7 @@ void JuxCont::updateFrame()
 
     // A range wider than the strip shows its last frame beyond the strip's end.
     if (auto* k = findKindImage (kind))
-        frameIndex = juce::jlimit (0, WidgetImage::spec (k->strip).frames - 1, frameIndex);
+        frameIndex = juce::jlimit (0, WidgetImage::recipe (k->strip).frames - 1, frameIndex);
 }
 
 void JuxCont::request (int value, int code)

@@ -7,7 +7,7 @@
 namespace
 {
     // file, width, height, frames, frame width, frame height, step, alpha
-    const WidgetImageSpec specs[WidgetImage::numImages] =
+    const WidgetImageRecipe recipes[WidgetImage::numImages] =
     {
         { "knob_strip.png",            3419,  56, 60,  56,  56,  57, true  },
         { "stepped_knob_strip.png",     370,  60,  6,  60,  60,  62, true  },
@@ -57,16 +57,16 @@ namespace
     };
 }
 
-const WidgetImageSpec& WidgetImage::spec (Id id) noexcept
+const WidgetImageRecipe& WidgetImage::recipe (Id id) noexcept
 {
-    return specs[juce::jlimit (0, (int) numImages - 1, (int) id)];
+    return recipes[juce::jlimit (0, (int) numImages - 1, (int) id)];
 }
 
 const void* WidgetImage::data (Id id, int& size) noexcept
 {
     size = 0;
    #if KORBIX_HAS_BINARY_DATA
-    const auto resourceName = juce::String (spec (id).fileName).replaceCharacter ('.', '_');
+    const auto resourceName = juce::String (recipe (id).fileName).replaceCharacter ('.', '_');
     return KorbixData::getNamedResource (resourceName.toRawUTF8(), size);
    #else
     juce::ignoreUnused (id);
@@ -85,7 +85,7 @@ juce::Image WidgetImage::get (Id id)
 
 juce::Rectangle<int> WidgetImage::frameSource (Id id, int frame) noexcept
 {
-    const auto& s = spec (id);
+    const auto& s = recipe (id);
     const auto n = juce::jlimit (0, s.frames - 1, frame);
     return juce::Rectangle<int> (n * s.step, 0, s.frameWidth, s.frameHeight)
                .getIntersection ({ 0, 0, s.width, s.height });

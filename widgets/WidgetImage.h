@@ -6,7 +6,7 @@
     how the widgets cut it into frames. The artwork generator draws from the same table, so a
     change of size here changes the drawing, the embedded file and the widgets together.
 */
-struct WidgetImageSpec
+struct WidgetImageRecipe
 {
     const char* fileName;   ///< file in resources/, embedded as fileName with '.' turned into '_'
     int width, height;
@@ -44,7 +44,8 @@ namespace WidgetImage
         numImages
     };
 
-    const WidgetImageSpec& spec (Id id) noexcept;
+    /** The row of the image table that builds image id. */
+    const WidgetImageRecipe& recipe (Id id) noexcept;
 
     /** The embedded PNG data of an image, or nullptr (and size 0) when it is not embedded. */
     const void* data (Id id, int& size) noexcept;

@@ -81,8 +81,8 @@ namespace
             gridLib.selectRow (1);
 
             // One control of each kind, at design positions times the scale.
-            struct ControlSpec { int kind, index, x, y, w, h, minValue, maxValue, value; const char* text; };
-            const ControlSpec controlSpecs[] = {
+            struct ControlRow { int kind, index, x, y, w, h, minValue, maxValue, value; const char* text; };
+            const ControlRow controlRows[] = {
                 { ControlKind::largeKnob,         17,  600, 10,  66, 80, 0, 255, 128, "128" },
                 { ControlKind::smallKnob,         18,  680, 10,  44, 60, 0, 255, 40, "40" },
                 { ControlKind::steppedKnob,       46,  736, 10,  60, 60, 0, 5, 2, "" },
@@ -95,7 +95,7 @@ namespace
                 { ControlKind::plateSwitch,       52, 1415, 10,  80, 40, 0, 1, 1, "ON" },
             };
 
-            for (const auto& c : controlSpecs)
+            for (const auto& c : controlRows)
             {
                 auto* control = controls.add (new JuxCont());
                 control->setDesignBoundsAsGiven (c.x, c.y, c.w, c.h);
@@ -138,8 +138,8 @@ namespace
             listen (touch.getYControl(), "touch-y");
 
             // Buttons of every style, with the bounds the owner gives them.
-            struct ButtonSpec { int style, x, y, w, h; const char* text; };
-            const ButtonSpec buttonSpecs[] = {
+            struct ButtonRow { int style, x, y, w, h; const char* text; };
+            const ButtonRow buttonRows[] = {
                 { ButtonStyle::checkBox,      600, 289, 100, 15, "Check" },
                 { ButtonStyle::darkBevelled,  710, 287,  70, 20, "Dark" },
                 { ButtonStyle::smallPush,     790, 289,  60, 16, "Push" },
@@ -152,7 +152,7 @@ namespace
                 { ButtonStyle::dialog,       1285, 285,  70, 24, "OK" },
             };
 
-            for (const auto& b : buttonSpecs)
+            for (const auto& b : buttonRows)
             {
                 auto* button = buttons.add (new JuxBut (b.text, b.style, b.style));
                 button->setup (px (b.x), px (b.y), px (b.w), px (b.h));

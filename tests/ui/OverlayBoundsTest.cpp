@@ -10,15 +10,15 @@ using EditorTest::EditorFixture;
 
 namespace
 {
-    struct Part
+    struct Piece
     {
         juce::String name;
         juce::Rectangle<int> area;   // in the main component's pixels
     };
 
-    using Parts = std::vector<Part>;
+    using Pieces = std::vector<Piece>;
 
-    Part childPart (MainComp& m, const juce::String& name, juce::Component* c)
+    Piece childPiece (MainComp& m, const juce::String& name, juce::Component* c)
     {
         if (c == nullptr)
             return { name + " (missing)", { -1, -1, 1, 1 } };
@@ -27,7 +27,7 @@ namespace
     }
 
     /** An area that a box paints itself, given in the box's own pixels. */
-    Part paintedPart (MainComp& m, const juce::String& name, juce::Component& box, juce::Rectangle<int> area)
+    Piece paintedPiece (MainComp& m, const juce::String& name, juce::Component& box, juce::Rectangle<int> area)
     {
         return { name, m.getLocalArea (&box, area) };
     }
@@ -56,7 +56,7 @@ namespace
     {
         const char* name;
         std::function<void (MainComp&)> open;
-        std::function<Parts (MainComp&)> parts;
+        std::function<Pieces (MainComp&)> pieces;
     };
 
     std::vector<BoxRow> boxRows()
@@ -69,9 +69,9 @@ namespace
                   auto* d = m.getHostSlotDialog();
                   const auto box = juce::Rectangle<int> (UpdHostCont::designBoxWidth, UpdHostCont::designBoxHeight)
                                        .withPosition (d->getBoxPosition());
-                  return Parts { childPart (m, "OK", &d->getOkButton()),
-                                 childPart (m, "CANCEL", &d->getCancelButton()),
-                                 paintedPart (m, "box with its texts and shadow", *d, box.withSize (box.getWidth() + 10, box.getHeight() + 10)) };
+                  return Pieces { childPiece (m, "OK", &d->getOkButton()),
+                                  childPiece (m, "CANCEL", &d->getCancelButton()),
+                                  paintedPiece (m, "box with its texts and shadow", *d, box.withSize (box.getWidth() + 10, box.getHeight() + 10)) };
               } },
 
             { "write",
@@ -79,15 +79,15 @@ namespace
               [] (MainComp& m)
               {
                   auto* d = m.getWriteDialog();
-                  Parts parts { childPart (m, "OK", &d->getOkButton()),
-                                childPart (m, "Cancel", &d->getCancelButton()),
-                                childPart (m, "Category", &d->getCategoryButton()),
-                                childPart (m, "program display", &d->getProgramDisplay()),
-                                childPart (m, "slot grid", &d->getSlotGrid()),
-                                paintedPart (m, "background with its texts", *d, { 0, 0, 500, 444 }) };
+                  Pieces pieces { childPiece (m, "OK", &d->getOkButton()),
+                                  childPiece (m, "Cancel", &d->getCancelButton()),
+                                  childPiece (m, "Category", &d->getCategoryButton()),
+                                  childPiece (m, "program display", &d->getProgramDisplay()),
+                                  childPiece (m, "slot grid", &d->getSlotGrid()),
+                                  paintedPiece (m, "background with its texts", *d, { 0, 0, 500, 444 }) };
                   for (int i = 0; i < WriteSnd::numBanks; ++i)
-                      parts.push_back (childPart (m, "bank button " + juce::String (i), &d->getBankButton (i)));
-                  return parts;
+                      pieces.push_back (childPiece (m, "bank button " + juce::String (i), &d->getBankButton (i)));
+                  return pieces;
               } },
 
             { "rename",
@@ -96,11 +96,11 @@ namespace
               {
                   auto* box = m.getWriteDialog()->getRenameBox();
                   if (box == nullptr)
-                      return Parts { { "rename box (missing)", { -1, -1, 1, 1 } } };
-                  return Parts { childPart (m, "OK", &box->getOkButton()),
-                                 childPart (m, "Cancel", &box->getCancelButton()),
-                                 childPart (m, "first line", &box->getFirstField()),
-                                 childPart (m, "second line", &box->getSecondField()) };
+                      return Pieces { { "rename box (missing)", { -1, -1, 1, 1 } } };
+                  return Pieces { childPiece (m, "OK", &box->getOkButton()),
+                                  childPiece (m, "Cancel", &box->getCancelButton()),
+                                  childPiece (m, "first line", &box->getFirstField()),
+                                  childPiece (m, "second line", &box->getSecondField()) };
               } },
 
             { "MIDI set-up",
@@ -108,14 +108,14 @@ namespace
               [] (MainComp& m)
               {
                   auto* d = m.getMidiSetup();
-                  Parts parts { childPart (m, "OK", &d->okButton),
-                                childPart (m, "status", &d->statusLabel),
-                                paintedPart (m, "box", *d, d->getBox()) };
+                  Pieces pieces { childPiece (m, "OK", &d->okButton),
+                                  childPiece (m, "status", &d->statusLabel),
+                                  paintedPiece (m, "box", *d, d->getBox()) };
                   if (d->clockSwitch != nullptr)
-                      parts.push_back (childPart (m, "clock switch", d->clockSwitch.get()));
+                      pieces.push_back (childPiece (m, "clock switch", d->clockSwitch.get()));
                   if (d->latencyPanel != nullptr)
-                      parts.push_back (childPart (m, "latency panel", d->latencyPanel.get()));
-                  return parts;
+                      pieces.push_back (childPiece (m, "latency panel", d->latencyPanel.get()));
+                  return pieces;
               } },
 
             { "progress",
@@ -123,9 +123,9 @@ namespace
               [] (MainComp& m)
               {
                   auto* box = m.getProgressBox();
-                  return Parts { childPart (m, "CANCEL", &box->getCancelButton()),
-                                 childPart (m, "status", const_cast<juce::Label*> (&box->getStatusLabel())),
-                                 childPart (m, "track", const_cast<juce::TextButton*> (&box->getTrack())) };
+                  return Pieces { childPiece (m, "CANCEL", &box->getCancelButton()),
+                                  childPiece (m, "status", const_cast<juce::Label*> (&box->getStatusLabel())),
+                                  childPiece (m, "track", const_cast<juce::TextButton*> (&box->getTrack())) };
               } },
 
             { "About",
@@ -140,13 +140,13 @@ namespace
                   const auto logo = p.nameLogo.withTrimmedTop (letters.getY())
                                               .withHeight (letters.getHeight());
 
-                  return Parts { paintedPart (m, "name logo's letters", *about, logo),
-                                 paintedPart (m, "picture", *about, p.picture),
-                                 paintedPart (m, "\"Stelvar Korbix\"", *about, p.title),
-                                 paintedPart (m, "version", *about, p.version),
-                                 paintedPart (m, "notice", *about, p.notice),
-                                 paintedPart (m, "maker logo", *about, p.makerLogo),
-                                 paintedPart (m, "\"Developed by:\"", *about, p.developedBy) };
+                  return Pieces { paintedPiece (m, "name logo's letters", *about, logo),
+                                  paintedPiece (m, "picture", *about, p.picture),
+                                  paintedPiece (m, "\"Stelvar Korbix\"", *about, p.title),
+                                  paintedPiece (m, "version", *about, p.version),
+                                  paintedPiece (m, "notice", *about, p.notice),
+                                  paintedPiece (m, "maker logo", *about, p.makerLogo),
+                                  paintedPiece (m, "\"Developed by:\"", *about, p.developedBy) };
               } },
         };
     }
@@ -158,13 +158,13 @@ namespace
         return juce::String (size.x) + "x" + juce::String (size.y);
     }
 
-    void expectInside (MainComp& m, const Parts& parts)
+    void expectInside (MainComp& m, const Pieces& pieces)
     {
-        ASSERT_FALSE (parts.empty());
+        ASSERT_FALSE (pieces.empty());
 
-        for (const auto& part : parts)
-            EXPECT_TRUE (m.getLocalBounds().contains (part.area))
-                << part.name << " at " << part.area.toString() << " is not inside the editor's "
+        for (const auto& piece : pieces)
+            EXPECT_TRUE (m.getLocalBounds().contains (piece.area))
+                << piece.name << " at " << piece.area.toString() << " is not inside the editor's "
                 << m.getLocalBounds().toString();
     }
 
@@ -184,7 +184,7 @@ namespace
                     editor->setSize (size.x, size.y);
                     row.open (m);
                     WidgetHarness::pumpMessages();
-                    expectInside (m, row.parts (m));
+                    expectInside (m, row.pieces (m));
                     closeEditor();
                 }
         }
@@ -206,7 +206,7 @@ namespace
                     WidgetHarness::pumpMessages();
                     editor->setSize (to.x, to.y);
                     WidgetHarness::pumpMessages();
-                    expectInside (m, row.parts (m));
+                    expectInside (m, row.pieces (m));
                     closeEditor();
                 }
         }

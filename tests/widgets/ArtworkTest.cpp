@@ -18,8 +18,8 @@ TEST (Artwork, EmbeddedImagesAreTheGeneratorsOutput)
     for (int i = 0; i < WidgetImage::numImages; ++i)
     {
         const auto id = (WidgetImage::Id) i;
-        const auto& spec = WidgetImage::spec (id);
-        SCOPED_TRACE (spec.fileName);
+        const auto& recipe = WidgetImage::recipe (id);
+        SCOPED_TRACE (recipe.fileName);
 
         int size = 0;
         const auto* data = WidgetImage::data (id, size);
@@ -28,8 +28,8 @@ TEST (Artwork, EmbeddedImagesAreTheGeneratorsOutput)
 
         const auto embedded = WidgetImage::get (id);
         ASSERT_TRUE (embedded.isValid());
-        EXPECT_EQ (embedded.getWidth(), spec.width);
-        EXPECT_EQ (embedded.getHeight(), spec.height);
+        EXPECT_EQ (embedded.getWidth(), recipe.width);
+        EXPECT_EQ (embedded.getHeight(), recipe.height);
 
         const auto redrawn = decode (KitArtwork::renderPng (id));
         EXPECT_EQ (WidgetHarness::countDifferences (embedded, redrawn), 0);
@@ -43,18 +43,18 @@ TEST (Artwork, FramesLieInsideTheirStrips)
     for (int i = 0; i < WidgetImage::numImages; ++i)
     {
         const auto id = (WidgetImage::Id) i;
-        const auto& spec = WidgetImage::spec (id);
-        SCOPED_TRACE (spec.fileName);
+        const auto& recipe = WidgetImage::recipe (id);
+        SCOPED_TRACE (recipe.fileName);
 
-        EXPECT_GE (spec.frames, 1);
-        EXPECT_LE ((spec.frames - 1) * spec.step + spec.frameWidth, spec.width + 1);
-        EXPECT_EQ (spec.frameHeight, spec.height);
+        EXPECT_GE (recipe.frames, 1);
+        EXPECT_LE ((recipe.frames - 1) * recipe.step + recipe.frameWidth, recipe.width + 1);
+        EXPECT_EQ (recipe.frameHeight, recipe.height);
 
-        for (int f = -1; f <= spec.frames; ++f)
+        for (int f = -1; f <= recipe.frames; ++f)
         {
             const auto source = WidgetImage::frameSource (id, f);
             EXPECT_FALSE (source.isEmpty());
-            EXPECT_TRUE (juce::Rectangle<int> (spec.width, spec.height).contains (source));
+            EXPECT_TRUE (juce::Rectangle<int> (recipe.width, recipe.height).contains (source));
         }
     }
 }
@@ -82,7 +82,7 @@ TEST (Artwork, StateFramesDifferVisibly)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (WidgetImage::spec (c.id).fileName);
+        SCOPED_TRACE (WidgetImage::recipe (c.id).fileName);
         const auto image = WidgetImage::get (c.id);
         const auto a = image.getClippedImage (WidgetImage::frameSource (c.id, c.frameA));
         const auto b = image.getClippedImage (WidgetImage::frameSource (c.id, c.frameB))

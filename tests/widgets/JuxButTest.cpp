@@ -30,11 +30,11 @@ namespace
 
     juce::Image frameInto (WidgetImage::Id id, int frame, juce::Rectangle<int> dest, int w, int h)
     {
-        const auto& spec = WidgetImage::spec (id);
+        const auto& recipe = WidgetImage::recipe (id);
         juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.drawImage (WidgetImage::get (id), dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
-                     frame * spec.step, 0, juce::jmin (spec.frameWidth, spec.width - frame * spec.step), spec.frameHeight);
+                     frame * recipe.step, 0, juce::jmin (recipe.frameWidth, recipe.width - frame * recipe.step), recipe.frameHeight);
         return image;
     }
 }

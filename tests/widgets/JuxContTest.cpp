@@ -338,13 +338,13 @@ namespace
     juce::Image expectedFrame (const JuxCont& c, WidgetImage::Id id, int frame, juce::Rectangle<int> dest,
                                juce::Colour background = juce::Colours::transparentBlack)
     {
-        const auto& spec = WidgetImage::spec (id);
+        const auto& recipe = WidgetImage::recipe (id);
         juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.fillAll (background);
-        const auto width = juce::jmin (spec.frameWidth, spec.width - frame * spec.step);
+        const auto width = juce::jmin (recipe.frameWidth, recipe.width - frame * recipe.step);
         g.drawImage (WidgetImage::get (id), dest.getX(), dest.getY(), dest.getWidth(), dest.getHeight(),
-                     frame * spec.step, 0, width, spec.frameHeight);
+                     frame * recipe.step, 0, width, recipe.frameHeight);
         return image;
     }
 }

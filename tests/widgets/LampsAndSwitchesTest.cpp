@@ -160,7 +160,7 @@ TEST (CheckBox, PaintsThePictureOfItsState)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (WidgetImage::spec (c.picture).fileName);
+        SCOPED_TRACE (WidgetImage::recipe (c.picture).fileName);
         Check_But box;
         box.setup ("Clock ON/OFF", 14.0f);
         MouseDriver mouse (box);

@@ -410,7 +410,7 @@ inline void drawMiniKeyboard (Graphics& g, Rectangle<int> area)
 /** Draws one image of the table. */
 inline juce::Image render (WidgetImage::Id id)
 {
-    const auto& s = WidgetImage::spec (id);
+    const auto& s = WidgetImage::recipe (id);
     juce::Image image (s.hasAlpha ? juce::Image::ARGB : juce::Image::RGB, s.width, s.height, true,
                        juce::SoftwareImageType());
     Graphics g (image);

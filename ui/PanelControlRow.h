@@ -5,7 +5,7 @@
 
 /** One row of a panel's layout table: which parameter a control stands for and how it looks,
     what it may hold and where it sits in design pixels. */
-struct PanelControlSpec
+struct PanelControlRow
 {
     /** How a row's rectangle reaches the control. */
     enum Placement
@@ -27,7 +27,7 @@ struct PanelControlSpec
 
 /** The row of a layout table that stands for parameter index, or nullptr. */
 template <std::size_t numRows>
-const PanelControlSpec* findPanelRow (const std::array<PanelControlSpec, numRows>& rows, int index) noexcept
+const PanelControlRow* findPanelRow (const std::array<PanelControlRow, numRows>& rows, int index) noexcept
 {
     for (auto& row : rows)
         if (row.index == index)
