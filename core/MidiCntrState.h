@@ -274,7 +274,7 @@ public:
     void selectOutputPort (int number);
 
     /** Creates the ports and reopens the input and output saved by name; sets the clock output
-        and the delay settings. Part of the start-up.
+        and the delay settings. Run during start-up.
     */
     void openMidiPorts();
 

@@ -39,7 +39,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     auto* control = dynamic_cast<JuxCont*> (source);
 
-    // 1, 2: the panels' controls, told apart by identity.
+    // The two panels' controls. Identity decides, not the index alone: the keyboard's switches
+    // carry indices inside the advanced panel's range.
     if (control != nullptr)
     {
         const auto index = control->index;
@@ -52,7 +53,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
             return handleAdvancedControl (control);
     }
 
-    // 3 to 7: the keyboard strip and the envelopes.
+    // The keyboard strip, and the advanced panel's envelopes, whose handles move the front
+    // panel's envelope knobs.
     if (source == &keyboard->piano)                         return playPianoPad();
     if (source == &keyboard->modWheel)                      return sendModWheel();
     if (source == &keyboard->pitchWheel)                    return sendPitchWheel();
@@ -62,7 +64,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &advanced->filterEnvelope)                return handleEnvelope (&advanced->filterEnvelope);
     if (source == &advanced->volumeEnvelope)                return handleEnvelope (&advanced->volumeEnvelope);
 
-    // 8: the touch surface's axes, as host parameters of their own.
+    // The touch surface's axes are host parameters of their own: a move is reported to the host,
+    // whose change comes back to the synthesizer.
     for (auto [axis, internalIndex] : { std::pair<JuxCont*, int> { &frontPanel->touchSurface.getXControl(), touchXIndex },
                                         std::pair<JuxCont*, int> { &frontPanel->touchSurface.getYControl(), touchYIndex } })
     {
@@ -74,7 +77,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
     }
 
-    // 9 to 13: the tool bar.
+    // The tool bar: its buttons, the lock, the channel label and the bar's timer, which paces bulk
+    // transfers; the advanced panel's OK closes the panel as its tool button would.
     for (auto* button : toolBar->toolButtons)
         if (source == button)
             return handleToolButton (button->id);
@@ -98,7 +102,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
-    // 14: the program display.
+    // The program display: the program chooser and the category menu open from its zones.
     if (source == &frontPanel->programDisplay)
     {
         auto& display = frontPanel->programDisplay;
@@ -111,7 +115,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
-    // 15: the MIDI set-up dialog and its latency panel.
+    // The MIDI set-up dialog and its latency panel, only while the dialog exists.
     if (midiSetup != nullptr)
     {
         if (source == midiSetup.get())
@@ -127,7 +131,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (messageBox != nullptr && source == &messageBox->getOkButton())
         return closeMessage();
 
-    // 16: a click on the About box, or its timer.
+    // The About box closes on a click, or by itself when its timer runs out.
     if (aboutBox != nullptr && source == aboutBox.get())
     {
         // The first About closes by itself while the first scan is still looking for the
@@ -136,11 +140,11 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         return showPanel (aboutPanel, false, 0);
     }
 
-    // 17: CANCEL of the progress box.
+    // CANCEL of the progress box stops a transfer, and counts only while one runs.
     if (hub.transferRunning.load() && progressBox != nullptr && source == &progressBox->getCancelButton())
         return finishRequest();
 
-    // 18: the bank manager, while it is shown.
+    // The bank manager's grid, close button and menus; nothing from them counts while it is hidden.
     if (bankManagerShown)
     {
         if (source == &bankManager->getGrid())
@@ -170,7 +174,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
     }
 
-    // 19: the write dialog.
+    // The write dialog: OK writes the shown name and category into the chosen slot; its display
+    // opens the rename box and the category menu.
     if (writeDialog != nullptr)
     {
         auto& display = writeDialog->getProgramDisplay();
@@ -205,7 +210,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
     }
 
-    // 20: the host program slot dialog.
+    // The host program slot dialog, while the host waits for a slot to be chosen.
     if (hub.hostSlotSelection.load() && hostSlotDialog != nullptr)
     {
         if (source == &hostSlotDialog->getCancelButton())
@@ -215,7 +220,7 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
             return closeHostUpdate (hostSlotDialog->getSlot());
     }
 
-    // 21: the scan dialog ends the scan, found or not.
+    // The scan dialog ends the scan, whether the synthesizer was found or not.
     if (hub.scanActive.load() && scanDialog != nullptr && source == scanDialog.get())
         return showScanPanel (false);
 }

@@ -443,7 +443,7 @@ namespace
         {  18, 0,  7, plain,       121, 0 },
         {  19, 0,  7, plain,       122, 0 },
         {  20, 0,  4, plain,       123, 0 },
-        // 20.4: 29 × 16 (expanded below)
+        // byte 20, bit 4: 29 × 16 (expanded below)
         {  86, 6,  2, complemented,  46, 0 },
         {  87, 1,  3, complemented,  47, 0 },
         {  87, 4,  3, complemented,  48, 0 },
@@ -480,7 +480,7 @@ namespace
         {  95, 4,  1, bitOf,        74, 0 },
         {  95, 5,  1, bitOf,        75, 1 },
         {  95, 6,  1, reserved,      0, 0 },
-        // 96.0: 24 × 8 (expanded below)
+        // byte 96, bit 0: 24 × 8 (expanded below)
         { 123, 3,  2, plain,        76, 0 },
         { 123, 5,  2, reserved,      0, 0 },
         { 124, 0,  1, plain,        77, 0 },
@@ -523,12 +523,12 @@ namespace
         { 142, 6,  1, reserved,      0, 0 },
         };
 
-        // 20.4: values 17 to 45, 16 bits each, one after the other.
+        // byte 20, bit 4: values 17 to 45, 16 bits each, one after the other.
         for (int k = 0; k < 29; ++k)
             rows.push_back ({ (144 + 16 * k) / 7, (144 + 16 * k) % 7, 16, plain, 17 + k, 0 });
 
-        // 96.0: the 24 name characters, 8 bits each from stream position 672; character 11 has
-        // 7 bits and the eighth position is a flag that always goes out as 1.
+        // byte 96, bit 0: the 24 name characters, 8 bits each from stream position 672;
+        // character 11 has 7 bits and the eighth position is a flag that always goes out as 1.
         for (int k = 0; k < 24; ++k)
         {
             const auto p = 672 + 8 * k;
