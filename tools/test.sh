@@ -10,6 +10,9 @@ jobs=$(nproc)
 tools/packages.sh
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+# Paths below the checkout are hashed relative to it, so a clone in another folder (as CI makes)
+# still finds what an earlier build compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=1
 export HOME=$(mktemp -d /tmp/korbix-ci-home-XXXXXX)
 trap 'rm -rf "$HOME"' EXIT
 
