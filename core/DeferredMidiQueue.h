@@ -54,7 +54,9 @@ public:
         The output's sending thread drops a message that is more than 200 ms late without a word, and
         a sender can hold the ports for longer than that (a device change, a long System Exclusive):
         what waited meanwhile, note-offs included, must still reach the synthesizer. All late messages
-        get the same time, so the output keeps them in the order they were sent.
+        get the same time, so among themselves the output keeps them in the order they were pushed
+        (it queues equal times in arrival order); a message not yet due keeps its own time, and so
+        may go out after a late one pushed after it.
     */
     template <typename Fn>
     void popAllNoEarlierThan (double now, Fn&& fn)

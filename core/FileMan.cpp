@@ -1,4 +1,5 @@
 #include "FileMan.h"
+#include "PanelDump.h"
 #include "PortNamesFile.h"
 #include "SafeFileWriter.h"
 
@@ -145,6 +146,24 @@ juce::MemoryBlock FileMan::extractSysex (const juce::MemoryBlock& bytes)
     }
 
     return {};
+}
+
+bool FileMan::isBankFile (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() != (size_t) bankFileSize)
+        return false;
+
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+
+    for (int p = 0; p < bankFileSize / panelDumpSize; ++p)
+    {
+        const auto* frame = data + p * panelDumpSize;
+
+        if (frame[0] != 0xF0 || frame[panelDumpSize - 1] != 0xF7 || frame[PanelDump::typeOffset] != PanelDump::messageType)
+            return false;
+    }
+
+    return true;
 }
 
 bool FileMan::loadProgramFromFile (const juce::File& path)

@@ -70,6 +70,12 @@ public:
     */
     static juce::MemoryBlock extractSysex (const juce::MemoryBlock& bytes);
 
+    /** True when the bytes are a whole bank file: exactly 128 panel dumps back to back, each
+        frame at least looking like one (F0 first, the panel dump's message type in byte 4, F7
+        last). Anything else is no bank file, however close.
+    */
+    static bool isBankFile (const juce::MemoryBlock& bytes);
+
     /** Open dialog for single programs, then loadProgramFromFile; the program is left in programData. */
     void loadProgramFile (std::function<void (bool loaded)> done);
 

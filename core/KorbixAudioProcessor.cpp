@@ -219,6 +219,37 @@ float KorbixAudioProcessor::getParameter (int index)
     return 0.0f;
 }
 
+float KorbixAudioProcessor::getParameterDefaultValue (int index)
+{
+    using PCM = ParameterControllerMap;
+    constexpr int numWithDefaults = PCM::firstTouchParameter - PCM::firstParameter;
+
+    // The init program never changes: its values are worked out once, by whichever thread asks first.
+    static const auto defaults = []
+    {
+        AutoBank init (0);
+        init.initProgram (0);
+        const auto values = init.getProgramValues (0);
+
+        std::array<float, (size_t) numWithDefaults> normalised {};
+
+        for (int hostIndex = 0; hostIndex < numWithDefaults; ++hostIndex)
+        {
+            const auto internal = Map::hostToInternal (hostIndex);
+            const auto stored = (int) (juce::uint16) values[internal];
+            const auto value = internal <= PCM::lastPairParameter ? (stored >> 8) : stored;   // a pair's high byte
+            normalised[(size_t) hostIndex] = Map::normalise (hostIndex, value);
+        }
+
+        return normalised;
+    }();
+
+    if (juce::isPositiveAndBelow (index, numWithDefaults))
+        return defaults[(size_t) index];
+
+    return juce::AudioProcessor::getParameterDefaultValue (index);
+}
+
 const juce::String KorbixAudioProcessor::getParameterText (int index)
 {
     if (juce::isPositiveAndBelow (index, Map::numPanelParameters))

@@ -97,6 +97,13 @@ public:
     int getNumParameters() override;
     const juce::String getParameterName (int index) override;
     float getParameter (int index) override;
+
+    /** For a panel parameter (touch surface excepted), the init program's value normalised as
+        getParameter reports it: where a host's "reset to default" takes the control. The
+        touch-surface and MIDI mapping parameters report 0.
+    */
+    float getParameterDefaultValue (int index) override;
+
     const juce::String getParameterText (int index) override;
     using juce::AudioProcessor::getParameterName;
     using juce::AudioProcessor::getParameterText;

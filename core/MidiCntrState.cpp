@@ -124,7 +124,10 @@ MidiCntrState::~MidiCntrState()
     if (settingsSaver != nullptr)
         settingsSaver->close();
 
-    // Waits for a tick in progress; none starts afterwards.
+    // No tick starts after this; stopTimer does not wait for one that is running. Ticks run on
+    // the message thread, so none is running when the hub goes on that thread or while it holds
+    // the message thread's lock, as the framework's wrapper does when a Linux host releases the
+    // plug-in on a thread of its own.
     receiveWatch.reset();
 
     syncSettingsFile (1);

@@ -10,7 +10,6 @@
 #include "MainComp.h"
 #include "CategoryNames.h"
 #include "MIDI_PORTS_Control.h"
-#include "PanelDump.h"
 #include "ParDes.h"
 #include "ZarnStelBanks.h"
 
@@ -55,24 +54,6 @@ namespace
     constexpr int receiveBankId = 1, receiveAllId = 200, transmitBankId = 100, transmitAllId = 300;
     constexpr int loadBankId = 1, saveBankId = 100, closeBankManagerId = 400;
     constexpr int chooserProgramId = 1000, chooserBankId = 100000;
-
-    /** A bank file is 128 panel dumps back to back; each frame must at least look like one: F0,
-        the panel dump's message type, F7. */
-    bool isBankFile (const juce::MemoryBlock& bytes)
-    {
-        if (bytes.getSize() != (size_t) FileMan::bankFileSize)
-            return false;
-
-        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
-        for (int p = 0; p < programCount; ++p)
-        {
-            const auto* frame = data + p * FileMan::panelDumpSize;
-            if (frame[0] != 0xF0 || frame[FileMan::panelDumpSize - 1] != 0xF7 || frame[4] != PanelDump::messageType)
-                return false;
-        }
-
-        return true;
-    }
 }
 
 //==============================================================================
@@ -469,7 +450,7 @@ void MainComp::loadBankFile (int bank)
 
         // Anything but 128 panel dumps is ignored without a message, and the bank stays whole.
         auto* target = self->hub.getBank (bank);
-        if (target == nullptr || ! isBankFile (bytes))
+        if (target == nullptr || ! FileMan::isBankFile (bytes))
             return;
 
         for (int p = 0; p < programCount; ++p)

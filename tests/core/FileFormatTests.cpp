@@ -388,12 +388,22 @@ TEST (DamagedFiles, FixedSeedFuzzLoopOverEveryReader)
     dump[0] = (char) 0xF0;
     dump[148] = (char) 0xF7;
 
+    // A whole bank file: the init program's panel dump 128 times.
+    juce::MemoryBlock bankFile;
+    {
+        AutoBank bank (0);
+        bank.initBank();
+        for (int p = 0; p < AutoBank::numPrograms; ++p)
+            bankFile.append (bank.buildPanelDump (p).getData(), (size_t) FileMan::panelDumpSize);
+    }
+
     const juce::MemoryBlock seeds[] =
     {
         textBytes (SettingsFile::joinSettings (SettingsFile::getDefaults()).toRawUTF8()),
         PortNamesFile::build ({ "Synth In", "Synth Out", "NONE" }),
         concat ({ bytesOf ({ 1, 2, 3 }), dump, bytesOf ({ 0xF0, 0x7E, 0xF7 }) }),
         bytesOf ({ 0xFF, 0xFE, 0x5E, 0x00, 0x7C, 0x00 }),   // a UTF-16 text
+        bankFile,
     };
 
     for (int round = 0; round < 4000; ++round)

@@ -53,6 +53,38 @@ juce::MemoryBlock bankChunk (const juce::MemoryBlock& bankData, const char* vers
 
 constexpr size_t bankChunkSize = 51227;
 
+/** The sound that follows the bank as a writer of some version lays it out: the tag, the 16-bit
+    version, the 32-bit length of the body, the body (host program, the 400-byte edit record, then
+    what that version adds) and the body's 32-bit FNV-1a checksum, numbers little-endian. */
+juce::MemoryBlock soundTail (int version, juce::uint32 hostProgram, const juce::MemoryBlock& record,
+                             const juce::MemoryBlock& added)
+{
+    juce::MemoryBlock body;
+    const auto appendLittleEndian = [] (juce::MemoryBlock& dest, juce::uint32 value, int numBytes)
+    {
+        for (int i = 0; i < numBytes; ++i)
+        {
+            const auto byte = (char) ((value >> (8 * i)) & 0xff);
+            dest.append (&byte, 1);
+        }
+    };
+
+    appendLittleEndian (body, hostProgram, 4);
+    body.append (record.getData(), record.getSize());
+    body.append (added.getData(), added.getSize());
+
+    juce::uint32 hash = 2166136261u;
+    for (size_t i = 0; i < body.getSize(); ++i)
+        hash = (hash ^ (juce::uint8) body[i]) * 16777619u;
+
+    juce::MemoryBlock tail = textBytes ("StelvarPluginEdit");
+    appendLittleEndian (tail, (juce::uint32) version, 2);
+    appendLittleEndian (tail, (juce::uint32) body.getSize(), 4);
+    tail.append (body.getData(), body.getSize());
+    appendLittleEndian (tail, hash, 4);
+    return tail;
+}
+
 /** The bank chunk at the head of a saved state, without what follows it. */
 juce::MemoryBlock bankPartOf (const juce::MemoryBlock& state)
 {
@@ -331,6 +363,93 @@ TEST_F (HostProgramsTest, ADamagedCurrentSoundStillLoadsTheBank)
         processor->setStateInformation (longer.getData(), (int) longer.getSize());
         EXPECT_EQ (processor->getCurrentProgram(), 9);
         EXPECT_EQ (hostBank().getEditValue (40), 0x1111);
+    }
+}
+
+// A later version appends fields of its own to the sound's body. This version takes the host
+// program and the edit record from such a project and skips the rest; damaged, the project still
+// loads its bank as an older one does.
+TEST_F (HostProgramsTest, ALaterVersionsLongerSoundStillGivesTheProgramAndTheEdit)
+{
+    AutoBank source (0);
+    source.setBankData (distinctBank (8));
+    const auto record = source.getProgramData (3);
+    const auto expectedEdit = source.getProgramValues (3);
+
+    juce::MemoryBlock added (37);
+    for (size_t i = 0; i < added.getSize(); ++i)
+        added[i] = (char) (i * 29 + 1);
+
+    auto project = bankChunk (distinctBank (7));
+    const auto later = soundTail (2, 11, record, added);
+    project.append (later.getData(), later.getSize());
+
+    // As this version writes it, the same layout reads back: the helper lays out the format right.
+    {
+        auto own = bankChunk (distinctBank (7));
+        const auto v1 = soundTail (1, 11, record, {});
+        own.append (v1.getData(), v1.getSize());
+        processor->setCurrentProgram (2);
+        processor->setStateInformation (own.getData(), (int) own.getSize());
+        ASSERT_EQ (processor->getCurrentProgram(), 11);
+        ASSERT_EQ (hostBank().getEditValues(), expectedEdit);
+    }
+
+    const auto restore = [this] (const juce::MemoryBlock& data)
+    {
+        processor->setCurrentProgram (2);
+        hostBank().setBankData (distinctBank (6));
+        sentDumps();
+        takeEvents();
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+    };
+
+    // Whole, with or without bytes after it: the fields this version knows.
+    auto followed = project;
+    followed.append ("more", 4);
+
+    for (const auto& whole : { project, followed })
+    {
+        restore (whole);
+        EXPECT_EQ (hostBank().getBankData(), distinctBank (7));
+        EXPECT_EQ (processor->getCurrentProgram(), 11);
+        EXPECT_EQ (hostBank().getEditValues(), expectedEdit);
+        EXPECT_NE (hostBank().getEditValues(), hostBank().getProgramValues (11));
+
+        const auto dumps = sentDumps();
+        ASSERT_EQ (dumps.size(), 1u);
+        EXPECT_NE (dumps[0], hostBank().buildPanelDump (11)) << "the synthesizer gets the saved edit, not the slot";
+    }
+
+    // Damaged: the bank alone, the current host program's slot as the sound.
+    const auto laterBody = bankChunkSize + 23;
+    const auto changed = [&] (size_t offset, char value)
+    {
+        auto copy = project;
+        copy[offset] = value;
+        return copy;
+    };
+
+    struct Case { const char* what; juce::MemoryBlock data; };
+    const Case damaged[] = {
+        { "a byte of the added fields changed", changed (laterBody + 404 + 20, 0x55) },
+        { "the checksum changed",               changed (project.getSize() - 1, 0x00) },
+        { "cut inside the added fields",        juce::MemoryBlock (project.getData(), laterBody + 404 + 10) },
+        { "last byte missing",                  juce::MemoryBlock (project.getData(), project.getSize() - 1) },
+        { "a length beyond the data",           changed (bankChunkSize + 20, 0x7f) },
+    };
+
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE (c.what);
+        restore (c.data);
+        EXPECT_EQ (hostBank().getBankData(), distinctBank (7));
+        EXPECT_EQ (processor->getCurrentProgram(), 2);
+        EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (2));
+
+        const auto dumps = sentDumps();
+        ASSERT_EQ (dumps.size(), 1u);
+        EXPECT_EQ (dumps[0], hostBank().buildPanelDump (2));
     }
 }
 

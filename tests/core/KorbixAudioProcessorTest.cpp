@@ -48,6 +48,32 @@ std::ostream& operator<< (std::ostream& os, const HostRecorder::Call& c)
     return os << c.kind << ' ' << c.index << ' ' << c.value;
 }
 
+/** While it lives, the framework's display list holds one main display of that user-area width
+    in place of what the machine has (nothing, where the tests run). Message thread only. */
+class DisplayStandIn
+{
+public:
+    explicit DisplayStandIn (int userAreaWidth)
+        : displays (const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays())),
+          saved (displays.displays)
+    {
+        juce::Displays::Display display {};
+        display.isMain = true;
+        display.totalArea = display.userArea = { 0, 0, userAreaWidth, 768 };
+        display.scale = 1.0;
+        display.dpi = 96.0;
+        displays.displays = { display };
+    }
+
+    ~DisplayStandIn() { displays.displays = saved; }
+
+private:
+    juce::Displays& displays;
+    const juce::Array<juce::Displays::Display> saved;
+
+    JUCE_DECLARE_NON_COPYABLE (DisplayStandIn)
+};
+
 /** Collects the hub's events as the editor would. */
 struct EventCollector : public MidiCntrStateListener
 {
@@ -556,9 +582,19 @@ TEST_F (KorbixAudioProcessorTest, SampleRateCodesAndEditorSizes)
 }
 
 // A host may construct the plug-in on a thread of its own, where asking for the displays is
-// unsafe: the processor is built there all the same, at the design size.
+// unsafe: the processor is built there all the same, at the design size. The tests run with no
+// display, so a stand-in narrower than the design shows which thread asked for it.
 TEST_F (KorbixAudioProcessorTest, ConstructedOffTheMessageThreadItTakesTheDesignSize)
 {
+    const DisplayStandIn narrowScreen (1200);
+
+    // On the message thread the display is asked: the size for a 1200-pixel-wide user area.
+    {
+        const KorbixAudioProcessor p (KorbixVariant::main);
+        ASSERT_EQ (p.editorWidth, 1279);
+        ASSERT_EQ (p.editorHeight, 628);
+    }
+
     std::unique_ptr<KorbixAudioProcessor> p;
     std::thread ([&p] { p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main); }).join();
     ASSERT_NE (p, nullptr);

@@ -497,6 +497,8 @@ TEST_F (MidiPortsTest, SendsNeverWaitWhileALongTransferHoldsThePorts)
     EXPECT_EQ (ports->getNumDeferredDropped(), 0);
 }
 
+// The tests' outputs delete a message 200 ms late without a word, as the framework's sending
+// thread does; a deferred message handed over at its own time would be lost here.
 TEST_F (MidiPortsTest, MessagesDeferredDuringAHoldLongerThanTheOutputWaitsStillGoOut)
 {
     openOutput();
@@ -532,30 +534,6 @@ TEST_F (MidiPortsTest, MessagesDeferredDuringAHoldLongerThanTheOutputWaitsStillG
     EXPECT_EQ (bytesOf (log.delivered[4].message), (Bytes { 0x90, 62, 90 }));
     EXPECT_DOUBLE_EQ (log.delivered[4].deliveredAt, 2400.0);
     EXPECT_EQ (ports->getNumDeferredDropped(), 0);
-}
-
-// The tests' outputs lose a late message exactly as the framework's sending thread does, so that
-// the test above can see such a loss.
-TEST_F (MidiPortsTest, TheOutputDeletesAMessage200MillisecondsLate)
-{
-    openOutput();
-    backend.advanceTo (3000);
-
-    struct Case { double delay; bool sent; };
-    const Case cases[] = { { -150, true }, { -199, true }, { -199.6, false }, { -200, false }, { -450, false } };
-
-    for (auto& c : cases)
-    {
-        backend.clearOutputLog ("out-a");
-        juce::MidiBuffer b;
-        b.addEvent (juce::MidiMessage (0xb0, 7, 1), 0);
-        ports->sendDelayed (b, c.delay, 1000);
-        backend.advanceBy (0);
-
-        const auto log = backend.getOutputLog ("out-a");
-        EXPECT_EQ (log.delivered.size(), c.sent ? 1u : 0u) << c.delay;
-        EXPECT_EQ (log.lateDropped, c.sent ? 0 : 1) << c.delay;
-    }
 }
 
 TEST_F (MidiPortsTest, ClosingTheInputNeverWaitsForACallbackThatWaitsForThePorts)

@@ -189,6 +189,60 @@ TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
         EXPECT_EQ (findById (*p, id)->getCurrentValueAsText(), juce::String (panelTexts[id])) << "value text of " << id;
 }
 
+// A host's "reset to default" takes a panel control to the init program's value. The expected
+// values are the init program's stored values: the high byte for the 14-bit controls (range 255),
+// the value itself for the selectors (range 3 or 5) and switches (range 1).
+TEST_P (PluginHostTest, ResetToDefaultGoesToTheInitProgramsValue)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+
+    const struct { int id; const char* what; float value; } panel[] = {
+        { 0,  "LFO Rate: stored -25856, high byte 155",       155.0f / 255.0f },
+        { 3,  "Pedal Amt: stored 0",                          0.0f },
+        { 15, "Filter Cutoff: stored -32768, high byte 128",  128.0f / 255.0f },
+        { 18, "Filter kb Amt: stored -16, high byte 255",    1.0f },
+        { 28, "Master Volume: stored -16384, high byte 192",  192.0f / 255.0f },
+        { 33, "Pedal Src: 5 of 5",                            1.0f },
+        { 36, "Octave osc 1: 2 of 5",                         2.0f / 5.0f },
+        { 41, "Osc 3 KB Ctrl switch: 0",                      0.0f },
+        { 44, "Osc 1 on/off switch: 1",                       1.0f },
+    };
+
+    for (const auto& c : panel)
+    {
+        auto* param = findById (*p, c.id);
+        ASSERT_NE (param, nullptr) << c.what;
+        EXPECT_FLOAT_EQ (param->getDefaultValue(), c.value) << c.what;
+    }
+
+    // The touch surface and the MIDI stand-ins keep a default of 0, the volume controller too
+    // although it starts at 100.
+    for (int id = HostParameterMap::numPanelParameters - 4; id < HostParameterMap::numParameters; ++id)
+        EXPECT_EQ (findById (*p, id)->getDefaultValue(), 0.0f) << id;
+
+    // The reset itself, as a host does it: the control goes back to the init program's value.
+    p->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (1, 256);
+    juce::MidiBuffer midi;
+    auto* volume = findById (*p, 28);
+    const auto runBlock = [&]
+    {
+        buffer.clear();
+        p->processBlock (buffer, midi);
+        runMessagesFor (100);
+    };
+
+    volume->setValue (0.0f);
+    runBlock();
+    ASSERT_EQ (volume->getCurrentValueAsText(), "0");
+
+    volume->setValue (volume->getDefaultValue());
+    runBlock();
+    EXPECT_EQ (volume->getCurrentValueAsText(), "192");
+    p->releaseResources();
+}
+
 TEST_P (PluginHostTest, AutomationReachesTheProcessor)
 {
     auto p = load();

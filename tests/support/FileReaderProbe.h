@@ -5,6 +5,7 @@
 // files. Shared by the fuzz target and the fixed-seed test loop. Returns false when a reader
 // gave a result that breaks its own rules (a crash or a bad access is caught by the sanitizers).
 
+#include "AutoBank.h"
 #include "BankDataFile.h"
 #include "FileMan.h"
 #include "PortNamesFile.h"
@@ -64,6 +65,18 @@ namespace FileReaderProbe
 
         if (BankDataFile::getBankBlock (bytes, (int) (size % 9) - 1).getSize() != 0 && size != (size_t) BankDataFile::fileSize)
             return false;
+
+        // A bank file is taken only whole; its frames then load into a bank as the editor loads them.
+        if (FileMan::isBankFile (bytes))
+        {
+            if (size != (size_t) FileMan::bankFileSize)
+                return false;
+
+            AutoBank bank (0);
+
+            for (int p = 0; p < AutoBank::numPrograms; ++p)
+                bank.storeProgramDumpBlock (p, juce::MemoryBlock (data + p * FileMan::panelDumpSize, (size_t) FileMan::panelDumpSize));
+        }
 
         // The same bytes as files on disk.
         {

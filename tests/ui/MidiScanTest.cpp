@@ -135,12 +135,32 @@ TEST_F (ScanDialog, PaintsTheNoticeOnlyWhenNotConnected)
     EXPECT_TRUE (DialogTest::hasDrawing (image, { 30, 62, 400, 18 }));    // the setting's line
 }
 
-// It gives up within about three seconds.
+// With no answer it shows NOT CONNECTED within three seconds' worth of its own ticks, and not
+// before it has had its cycles of requests: a slow synthesizer has two seconds to answer.
 TEST_F (ScanDialog, GivesUpWithinThreeSeconds)
 {
-    const int ticks = MIDI_scan::defaultCycles * (MIDI_scan::defaultRequestsPerCycle + 1) - 1;
-    EXPECT_LE (ticks * MIDI_scan::tickMs, 3000);
-    EXPECT_GE (ticks * MIDI_scan::tickMs, 2000);   // and leaves a slow synthesizer time to answer
+    scan->startScan();
+    int requests = counter->take();
+    int elapsedMs = 0;
+
+    while (! scan->isNotConnected() && elapsedMs <= 3000)
+    {
+        ASSERT_TRUE (scan->isTimerRunning()) << "stopped at " << elapsedMs << " ms without giving up";
+        ASSERT_FALSE (scan->getLinkButton().isVisible()) << elapsedMs << " ms";
+        ASSERT_TRUE (scan->getBounds().isEmpty()) << "nothing shows before it gives up, " << elapsedMs << " ms";
+
+        elapsedMs += scan->getTimerInterval();
+        WidgetHarness::fireTimer (*scan);
+        requests += counter->take();
+    }
+
+    EXPECT_TRUE (scan->isNotConnected()) << "still scanning after " << elapsedMs << " ms";
+    EXPECT_LE (elapsedMs, 3000);
+    EXPECT_GE (elapsedMs, 2000) << "gave up before a slow synthesizer could answer";
+    EXPECT_EQ (requests, MIDI_scan::defaultCycles * MIDI_scan::defaultRequestsPerCycle);
+    EXPECT_FALSE (scan->isTimerRunning());
+    EXPECT_TRUE (scan->getLinkButton().isVisible());
+    EXPECT_EQ (scan->getBounds(), scan->getTargetBounds());
 }
 
 // The link leads to the help page in the plug-in's bundle and opens it with the system's browser.

@@ -1,6 +1,7 @@
 // Every box that covers the editor lies above the keyboard strip and the panels, at every
 // default size and with every panel shown, and stays there through a layout and a panel
-// switch: whatever sits under a button's centre in the assembled editor is that button.
+// switch: whatever sits under a button's centre in the assembled editor is that button. A box
+// opened over another lies above it, and among the panels the one chosen lies above the strip.
 
 #include <typeinfo>
 #include "DialogTestSupport.h"
@@ -18,6 +19,7 @@ namespace
         const char* name;
         std::function<void (MainComp&)> open;
         std::function<std::vector<juce::Component*> (MainComp&)> targets;
+        std::function<juce::Component* (MainComp&)> box;     // the box itself, while it is open
     };
 
     std::vector<OverlayRow> overlayRows()
@@ -29,7 +31,8 @@ namespace
               {
                   auto* d = m.getHostSlotDialog();
                   return { &d->getOkButton(), &d->getCancelButton() };
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getHostSlotDialog(); } },
 
             { "write",
               [] (MainComp& m) { m.showPanel (MainComp::writeDialogPanel, true, 0); },
@@ -41,7 +44,8 @@ namespace
                   for (int i = 0; i < WriteSnd::numBanks; ++i)
                       t.push_back (&d->getBankButton (i));
                   return t;
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getWriteDialog(); } },
 
             { "rename",
               EditorTest::openRenameBox,
@@ -51,7 +55,8 @@ namespace
                   if (box == nullptr)
                       return {};
                   return { &box->getOkButton(), &box->getCancelButton(), &box->getFirstField(), &box->getSecondField() };
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getWriteDialog() != nullptr ? m.getWriteDialog()->getRenameBox() : nullptr; } },
 
             { "MIDI set-up",
               [] (MainComp& m) { m.showMidiSetup (true); },
@@ -59,28 +64,32 @@ namespace
               {
                   auto* d = m.getMidiSetup();
                   return { &d->okButton, d->clockSwitch.get(), &d->latencyPanel->getDelaySlider() };
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getMidiSetup(); } },
 
             { "progress",
               [] (MainComp& m) { m.requestPrograms (MainComp::transmitOneBank, 0); },
               [] (MainComp& m) -> std::vector<juce::Component*>
               {
                   return { &m.getProgressBox()->getCancelButton() };
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getProgressBox(); } },
 
             { "About",
               [] (MainComp& m) { m.showPanel (MainComp::aboutPanel, true, 0); },
               [] (MainComp& m) -> std::vector<juce::Component*>
               {
                   return { m.getAboutBox() };   // a click anywhere on it closes it
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getAboutBox(); } },
 
             { "message",
               [] (MainComp& m) { m.showMessage ("NO MIDI OUTPUT!", "Nothing was sent."); },
               [] (MainComp& m) -> std::vector<juce::Component*>
               {
                   return { &m.getMessageBox()->getOkButton() };
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getMessageBox(); } },
 
             { "NOT CONNECTED",
               [] (MainComp& m)
@@ -96,8 +105,22 @@ namespace
                   if (scan == nullptr || ! scan->isNotConnected())
                       return {};
                   return { scan, &scan->getLinkButton() };   // a click on the notice closes it
-              } },
+              },
+              [] (MainComp& m) -> juce::Component* { return m.getScanDialog(); } },
         };
+    }
+
+    /** True when the box and every ancestor up to the editor's main component are visible. */
+    bool isShownIn (MainComp& m, juce::Component* box)
+    {
+        if (box == nullptr || ! m.isParentOf (box))
+            return false;
+
+        for (auto* c = box; c != &m; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+
+        return true;
     }
 
     enum class PanelState { front, advanced, bankManager };
@@ -183,4 +206,107 @@ TEST_F (OverlayStackTest, AResizeDuringATransferKeepsItsCancelOnTop)
     DialogTest::clickButton (cancel);
     EXPECT_EQ (m.getProgressBox(), nullptr);
     EXPECT_FALSE (hub().transferRunning.load());
+}
+
+// A box opened while another is open lies above it: what lies under the newer box's centre is
+// the newer box, whichever two they are.
+TEST_F (OverlayStackTest, ANewerOverlayLiesAboveAnOlderOne)
+{
+    const auto rows = overlayRows();
+    int pairsSeen = 0;
+
+    for (const auto& older : rows)
+        for (const auto& newer : rows)
+        {
+            if (&older == &newer)
+                continue;
+
+            SCOPED_TRACE (juce::String (newer.name) + " opened over " + older.name);
+            openEditor();
+            auto& m = main();
+            editor->setSize (1128, 554);
+
+            older.open (m);
+            WidgetHarness::pumpMessages();
+            auto* olderBox = older.box (m);
+
+            newer.open (m);
+            WidgetHarness::pumpMessages();
+            auto* newerBox = newer.box (m);
+
+            const bool both = olderBox == older.box (m) && isShownIn (m, olderBox) && isShownIn (m, newerBox);
+
+            if (both)
+            {
+                ++pairsSeen;
+                const auto centre = m.getLocalArea (newerBox, newerBox->getLocalBounds()).getCentre();
+                auto* hit = m.getComponentAt (centre);
+                EXPECT_TRUE (hit == newerBox || newerBox->isParentOf (hit))
+                    << "under the centre " << centre.toString() << ": "
+                    << (hit == nullptr ? juce::String ("nothing") : juce::String (typeid (*hit).name()));
+            }
+
+            closeEditor();
+        }
+
+    EXPECT_GT (pairsSeen, 0);
+}
+
+// The advanced panel keeps its design size, so below the design width it reaches down over the
+// keyboard strip: the panel chosen lies above the strip, and every control of it, the OK button
+// and both envelopes are what lies under their centres; the front panel lies below the strip.
+TEST_F (OverlayStackTest, TheChosenPanelLiesAboveTheKeyboardStrip)
+{
+    const juce::Point<int> sizes[] = { { 978, 480 }, { 1128, 554 }, { 1279, 628 }, { 1354, 665 }, { 1505, 739 } };
+    int coveringTheStrip = 0;
+
+    for (auto size : sizes)
+    {
+        SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
+        openEditor();
+        auto& m = main();
+        editor->setSize (size.x, size.y);
+        m.showPanel (MainComp::advancedPanel, true, 0);
+
+        // A layout and the strip shown again must not lift the strip over the panel.
+        m.updateLayout();
+        m.showPanel (MainComp::keyboardPanel, true, 0);
+
+        auto& advanced = m.getAdvancedPanel();
+        const auto strip = m.getLocalArea (&m.getKeyboard(), m.getKeyboard().getLocalBounds());
+        ASSERT_TRUE (m.getKeyboard().isVisible());
+
+        std::vector<juce::Component*> targets { &advanced.okButton, &advanced.filterEnvelope, &advanced.volumeEnvelope };
+        for (auto* control : advanced.controls)
+            if (control != nullptr && control->isVisible() && ! control->getBounds().isEmpty())
+                targets.push_back (control);
+
+        for (auto* target : targets)
+        {
+            const auto centre = m.getLocalArea (target, target->getLocalBounds()).getCentre();
+            if (! m.getLocalBounds().contains (centre))
+                continue;   // cut off on the right at the narrow sizes
+
+            coveringTheStrip += strip.contains (centre) ? 1 : 0;
+            auto* hit = m.getComponentAt (centre);
+            EXPECT_TRUE (hit != nullptr && (hit == target || target->isParentOf (hit)))
+                << target->getName() << " at " << centre.toString() << " is covered by "
+                << (hit == nullptr ? juce::String ("nothing") : juce::String (typeid (*hit).name()));
+        }
+
+        // Back on the front panel, the strip lies above the panel's lower edge.
+        m.showPanel (MainComp::advancedPanel, false, 0);
+        const auto front = m.getLocalArea (&m.getFrontPanel(), m.getFrontPanel().getLocalBounds());
+        const auto overlap = front.getIntersection (strip);
+
+        if (! overlap.isEmpty())
+        {
+            auto* hit = m.getComponentAt (overlap.getCentre());
+            EXPECT_TRUE (hit == &m.getKeyboard() || m.getKeyboard().isParentOf (hit)) << "strip under the front panel";
+        }
+
+        closeEditor();
+    }
+
+    EXPECT_GT (coveringTheStrip, 0) << "no control of the panel reached over the strip: nothing was checked";
 }
