@@ -142,7 +142,8 @@ public:
     bool startBankReceive (int mode, int bank);
 
     /** Ends or cancels a bank receive: once this returns, no reply is stored as part of it,
-        and the reply it was still waiting for is dropped when it comes late.
+        and every answer still owed to its requests (repeats included) is dropped when it comes
+        late.
     */
     void endBankReceive();
 
@@ -418,7 +419,8 @@ private:
     void storeSingleProgram (int program, const juce::uint8* frame);
     void requestReceiveProgram (int program, bool again = false);
     bool isLateReceiveReply (int program);
-    void markStale (int program, double requestedAt);
+    void markStale (int program, double requestedAt, int answers);
+    void dropAwaitedReplies();
     void fillBanks();
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
