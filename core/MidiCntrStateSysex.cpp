@@ -406,6 +406,54 @@ bool MidiCntrState::selectProgram (int bank, int program, bool sendToSynth, bool
     return true;
 }
 
+bool MidiCntrState::beginBankTransmit (int bank)
+{
+    if (! juce::isPositiveAndBelow (bank, numBanks))
+        return false;
+
+    transmitHomeBank = currentBank.load();
+    transmitHomeProgram = currentProgram.load();
+    transferBank = bank;
+    transferProgram = 0;
+    transmitState = transmittingBank;
+    selectBank (midiChannel.load(), bank);
+    return true;
+}
+
+bool MidiCntrState::endBankTransmit()
+{
+    return finishBankTransmit (0, nullptr);
+}
+
+bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMessages)
+{
+    auto running = transmittingBank;
+
+    if (! transmitState.compare_exchange_strong (running, endState))
+        return false;
+
+    transferRunning = false;
+
+    // The plug-in follows the synthesizer back: its current bank is where program dumps from
+    // the synthesizer are stored and where writes are addressed.
+    const auto bank = transmitHomeBank.load(), program = transmitHomeProgram.load();
+    currentBank = bank;
+    currentProgram = program;
+
+    const auto channel = midiChannel.load();
+    juce::MidiBuffer backHome;
+    backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+    backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+    backHome.addEvent (juce::MidiMessage::programChange (channel, program), 0);
+
+    if (lastMessages != nullptr)
+        lastMessages->addEvents (backHome, 0, -1, 0);
+    else
+        ports->sendNow (backHome);
+
+    return true;
+}
+
 void MidiCntrState::selectBank (int channel, int bank)
 {
     if (! juce::isPositiveAndBelow (bank, numBanks))

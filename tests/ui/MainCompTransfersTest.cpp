@@ -163,6 +163,7 @@ TEST_F (EditorTransfersTest, AClosedOutputRefusesEverySendAndSaysWhy)
     hub().selectOutputPort (0);
     hub().getPorts().closeDevice (false, hub().getPorts().getOutputIndex());
     ASSERT_FALSE (hub().getPorts().isOutputOpen());
+    received();   // the old output's last words
 
     struct Case { const char* what; const char* action; std::function<void()> ask; };
     const Case cases[] = {
