@@ -231,6 +231,34 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
         input->stop();
 }
 
+void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages)
+{
+    std::unique_ptr<MidiOutputDevice> output;
+
+    {
+        const ScopedPortLock sl (*this);
+        auto* entry = outputs.getObjectPointer (outputIndex);
+
+        if (! outputOpen || entry == nullptr || entry->openOutput == nullptr)
+            return;
+
+        output = std::move (entry->openOutput);
+        outputOpen = false;
+
+        // Senders that found the lock taken wait in the deferred queue: they were meant for
+        // this device, and must not go out after its last messages, nor to the next one.
+        deferred.popAll ([] (const juce::uint8*, int, double) {});
+
+        output->stopBackgroundThread();
+        output->clearAllPendingMessages();
+
+        for (const auto event : lastMessages)
+            output->sendMessageNow (event.getMessage());
+    }
+
+    output.reset();
+}
+
 //==============================================================================
 int MIDI_PORTS_Control::getInputIndex() const
 {

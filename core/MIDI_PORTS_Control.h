@@ -42,6 +42,13 @@ public:
     /** Closes the device that the entry at index holds open; the direction's index stays. */
     void closeDevice (bool isInput, int index);
 
+    /** Writes these messages to the open output at once and then closes it, in one hold of the
+        device lock. What was still queued or deferred for it is discarded first, so that
+        nothing scheduled earlier (a delayed note-on, say) follows them; a send from another
+        thread meanwhile never reaches the old device. Nothing happens with no output open.
+    */
+    void closeOutputAfter (const juce::MidiBuffer& lastMessages);
+
     //==============================================================================
     int getInputIndex() const;
     int getOutputIndex() const;

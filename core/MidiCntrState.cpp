@@ -498,8 +498,7 @@ void MidiCntrState::selectOutputPort (int number)
 
     // Turning the output off must let go of the port: nothing more may leave it. Switching to
     // another output closes the old one too, so that it is not held open unused.
-    if (ports->isOutputOpen())
-        ports->closeDevice (false, ports->getOutputIndex());
+    letGoOfOutput();
 
     if (number >= 1)
     {

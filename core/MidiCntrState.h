@@ -142,7 +142,8 @@ public:
     bool startBankReceive (int mode, int bank);
 
     /** Ends or cancels a bank receive: once this returns, no reply is stored as part of it,
-        and the reply it was still waiting for is dropped when it comes late.
+        and every answer still owed to its requests (repeats included) is dropped when it comes
+        late.
     */
     void endBankReceive();
 
@@ -174,6 +175,24 @@ public:
     static constexpr double receiveRetryMs = 300.0;
     static constexpr int receiveRetries = 3;
     static constexpr int receiveWatchTickMs = 50;
+
+    /** transmitState while the editor steps a bank transmit, and after the hub has ended one
+        because its output was let go of (the editor then says so).
+    */
+    static constexpr int transmittingBank = 100, transmitOutputLost = 101;
+
+    /** Starts a bank transmit that the editor then steps, one program per tick: remembers the
+        musician's bank and program, makes the bank current and selects it on the synthesizer.
+        A bank outside 0..7 starts nothing. Message thread.
+    */
+    bool beginBankTransmit (int bank);
+
+    /** Ends a bank transmit, finished or stopped part-way (cancelled, editor closed, output
+        gone): while an output is open the synthesizer goes back to the musician's bank and
+        program, and they become the current bank and program again. False when no transmit
+        was running. Message thread.
+    */
+    bool endBankTransmit();
 
     /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
         sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a
@@ -268,10 +287,19 @@ public:
     int findOutputPort (const juce::String& name) const;
 
     /** Chooses a port by its 1-based position in the current device list, 0 for none. The port
-        open before is closed first, so that after 0 nothing more reaches it.
+        open before is closed first, so that after 0 nothing more reaches it; an output is let
+        go of as letGoOfOutput does.
     */
     void selectInputPort (int number);
     void selectOutputPort (int number);
+
+    /** Closes the open output after its last words: a bank transmit in progress is ended (the
+        synthesizer back on the musician's bank and program), then a note-off for every note
+        the plug-in knows is sounding there (forwarded from the host or played on the keyboard
+        strip), sustain off and All Notes Off on the synthesizer's channel. Nothing sent by
+        another thread meanwhile follows them, to the old output or the next. Message thread.
+    */
+    void letGoOfOutput();
 
     /** Creates the ports and reopens the input and output saved by name; sets the clock output
         and the delay settings. Run during start-up.
@@ -320,8 +348,9 @@ public:
     */
     void sendHostParameter (int hostIndex, int value);
 
-    /** Plays a note on the synthesizer and, with toHost, also queues it for the host. A note
-        outside 0..127 does nothing. Message thread.
+    /** Plays a note on the synthesizer and, with toHost, also queues it for the host; a note
+        sent to an open output is remembered as sounding until its note-off. A note outside
+        0..127 does nothing. Message thread.
     */
     void sendNoteOn (int channel, int note, int velocity, bool toHost);
     void sendNoteOff (int channel, int note, bool toHost);
@@ -418,8 +447,10 @@ private:
     void storeSingleProgram (int program, const juce::uint8* frame);
     void requestReceiveProgram (int program, bool again = false);
     bool isLateReceiveReply (int program);
-    void markStale (int program, double requestedAt);
+    void markStale (int program, double requestedAt, int answers);
+    void dropAwaitedReplies();
     void fillBanks();
+    bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
 
@@ -461,6 +492,7 @@ private:
     std::array<PendingNoteQueue::Note, PendingNoteQueue::capacity> takenNotes {};
     juce::MidiBuffer forwardBuffer;
     std::array<std::atomic<bool>, 16 * 128> forwardedNotes {};
+    std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn
     std::atomic<double> forwardedUntilMs { 0.0 };
     double timeOrigin = 0.0;
 
@@ -486,6 +518,9 @@ private:
     double awaitedSince = 0;    // when it was requested, on the ports' clock
     int awaitedRepeats = 0;     // how often it has been asked for again
     int receiveHomeBank = 0;    // the bank the synthesizer was on when the receive started
+
+    // Where a bank transmit takes the synthesizer back to, however it ends.
+    std::atomic<int> transmitHomeBank { 0 }, transmitHomeProgram { 0 };
 
     // Replies asked for and no longer wanted, per program: several cancelled receives can
     // leave several on the way, and none may land as a single program in whatever bank is

@@ -11,6 +11,7 @@ namespace
 using Map = HostParameterMap;
 
 constexpr int bankSelectController = 32;
+constexpr int sustainController = 64;
 constexpr int modWheelController = 1;
 constexpr int allSoundOffController = 120;
 constexpr int allNotesOffController = 123;
@@ -215,6 +216,9 @@ void MidiCntrState::sendNoteOn (int channel, int note, int velocity, bool toHost
     if (toHost)
         addPendingNote ((juce::uint8) (0x90 | nibbleOf (channel)), note, v);
 
+    if (ports->isOutputOpen())
+        keyboardNotes[(size_t) (nibbleOf (channel) * 128 + note)] = v > 0;
+
     ports->sendNoteOn (channel, note, v);
 }
 
@@ -226,7 +230,37 @@ void MidiCntrState::sendNoteOff (int channel, int note, bool toHost)
     if (toHost)
         addPendingNote ((juce::uint8) (0x80 | nibbleOf (channel)), note, 0);
 
+    keyboardNotes[(size_t) (nibbleOf (channel) * 128 + note)] = false;
     ports->sendNoteOff (channel, note);
+}
+
+void MidiCntrState::letGoOfOutput()
+{
+    if (! ports->isOutputOpen())
+        return;
+
+    juce::MidiBuffer lastMessages;
+
+    // A transmit cut off here ends as a finished one does, while the synthesizer still hears.
+    finishBankTransmit (transmitOutputLost, &lastMessages);
+
+    // A note the audio thread forwards from now on was never played on this output: its message
+    // waits for the lock below and is dropped with the device. Its mark stays, so at worst the
+    // next output gets one note-off too many, never a note that hangs.
+    for (int key = 0; key < 16 * 128; ++key)
+    {
+        const auto forwarded = forwardedNotes[(size_t) key].exchange (false);
+        const auto played = keyboardNotes[(size_t) key].exchange (false);
+
+        if (forwarded || played)
+            lastMessages.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
+    }
+
+    const auto channel = midiChannel.load();
+    lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, sustainController, 0), 0);
+    lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, allNotesOffController, 0), 0);
+
+    ports->closeOutputAfter (lastMessages);
 }
 
 //==============================================================================

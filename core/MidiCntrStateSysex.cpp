@@ -15,7 +15,11 @@ namespace
     constexpr juce::uint8 panelRequestKind = 0x05, programRequestKind = 0x06;
     constexpr int kindOffset = 4;
 
-    /** A reply to a cancelled request that comes later than this is taken as lost. */
+    /** An answer that comes later than this after the latest request for its program is taken
+        as lost. Repeats of a request are asked later than the first, so every answer owed to
+        an earlier one is due before the latest request's time runs out: one window from the
+        latest request covers them all.
+    */
     constexpr double lateReplyWindowMs = 1000.0;
 
     /** Only the synthesizer's own messages are replies: another maker's message, or a universal
@@ -142,12 +146,8 @@ void MidiCntrState::receiveProgramDump (const juce::uint8* data, int numBytes)
         return;
     }
 
-    // The receive was ended from outside while it waited: its reply may still be on the way.
-    if (awaitedProgram >= 0)
-    {
-        markStale (awaitedProgram, awaitedSince);
-        awaitedProgram = -1;
-    }
+    // The receive was ended from outside while it waited: its answers may still be on the way.
+    dropAwaitedReplies();
 
     if (isLateReceiveReply (program))
         return;
@@ -175,18 +175,22 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
     const auto bankIndex = transferBank.load();
     auto* bank = getBank (bankIndex);
 
-    // Only the reply asked for is stored: a duplicate, a mislabelled or late reply, or one
-    // from another bank than the one being received must not land in the bank or move it on.
-    if (bank == nullptr || currentBank.load() != bankIndex || program != awaitedProgram
-         || isLateReceiveReply (program))
+    // An answer owed to an earlier request is used up here, whatever the receive waits for
+    // now, so that no mark is left over for a later, wanted dump.
+    if (isLateReceiveReply (program))
+        return false;
+
+    // Only the reply asked for is stored: a duplicate, a mislabelled reply, or one from another
+    // bank than the one being received must not land in the bank or move it on.
+    if (bank == nullptr || currentBank.load() != bankIndex || program != awaitedProgram)
         return false;
 
     awaitedProgram = -1;
     bank->storeProgramDump (program, AutoBank::ByteArray (frame, PanelDump::size));
 
     // The program was asked for more than once: the other answers may still come.
-    for (; awaitedRepeats > 0; --awaitedRepeats)
-        markStale (program, awaitedSince);
+    markStale (program, awaitedSince, awaitedRepeats);
+    awaitedRepeats = 0;
 
     if (! transferRunning.load())
         return true;
@@ -207,7 +211,7 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
     else
     {
         // A repeat of the last reply must not come back as a single program afterwards.
-        markStale (program, ports->getBackend().getMillisecondCounter());
+        markStale (program, ports->getBackend().getMillisecondCounter(), 1);
 
         queueEvent (MidiCntrEvent::BankReceiveFinished);
         queueEvent (MidiCntrEvent::RequestEnded);
@@ -244,14 +248,29 @@ bool MidiCntrState::isLateReceiveReply (int program)
     return true;
 }
 
-void MidiCntrState::markStale (int program, double requestedAt)
+void MidiCntrState::markStale (int program, double requestedAt, int answers)
 {
-    if (! BankBlock::isValidProgram (program))
+    if (! BankBlock::isValidProgram (program) || answers <= 0)
         return;
 
     auto& stale = staleReplies[(size_t) program];
-    ++stale.count;
-    stale.since = requestedAt;
+
+    // Answers whose time ran out are not owed any more; they must not swell the new count.
+    if (ports->getBackend().getMillisecondCounter() - stale.since > lateReplyWindowMs)
+        stale.count = 0;
+
+    stale.count += answers;
+    stale.since = juce::jmax (stale.since, requestedAt);
+}
+
+void MidiCntrState::dropAwaitedReplies()
+{
+    // The first request and each repeat of it: one answer each may still come.
+    if (awaitedProgram >= 0)
+        markStale (awaitedProgram, awaitedSince, 1 + awaitedRepeats);
+
+    awaitedProgram = -1;
+    awaitedRepeats = 0;
 }
 
 bool MidiCntrState::startBankReceive (int mode, int bank)
@@ -366,12 +385,7 @@ void MidiCntrState::endBankReceive()
 
     bankReceiveActive = false;
     transferRunning = false;
-
-    if (awaitedProgram >= 0)
-    {
-        markStale (awaitedProgram, awaitedSince);
-        awaitedProgram = -1;
-    }
+    dropAwaitedReplies();
 }
 
 //==============================================================================
@@ -389,6 +403,54 @@ bool MidiCntrState::selectProgram (int bank, int program, bool sendToSynth, bool
     queueEvent (MidiCntrEvent::EditBufferLoaded);
 
     sendProgramSelect (midiChannel.load(), bank, program, sendToSynth, reportToHost);
+    return true;
+}
+
+bool MidiCntrState::beginBankTransmit (int bank)
+{
+    if (! juce::isPositiveAndBelow (bank, numBanks))
+        return false;
+
+    transmitHomeBank = currentBank.load();
+    transmitHomeProgram = currentProgram.load();
+    transferBank = bank;
+    transferProgram = 0;
+    transmitState = transmittingBank;
+    selectBank (midiChannel.load(), bank);
+    return true;
+}
+
+bool MidiCntrState::endBankTransmit()
+{
+    return finishBankTransmit (0, nullptr);
+}
+
+bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMessages)
+{
+    auto running = transmittingBank;
+
+    if (! transmitState.compare_exchange_strong (running, endState))
+        return false;
+
+    transferRunning = false;
+
+    // The plug-in follows the synthesizer back: its current bank is where program dumps from
+    // the synthesizer are stored and where writes are addressed.
+    const auto bank = transmitHomeBank.load(), program = transmitHomeProgram.load();
+    currentBank = bank;
+    currentProgram = program;
+
+    const auto channel = midiChannel.load();
+    juce::MidiBuffer backHome;
+    backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+    backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+    backHome.addEvent (juce::MidiMessage::programChange (channel, program), 0);
+
+    if (lastMessages != nullptr)
+        lastMessages->addEvents (backHome, 0, -1, 0);
+    else
+        ports->sendNow (backHome);
+
     return true;
 }
 

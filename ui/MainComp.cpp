@@ -35,6 +35,10 @@ MainComp::~MainComp()
     // goes back to its bank and nothing arrives in a bank once the editor has gone.
     hub.stopBankReceive (MidiCntrState::ReceiveStop::editorClosed);
 
+    // So is a transmit: its ticks end with this editor, and the synthesizer must not be left
+    // playing from the bank it was sent.
+    hub.endBankTransmit();
+
     if (progressBox != nullptr)
         progressBox->exitModalState (0);
     if (aboutBox != nullptr)

@@ -173,7 +173,8 @@ public:
     /** What a tick of the tool bar's timer does (the hub's transmitState). */
     enum TransmitState
     {
-        transmitting        = 100,
+        transmitting        = MidiCntrState::transmittingBank,
+        transmitOutputLost  = MidiCntrState::transmitOutputLost,
         sendingAutomation   = 199
     };
 

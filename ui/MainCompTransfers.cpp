@@ -54,9 +54,6 @@ void MainComp::requestPrograms (int mode, int bank)
     if (! checkOutputFor (receiving ? "Receiving a bank" : "Transmitting a bank"))
         return;
 
-    const auto channel = hub.midiChannel.load();
-    auto& ports = hub.getPorts();
-
     openProgressBox (true);
 
     hub.transferRunning = true;
@@ -71,12 +68,9 @@ void MainComp::requestPrograms (int mode, int bank)
     }
     else if (mode == transmitOneBank || mode == transmitAllBanks)
     {
-        hub.currentBank = bank;
-        ports.sendControlChange (channel, 0, 0);
-        ports.sendControlChange (channel, 32, bank);
-        hub.transmitState = transmitting;
-        hub.transferBank = bank;
-        hub.transferProgram = 0;
+        // The hub keeps where the synthesizer goes back to, so that whoever ends the transmit
+        // (this editor, its closing, the output let go of) takes it there.
+        hub.beginBankTransmit (bank);
         hub.transmitTimerRunning = true;
         toolBar->startTimer (transmitTickMs);
     }
@@ -91,6 +85,7 @@ void MainComp::stepTransfer()
     switch (hub.transmitState.load())
     {
         case transmitting:
+        case transmitOutputLost:
             transmitProgram (hub.transferBank.load(), hub.transferProgram.load());
             ++hub.transferProgram;
             break;
@@ -111,8 +106,9 @@ void MainComp::transmitProgram (int bank, int program)
 
     auto& ports = hub.getPorts();
 
-    // The port was closed during the transmit (MIDI set-up, or the device went away).
-    if (! ports.isOutputOpen())
+    // The port was let go of during the transmit (the MIDI set-up, which has already ended
+    // the transmit in the hub), or the device went away.
+    if (hub.transmitState.load() == transmitOutputLost || ! ports.isOutputOpen())
     {
         finishRequest();
         showMessage ("TRANSMIT STOPPED!", "The MIDI output port closed during the transmit, at program "
@@ -158,10 +154,17 @@ void MainComp::finishRequest()
     hub.endBankReceive();
     hub.bankReceiveActive = false;
 
+    const auto state = hub.transmitState.load();
+
     // The automation send never moved the synthesizer off its program: a bank restore would
     // select a bank saved by some earlier request, and the program change would replace the
-    // sound the host has just recorded by the stored one.
-    if (hub.transmitState.load() != sendingAutomation)
+    // sound the host has just recorded by the stored one. A transmit is ended by the hub, which
+    // knows where it started (and may have ended it already).
+    if (state == transmitting || state == transmitOutputLost)
+    {
+        hub.endBankTransmit();
+    }
+    else if (state != sendingAutomation)
     {
         const auto channel = hub.midiChannel.load();
         auto& ports = hub.getPorts();

@@ -342,6 +342,10 @@ TEST_F (HubChannelTest, AfterNoneNothingMoreReachesTheOldOutput)
     EXPECT_FALSE (backend.isOutputOpen ("synth-in"));
     EXPECT_EQ (hub.getPortNames()[1], "NONE");
 
+    // Its last words end the note and the pedal; the note-on that waited never goes out.
+    EXPECT_EQ (received (100), (Bytes { 0x80, 60, 0, 0xB0, 64, 0, 0xB0, 123, 0 }));
+    backend.clearOutputLog ("synth-in");
+
     block ({ { msg (0x90, 62, 100), 0 }, { msg (0xB0, 64, 127), 10 }, { msg (0xC0, 9), 20 } });
     hub.sendParameter (17, 200);
     hub.sendParameter (61, 1);
@@ -503,4 +507,75 @@ TEST_F (HubChannelTest, ReleaseEndsForwardedNotesAfterEverythingQueued)
     // All notes off ends what was forwarded on its channel.
     block ({ { msg (0x90, 60, 100), 0 }, { msg (0xB0, 123, 0), 1 } });
     EXPECT_FALSE (hub.isForwardedNoteSounding (1, 60));
+}
+
+// Letting go of an output, for no output or for another one, ends on the old synthesizer what
+// the plug-in started there: host notes and keyboard notes still held, and a pedal held down.
+// The releases are the old device's last messages; the next device hears none of them.
+TEST_F (HubChannelTest, LettingGoOfAnOutputEndsTheNotesItWasPlaying)
+{
+    backend.addOutput ("Other Out", "other-in");
+    const auto isNoteOff = [] (const juce::MidiMessage& m) { return m.isNoteOff (true); };
+
+    for (const auto toOther : { false, true })
+    {
+        SCOPED_TRACE (toOther ? "another output" : "NONE");
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        hub.setMidiDelaySettings (0, { 20, 0, 0, 0, 0, 0, 0 });
+        clearAll();
+        backend.clearOutputLog ("other-in");
+
+        // Held from the host: two notes and the pedal on the synthesizer's channel, one note on
+        // channel 3, and one note already ended. Held on the keyboard strip: one of two keys.
+        block ({ { msg (0x90, 60, 100), 0 }, { msg (0x90, 64, 100), 0 }, { msg (0xB0, 64, 127), 1 },
+                 { msg (0x92, 62, 100), 2 }, { msg (0x90, 67, 100), 3 }, { msg (0x80, 67, 0), 4 } });
+        hub.sendNoteOn (1, 72, 100, true);
+        hub.sendNoteOn (1, 74, 100, true);
+        hub.sendNoteOff (1, 74, true);
+        backend.advanceBy (100);
+        backend.clearOutputLog ("synth-in");
+        synth.clearReceived();
+
+        // A host note-on still waiting for its delay when the output goes.
+        block ({ { msg (0x90, 76, 100), 0 } });
+        hub.selectOutputPort (toOther ? hub.findOutputPort ("Other Out") : 0);
+
+        // Written before the old device closed, at once.
+        EXPECT_FALSE (backend.isOutputOpen ("synth-in"));
+        const auto log = backend.getOutputLog ("synth-in");
+        ASSERT_EQ (log.delivered.size(), 7u);
+
+        std::set<std::pair<int, int>> released;
+        for (size_t i = 0; i < 5; ++i)
+        {
+            const auto& m = log.delivered[i].message;
+            EXPECT_TRUE (isNoteOff (m)) << m.getDescription();
+            released.insert ({ m.getChannel(), m.getNoteNumber() });
+        }
+
+        EXPECT_EQ (released, (std::set<std::pair<int, int>> { { 1, 60 }, { 1, 64 }, { 3, 62 }, { 1, 72 }, { 1, 76 } }));
+        EXPECT_EQ (bytesOf (juce::MidiBuffer (log.delivered[5].message)), (Bytes { 0xB0, 64, 0 }));
+        EXPECT_EQ (bytesOf (juce::MidiBuffer (log.delivered[6].message)), (Bytes { 0xB0, 123, 0 }));
+
+        // Nothing after: not the waiting note-on, not what the host (with its delay) and the
+        // strip play next.
+        block ({ { msg (0x90, 48, 100), 0 } });
+        hub.sendNoteOn (1, 50, 100, false);
+        backend.advanceBy (500);
+        EXPECT_EQ (backend.getOutputLog ("synth-in").delivered.size(), 7u);
+        EXPECT_EQ (synth.getReceived (isNoteOff).size(), 5u);
+
+        // The new output gets only what is played from now on: the old notes are no longer
+        // counted as sounding, so ending the host's notes later sends them nowhere either.
+        hub.clearPendingMidi();
+        backend.advanceBy (500);
+        std::vector<Bytes> onNew;
+        for (const auto& m : backend.getDeliveredMessages ("other-in"))
+            onNew.push_back (bytesOf (juce::MidiBuffer (m)));
+
+        if (toOther)
+            EXPECT_EQ (onNew, (std::vector<Bytes> { { 0x90, 50, 100 }, { 0x90, 48, 100 }, { 0x80, 48, 0 } }));
+        else
+            EXPECT_TRUE (onNew.empty());
+    }
 }

@@ -792,6 +792,104 @@ TEST_F (SysexReceiveTest, ADuplicateOfTheLastReplyIsNotTakenAsASingleProgram)
     expectReceived (3, 3);
 }
 
+// A slow synthesizer answers a receive's requests, the repeated ones included, only after the
+// receive has ended. However it ended, none of those answers may land: not in a bank (the one
+// the synthesizer went back to, the one the host chose, the one received) and not in the edit.
+TEST_F (SysexReceiveTest, AnswersThatComeAfterAReceiveEndedLandNowhere)
+{
+    const auto isStop = [] (auto e) { return MidiCntrEvent::kindOf (e) == MidiCntrEvent::kindOf (MidiCntrEvent::ReceiveStopped); };
+
+    struct Ending
+    {
+        const char* what;
+        int answeredFirst;            // requests answered at once before the synthesizer slows down
+        int heldAtEnd;                // answers held back when the receive has ended
+        std::function<void()> end;    // ends the receive once that many requests are held
+    };
+
+    const Ending endings[] = {
+        { "completed", 127, 2, [this]
+          {
+              // One answer to the last program completes the receive; the editor then ends it.
+              synth.releaseHeldReplies (1);
+              const auto events = runFor (200);
+              EXPECT_EQ (count (events, MidiCntrEvent::BankReceiveFinished), 1);
+              hub->endBankReceive();
+          } },
+        { "no reply", 0, 1 + MidiCntrState::receiveRetries, [this]
+          {
+              Events events;
+              for (int i = 0; i < 20 && hub->bankReceiveActive.load(); ++i)
+              {
+                  const auto e = runFor (100);
+                  events.insert (events.end(), e.begin(), e.end());
+              }
+              EXPECT_EQ (count (events, MidiCntrEvent::receiveStopped (1, 2, 0)), 1);
+          } },
+        { "bank changed", 0, 3, [this, isStop]
+          {
+              hub->sendHostParameter (HostParameterMap::bankIndex, 5);
+              const auto events = runFor (100);
+              EXPECT_EQ (std::count_if (events.begin(), events.end(), isStop), 1);
+          } },
+        { "editor closed", 0, 3, [this] { EXPECT_TRUE (hub->stopBankReceive (MidiCntrState::ReceiveStop::editorClosed)); } },
+        { "cancelled",     0, 3, [this] { hub->endBankReceive(); } },
+    };
+
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE (ending.what);
+
+        // The musician is on E:010 and receives bank C.
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            hub->getBank (b)->setBankData (originalBanks[(size_t) b]);
+
+        ASSERT_TRUE (hub->selectProgram (4, 9, true, false));
+        synth.holdReplies (ending.answeredFirst);
+        ASSERT_TRUE (hub->startBankReceive (0, 2));
+
+        // Wait until the program is asked for (and asked again) without an answer.
+        const auto heldBeforeEnd = ending.answeredFirst > 0 ? ending.heldAtEnd + 1 : ending.heldAtEnd;
+        for (int i = 0; i < 400 && synth.getNumHeldReplies() < juce::jmin (heldBeforeEnd, 3); ++i)
+            runFor (MidiCntrState::receiveWatchTickMs);
+
+        ASSERT_GE (synth.getNumHeldReplies(), juce::jmin (heldBeforeEnd, 3));
+        ending.end();
+        ASSERT_FALSE (hub->bankReceiveActive.load());
+        ASSERT_EQ (synth.getNumHeldReplies(), ending.heldAtEnd);
+
+        std::vector<juce::MemoryBlock> banksAtEnd;
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            banksAtEnd.push_back (hub->getBank (b)->getBankData());
+
+        const auto edit = hub->getHostBank().getEditValues();
+        const auto sentBefore = synth.getNumRepliesSent();
+        takeEvents();
+
+        // Every held answer now arrives, within a second of the latest request.
+        synth.stopHoldingReplies();
+        EXPECT_EQ (synth.releaseHeldReplies(), ending.heldAtEnd);
+        const auto late = runFor (500);
+
+        EXPECT_EQ (synth.getNumRepliesSent() - sentBefore, ending.heldAtEnd);
+        EXPECT_EQ (count (late, MidiCntrEvent::SysexReceived), ending.heldAtEnd) << "the answers reached the plug-in";
+        EXPECT_EQ (count (late, MidiCntrEvent::ProgramReceived), 0);
+        EXPECT_EQ (count (late, MidiCntrEvent::EditBufferLoaded), 0);
+        EXPECT_EQ (countPrograms (late), 0);
+        EXPECT_EQ (hub->getHostBank().getEditValues(), edit);
+
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            EXPECT_EQ (hub->getBank (b)->getBankData(), banksAtEnd[(size_t) b]) << "bank " << b;
+
+        // Once their time is over, a program the synthesizer sends is taken as before.
+        backend.advanceBy (1500);
+        takeEvents();
+        const auto program = ending.answeredFirst;
+        fromSynth (dumpOf (SimulatedSynth::testPattern (7, program), program));
+        EXPECT_EQ (count (takeEvents(), MidiCntrEvent::ProgramReceived), 1);
+    }
+}
+
 //==============================================================================
 TEST_F (SysexReceiveTest, SelectingAProgramLoadsItSendsAndReports)
 {

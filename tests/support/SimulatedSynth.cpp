@@ -264,9 +264,63 @@ void SimulatedSynth::reply (juce::MemoryBlock bytes)
 
     const juce::MidiMessage m (bytes.getData(), (int) bytes.getSize());
 
+    {
+        const std::lock_guard<std::recursive_mutex> l (lock);
+
+        if (holding && holdAfter-- <= 0)
+        {
+            for (int i = 0; i < copies; ++i)
+                held.push_back (m);
+
+            return;
+        }
+
+        repliesSent += copies;
+    }
+
     for (int i = 0; i < copies; ++i)
         send (m);
 }
+
+void SimulatedSynth::holdReplies (int afterCount)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    holding = true;
+    holdAfter = afterCount;
+}
+
+void SimulatedSynth::stopHoldingReplies()
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    holding = false;
+}
+
+int SimulatedSynth::releaseHeldReplies (int count)
+{
+    int released = 0;
+
+    for (; released < count; ++released)
+    {
+        juce::MidiMessage m;
+        {
+            const std::lock_guard<std::recursive_mutex> l (lock);
+
+            if (held.empty())
+                break;
+
+            m = held.front();
+            held.pop_front();
+            ++repliesSent;
+        }
+
+        send (m);
+    }
+
+    return released;
+}
+
+int SimulatedSynth::getNumHeldReplies() const  { const std::lock_guard<std::recursive_mutex> l (lock); return (int) held.size(); }
+int SimulatedSynth::getNumRepliesSent() const  { const std::lock_guard<std::recursive_mutex> l (lock); return repliesSent; }
 
 void SimulatedSynth::receiveFromPlugin (const juce::MidiMessage& m, double deliveredAt)
 {

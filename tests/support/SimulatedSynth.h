@@ -3,6 +3,7 @@
 #include "TestMidiBackend.h"
 #include <array>
 #include <deque>
+#include <limits>
 
 /** A stand-in for the synthesizer on the other end of the test MIDI devices.
 
@@ -89,6 +90,20 @@ public:
 
     void injectFault (Fault);
 
+    /** A slow synthesizer: after answering `afterCount` more requests as usual, every reply is
+        held back (in order) instead of sent, until released. Faults still apply to the reply.
+    */
+    void holdReplies (int afterCount = 0);
+    /** Replies made from now on are sent again as they are made; held ones stay held. */
+    void stopHoldingReplies();
+    /** Puts up to `count` held replies on the wire, oldest first, at the current time; returns
+        how many it released.
+    */
+    int releaseHeldReplies (int count = std::numeric_limits<int>::max());
+    int getNumHeldReplies() const;
+    /** Replies that went onto the wire towards the plug-in, released ones included. */
+    int getNumRepliesSent() const;
+
     /** The controller pair (high half) of panel parameters 17 to 45; 0 for none. */
     static int highControllerFor (int internalIndex);
     /** The single controller of panel parameters 46 to 68; 0 for none. */
@@ -136,6 +151,9 @@ private:
     std::vector<juce::MidiMessage> received;
     int clockCount = 0, songPosition = -1, panelRequests = 0, programRequests = 0;
     std::deque<Fault> faults;
+    bool holding = false;
+    int holdAfter = 0, repliesSent = 0;
+    std::deque<juce::MidiMessage> held;
 
     JUCE_DECLARE_NON_COPYABLE (SimulatedSynth)
 };

@@ -163,6 +163,7 @@ TEST_F (EditorTransfersTest, AClosedOutputRefusesEverySendAndSaysWhy)
     hub().selectOutputPort (0);
     hub().getPorts().closeDevice (false, hub().getPorts().getOutputIndex());
     ASSERT_FALSE (hub().getPorts().isOutputOpen());
+    received();   // the old output's last words
 
     struct Case { const char* what; const char* action; std::function<void()> ask; };
     const Case cases[] = {
@@ -517,4 +518,99 @@ TEST_F (EditorTransfersTest, AFinishedReceiveRefreshesTheBankGridInItsView)
     EXPECT_EQ (manager.viewMode, 0);
     EXPECT_EQ (manager.viewValue, 4);
     EXPECT_EQ (manager.getGrid().getBank (4)->getBankData(), hub().getBank (4)->getBankData());
+}
+
+// A transmit that stops part-way ends as a finished one does: the synthesizer goes back to the
+// musician's bank and program while an output can still reach it, and the plug-in agrees.
+TEST_F (EditorTransfersTest, ATransmitStoppedPartWaySendsTheSynthesizerBack)
+{
+    backend.addOutput ("Other Out", "other-in");
+    const auto selectsOf = [] (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::vector<std::vector<int>> selects;
+        for (auto& m : messages)
+            if (m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32)))
+                selects.push_back (EditorTest::bytesOf (m));
+        return selects;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> stop;
+        bool editorStays;   // and says so
+        bool synthHears;    // an output still reaches it when the transmit ends
+    };
+
+    const Case cases[] = {
+        { "editor closed",  [this] { closeEditor(); }, false, true },
+        { "output NONE",    [this] { hub().selectOutputPort (0); }, true, true },
+        { "another output", [this] { hub().selectOutputPort (hub().findOutputPort ("Other Out")); }, true, true },
+        { "device gone",    [this] { backend.removeDevice (false, "synth-in"); hub().getPorts().updateDeviceList (false); }, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The musician plays D:010 and transmits bank B; five programs go out.
+        if (editor == nullptr)
+            openEditor();
+        hub().selectOutputPort (hub().findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub().selectProgram (3, 9, true, false));
+        main().requestPrograms (MainComp::transmitOneBank, 1);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE (tick());
+        received (300);   // the dumps take their time on the wire
+        ASSERT_EQ (synth.getCurrentBank(), 1);
+        backend.clearOutputLog ("other-in");
+
+        c.stop();
+
+        if (c.editorStays)
+        {
+            tick();
+            ASSERT_NE (main().getMessageBox(), nullptr);
+            EXPECT_EQ (main().getMessageBox()->getTitle(), "TRANSMIT STOPPED!");
+            EXPECT_TRUE (main().getMessageBox()->getText().contains ("B:")) << main().getMessageBox()->getText();
+            EXPECT_EQ (main().getProgressBox(), nullptr);
+            EXPECT_FALSE (main().getToolBar().isTimerRunning());
+            main().changeListenerCallback (&main().getMessageBox()->getOkButton());
+        }
+
+        // Nothing more of the bank goes out, anywhere.
+        const auto after = received (300);
+        EXPECT_TRUE (programDumpTargets (after).empty());
+        EXPECT_TRUE (programDumpTargets (backend.getDeliveredMessages ("other-in")).empty());
+        EXPECT_TRUE (selectsOf (backend.getDeliveredMessages ("other-in")).empty()) << "the next output is not moved";
+
+        // The plug-in is back on the musician's bank and program, and the synthesizer too when
+        // anything could still reach it; with the device gone it stays where the transmit left it.
+        EXPECT_EQ (hub().currentBank.load(), 3);
+        EXPECT_EQ (hub().currentProgram.load(), 9);
+        EXPECT_FALSE (hub().transferRunning.load());
+
+        if (c.synthHears)
+        {
+            auto selects = selectsOf (after);
+            EXPECT_GE (selects.size(), 3u);
+            selects.erase (selects.begin(), selects.end() - juce::jmin<std::ptrdiff_t> (3, (std::ptrdiff_t) selects.size()));
+            EXPECT_EQ (selects, (std::vector<std::vector<int>> { { 0xB0, 0, 0 }, { 0xB0, 32, 3 }, { 0xC0, 9 } }));
+            EXPECT_EQ (synth.getCurrentBank(), 3);
+            EXPECT_EQ (synth.getCurrentProgram(), 9);
+        }
+        else
+        {
+            EXPECT_TRUE (after.empty());
+            EXPECT_EQ (synth.getCurrentBank(), 1);
+            backend.addOutput ("Stelvar Out", "synth-in");
+        }
+
+        // Reopened, the output hears nothing left over from the transmit.
+        if (c.editorStays)
+        {
+            hub().selectOutputPort (hub().findOutputPort ("Stelvar Out"));
+            EXPECT_TRUE (received (300).empty());
+        }
+    }
 }
