@@ -1,4 +1,5 @@
 #include "MainComp.h"
+#include "FrontPanelLayout.h"
 #include "MIDI_PORTS_Control.h"
 
 MainComp::MainComp (MidiCntrState& h, KorbixVariant v)
@@ -137,7 +138,7 @@ void MainComp::connectChildren()
     frontPanel->touchSurface.getXControl().addChangeListener (this);
     frontPanel->touchSurface.getYControl().addChangeListener (this);
 
-    for (int i = 17; i <= 66; ++i)
+    for (int i = FrontPanelLayout::firstControl; i <= FrontPanelLayout::lastControl; ++i)
         if (auto* control = frontPanel->getControl (i))
             control->addChangeListener (this);
 
@@ -493,6 +494,11 @@ void MainComp::showHostProgramChange()
 
     const auto n = hub.hostProgramNumber.load();
     hostSlotDialog->setProgramLabel (n, hub.getHostBank().getProgramName (n));
+}
+
+juce::String MainComp::bankLetter (int bank)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
 }
 
 int MainComp::editCategory() const

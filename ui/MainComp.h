@@ -271,6 +271,9 @@ public:
     /** A new file manager whose dialogs go through this runner. */
     void setFileDialogRunner (std::unique_ptr<FileDialogRunner> runner);
 
+    /** "A" to "H": how the editor names a bank in its menus and messages. */
+    static juce::String bankLetter (int bank);
+
     const ProgramClipboard& getClipboard() const noexcept  { return clipboard; }
     BankComp& getBankManager() const noexcept               { return *bankManager; }
 

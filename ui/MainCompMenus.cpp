@@ -23,14 +23,9 @@ namespace
     // The tool bar's buttons that the menus open at.
     constexpr int fileToolId = 75, editToolId = 73, sendToolId = 701;
 
-    juce::String bankLetter (int bank)
-    {
-        return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
-    }
-
     juce::String bankItemText (int bank)
     {
-        return "Bank " + bankLetter (bank);
+        return "Bank " + MainComp::bankLetter (bank);
     }
 
     /** A submenu of one item per bank, "Bank A" ..., with ids firstId + bank. */

@@ -5,18 +5,13 @@
 // the next one to clear.
 
 #include "MainComp.h"
+#include "FrontPanelLayout.h"
 #include "MIDI_PORTS_Control.h"
 
 namespace
 {
     constexpr int lastProgram = 127;
     constexpr int automationSubSteps = 3;
-    constexpr int firstAutomationIndex = 17, lastFrontIndex = 66;
-
-    juce::String bankLetter (int bank)
-    {
-        return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
-    }
 }
 
 //==============================================================================
@@ -222,7 +217,7 @@ void MainComp::startParameterSend()
     automationParameters.clearQuick();
     automationValues.clearQuick();
 
-    for (int index = firstAutomationIndex; index <= lastFrontIndex; ++index)
+    for (int index = FrontPanelLayout::firstControl; index <= FrontPanelLayout::lastControl; ++index)
     {
         automationParameters.add (index);
         const auto* control = frontPanel->getControl (index);
