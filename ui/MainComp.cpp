@@ -447,11 +447,15 @@ void MainComp::showScanPanel (bool show)
     }
 }
 
-void MainComp::showMessage (const juce::String& title, const juce::String& text)
+void MainComp::showMessage (const juce::String& title, const juce::String& text, bool linkToHelp)
 {
     closeMessage();
     messageBox = std::make_unique<MsgCont> (title, text, getWidth(), getHeight());
     messageBox->getOkButton().addChangeListener (this);
+
+    if (linkToHelp)
+        messageBox->showLink ("Help: connecting the synthesizer", MIDI_scan::openHelpPage);
+
     showOverlay (*messageBox);
 }
 
@@ -468,6 +472,17 @@ bool MainComp::checkOutputFor (const juce::String& action)
     showMessage ("NO MIDI OUTPUT!", action + " needs the synthesizer's MIDI output port, and none is open: "
                                    "nothing was sent. Choose the ports under MIDI on the tool bar, then try again.");
     return false;
+}
+
+bool MainComp::tellIfNotSent (const juce::String& kept, const juce::String& missed)
+{
+    if (hub.getPorts().isOutputOpen())
+        return false;
+
+    const auto missedText = missed.isNotEmpty() ? missed : juce::String ("The synthesizer did not get it");
+    showMessage ("NOT SENT!", (kept.isNotEmpty() ? kept + " " : juce::String())
+                                  + missedText + ": no MIDI output is open.");
+    return true;
 }
 
 void MainComp::closeHostUpdate (int slot)

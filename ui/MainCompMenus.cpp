@@ -9,6 +9,7 @@
 
 #include "MainComp.h"
 #include "CategoryNames.h"
+#include "LCD_Comp.h"
 #include "MIDI_PORTS_Control.h"
 #include "PanelDump.h"
 #include "ParDes.h"
@@ -262,8 +263,8 @@ void MainComp::showCopyMenu()
 
 void MainComp::sendClipboardProgram()
 {
-    if (clipboard.isFull() && checkOutputFor ("Pasting a program"))
-        sendProgramTo (false, 0, 0, clipboard.getValues(), true);
+    if (clipboard.isFull() && sendProgramTo (false, 0, 0, clipboard.getValues(), true))
+        tellIfNotSent ("Pasted into the edit program.");
 }
 
 void MainComp::showSlotMenu (int bank, int program)
@@ -298,12 +299,13 @@ void MainComp::showSlotMenu (int bank, int program)
                 break;
 
             case pasteId:
-                if (! clipboard.isFull() || ! checkOutputFor ("Pasting a program"))
+                if (! clipboard.isFull() || ! sendProgramTo (true, bank, program, clipboard.getValues(), false))
                     break;
 
-                sendProgramTo (true, bank, program, clipboard.getValues(), false);
                 if (bankManagerShown)
                     refreshBankGrid (BankComp::bankView, bank);
+
+                tellIfNotSent ("Pasted into " + LCD_Comp::makeLocationText (bank, program) + " of the plug-in's banks.");
                 break;
 
             case saveId:
@@ -356,7 +358,7 @@ void MainComp::showPresetMenu()
         switch (id)
         {
             case currentId:      sendEditProgram(); break;
-            case hostProgramId:  hub.loadHostProgram(); break;
+            case hostProgramId:  sendHostProgram(); break;
             case automationId:   startParameterSend(); break;
             default:             break;
         }
