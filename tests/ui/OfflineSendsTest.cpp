@@ -322,6 +322,7 @@ TEST_F (OfflineSendsTest, RecvWithoutAnAnswerTellsAfterASecondAndTakesALateAnswe
         EXPECT_TRUE (box->getText().contains (words)) << words << " not in: " << box->getText();
     EXPECT_FALSE (main().getReplyWatch().isWaiting());
     EXPECT_EQ (hub().getHostBank().getEditValues(), editBefore);
+    PanelTest::saveSnapshot (WidgetHarness::paint (*editor), "editor-no-answer");
 
     // Its link opens the help page through the replaceable opener, as the scan's notice does.
     std::vector<juce::URL> opened;
