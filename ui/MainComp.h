@@ -80,8 +80,9 @@ public:
     void showMessage (const juce::String& title, const juce::String& text, bool linkToHelp = false);
     void closeMessage();
 
-    /** A bulk transfer is refused while no output port is open, since it would run through
-        every program for nothing: the message box says why. True when the output is open. */
+    /** A bank transfer or the automation send is refused while no output port is open: it has
+        nothing of its own to keep and would only run its course for nothing. The message box
+        says why. True when the output is open. */
     bool checkOutputFor (const juce::String& action);
 
     /** Called after an action that exists to send to the synthesizer has done its own part in
