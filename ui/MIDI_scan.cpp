@@ -17,6 +17,12 @@ juce::File MIDI_scan::findHelpPage()
     return findHelpPage (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 }
 
+void MIDI_scan::openHelpPage()
+{
+    if (openLink != nullptr)
+        openLink (juce::URL (findHelpPage()));
+}
+
 juce::Rectangle<int> MIDI_scan::centredIn (int ownerWidth, int ownerHeight)
 {
     return { juce::jmax (0, (ownerWidth - noticeWidth) / 2), juce::jmax (0, (ownerHeight - noticeHeight) / 2),
@@ -26,11 +32,7 @@ juce::Rectangle<int> MIDI_scan::centredIn (int ownerWidth, int ownerHeight)
 MIDI_scan::MIDI_scan (MidiCntrState& stateHub)
     : hub (stateHub)
 {
-    linkButton.onClick = []
-    {
-        if (openLink != nullptr)
-            openLink (juce::URL (findHelpPage()));
-    };
+    linkButton.onClick = openHelpPage;
     linkButton.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xcc8ed3ff));
     linkButton.setBounds (350, 10, 150, 24);
     addChildComponent (linkButton);

@@ -49,6 +49,9 @@ public:
     /** Opens a link; the system's browser unless replaced (tests). */
     static std::function<void (const juce::URL&)> openLink;
 
+    /** Opens the help page on connecting the synthesizer through openLink. */
+    static void openHelpPage();
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void timerCallback() override;

@@ -1,4 +1,5 @@
 #include "MainComp.h"
+#include "FrontPanelLayout.h"
 #include "MIDI_PORTS_Control.h"
 
 MainComp::MainComp (MidiCntrState& h, KorbixVariant v)
@@ -141,7 +142,7 @@ void MainComp::connectChildren()
     frontPanel->touchSurface.getXControl().addChangeListener (this);
     frontPanel->touchSurface.getYControl().addChangeListener (this);
 
-    for (int i = 17; i <= 66; ++i)
+    for (int i = FrontPanelLayout::firstControl; i <= FrontPanelLayout::lastControl; ++i)
         if (auto* control = frontPanel->getControl (i))
             control->addChangeListener (this);
 
@@ -450,11 +451,15 @@ void MainComp::showScanPanel (bool show)
     }
 }
 
-void MainComp::showMessage (const juce::String& title, const juce::String& text)
+void MainComp::showMessage (const juce::String& title, const juce::String& text, bool linkToHelp)
 {
     closeMessage();
     messageBox = std::make_unique<MsgCont> (title, text, getWidth(), getHeight());
     messageBox->getOkButton().addChangeListener (this);
+
+    if (linkToHelp)
+        messageBox->showLink ("Help: connecting the synthesizer", MIDI_scan::openHelpPage);
+
     showOverlay (*messageBox);
 }
 
@@ -471,6 +476,17 @@ bool MainComp::checkOutputFor (const juce::String& action)
     showMessage ("NO MIDI OUTPUT!", action + " needs the synthesizer's MIDI output port, and none is open: "
                                    "nothing was sent. Choose the ports under MIDI on the tool bar, then try again.");
     return false;
+}
+
+bool MainComp::tellIfNotSent (const juce::String& kept, const juce::String& missed)
+{
+    if (hub.getPorts().isOutputOpen())
+        return false;
+
+    const auto missedText = missed.isNotEmpty() ? missed : juce::String ("The synthesizer did not get it");
+    showMessage ("NOT SENT!", (kept.isNotEmpty() ? kept + " " : juce::String())
+                                  + missedText + ": no MIDI output is open.");
+    return true;
 }
 
 void MainComp::closeHostUpdate (int slot)
@@ -497,6 +513,11 @@ void MainComp::showHostProgramChange()
 
     const auto n = hub.hostProgramNumber.load();
     hostSlotDialog->setProgramLabel (n, hub.getHostBank().getProgramName (n));
+}
+
+juce::String MainComp::bankLetter (int bank)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
 }
 
 int MainComp::editCategory() const

@@ -14,6 +14,7 @@
 #include "MIDI_scan.h"
 #include "MenuRunner.h"
 #include "MsgCont.h"
+#include "PanelReplyWatch.h"
 #include "MidiCntrState.h"
 #include "ProgramClipboard.h"
 #include "ProgBar.h"
@@ -74,13 +75,21 @@ public:
     void showScanPanel (bool show);
 
     /** Opens the message box above everything with a title and a text; an open one is replaced.
-        It runs no modal loop; its OK closes it, and it closes with the editor. */
-    void showMessage (const juce::String& title, const juce::String& text);
+        It runs no modal loop; its OK closes it, and it closes with the editor. With
+        linkToHelp it also links to the help page on connecting the synthesizer. */
+    void showMessage (const juce::String& title, const juce::String& text, bool linkToHelp = false);
     void closeMessage();
 
-    /** An action that sends to the synthesizer is refused while no output port is open: the
-        message box says why. True when the output is open. */
+    /** A bank transfer or the automation send is refused while no output port is open: it has
+        nothing of its own to keep and would only run its course for nothing. The message box
+        says why. True when the output is open. */
     bool checkOutputFor (const juce::String& action);
+
+    /** Called after an action that exists to send to the synthesizer has done its own part in
+        the plug-in: with no output port open the message box says what was kept (kept, may be
+        empty) and what the synthesizer missed (missed, "The synthesizer did not get it" when
+        empty). It is a message, not a refusal. True when it was shown. */
+    bool tellIfNotSent (const juce::String& kept, const juce::String& missed = {});
 
     /** Every overlay is shown through here: the dialogs and boxes that cover the editor (host
         program slot, write, rename, MIDI set-up, progress, About, message, scan). The overlay
@@ -153,6 +162,13 @@ public:
     /** The edit buffer goes to the synthesizer as a panel dump. */
     void sendEditProgram();
 
+    /** The host's current program becomes the edit program and goes to the synthesizer. */
+    void sendHostProgram();
+
+    /** RECV: asks the synthesizer for its edit program; the answer loads into the edit buffer.
+        No answer within about a second of the ports' clock is told, with what to check. */
+    void requestEditProgram();
+
     /** The bank manager's grid takes a fresh copy of the hub's banks and lists a bank (view
         mode 0) or a category (view mode 1). Nothing happens without a bank manager. */
     void refreshBankGrid (int viewMode, int viewValue);
@@ -197,8 +213,9 @@ public:
     void startParameterSend();
 
     /** Stores a program in a bank slot and sends it as a program dump (toBank), or makes it the
-        edit buffer and sends it as a panel dump. */
-    void sendProgramTo (bool toBank, int bank, int program, const AutoBank::ValueArray& values, bool refresh);
+        edit buffer and sends it as a panel dump. With no output open only the storing happens.
+        False when the slot does not exist: then nothing is stored or sent. */
+    bool sendProgramTo (bool toBank, int bank, int program, const AutoBank::ValueArray& values, bool refresh);
 
     /** The write dialog's OK: the edit buffer, renamed and categorised, goes into a bank slot. */
     void writeProgram (const juce::String& name, int category, int bank, int program);
@@ -272,6 +289,9 @@ public:
     /** A new file manager whose dialogs go through this runner. */
     void setFileDialogRunner (std::unique_ptr<FileDialogRunner> runner);
 
+    /** "A" to "H": how the editor names a bank in its menus and messages. */
+    static juce::String bankLetter (int bank);
+
     const ProgramClipboard& getClipboard() const noexcept  { return clipboard; }
     BankComp& getBankManager() const noexcept               { return *bankManager; }
 
@@ -290,6 +310,7 @@ public:
     ProgBar* getProgressBox() const noexcept            { return progressBox.get(); }
     UpdHostCont* getHostSlotDialog() const noexcept     { return hostSlotDialog.get(); }
     MsgCont* getMessageBox() const noexcept             { return messageBox.get(); }
+    PanelReplyWatch& getReplyWatch() noexcept           { return replyWatch; }
 
     float getScale() const noexcept                     { return scale; }
     bool isBankManagerShown() const noexcept            { return bankManagerShown; }
@@ -317,6 +338,7 @@ private:
     void openProgressBox (bool cancellable);
     void closeProgressBox();
     void receiveStopped (MidiCntrEventCode code);
+    void tellNoAnswer();
     int editCategory() const;
     int bankCount() const noexcept                      { return MidiCntrState::numBanks; }
 
@@ -350,6 +372,7 @@ private:
     bool keyboardShown = true;
     std::unique_ptr<UpdHostCont> hostSlotDialog;
     std::unique_ptr<MsgCont> messageBox;
+    PanelReplyWatch replyWatch { hub, [this] { tellNoAnswer(); } };
     bool aboutClosedItself = false;     // the first About's own time ran out: a scan goes on
     ProgramClipboard clipboard;
     bool useLoadedData = false;

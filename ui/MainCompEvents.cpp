@@ -3,6 +3,7 @@
 
 #include "MainComp.h"
 #include "CategoryNames.h"
+#include "FrontPanelLayout.h"
 #include "ParDes.h"
 
 namespace
@@ -96,7 +97,7 @@ void MainComp::handleStateEvent (MidiCntrEventCode code)
         {
             const auto index = highByte (code), value = lowByte (code);
 
-            if (index >= 17 && index <= 66)
+            if (index >= FrontPanelLayout::firstControl && index <= FrontPanelLayout::lastControl)
                 showParameter (frontPanel->getControl (index), value);
             else if (index == 67)
                 showParameter (&keyboard->releaseSwitch, value);

@@ -9,6 +9,7 @@
 
 #include "MainComp.h"
 #include "CategoryNames.h"
+#include "LCD_Comp.h"
 #include "MIDI_PORTS_Control.h"
 #include "ParDes.h"
 #include "ZarnStelBanks.h"
@@ -22,14 +23,9 @@ namespace
     // The tool bar's buttons that the menus open at.
     constexpr int fileToolId = 75, editToolId = 73, sendToolId = 701;
 
-    juce::String bankLetter (int bank)
-    {
-        return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
-    }
-
     juce::String bankItemText (int bank)
     {
-        return "Bank " + bankLetter (bank);
+        return "Bank " + MainComp::bankLetter (bank);
     }
 
     /** A submenu of one item per bank, "Bank A" ..., with ids firstId + bank. */
@@ -248,8 +244,8 @@ void MainComp::showCopyMenu()
 
 void MainComp::sendClipboardProgram()
 {
-    if (clipboard.isFull() && checkOutputFor ("Pasting a program"))
-        sendProgramTo (false, 0, 0, clipboard.getValues(), true);
+    if (clipboard.isFull() && sendProgramTo (false, 0, 0, clipboard.getValues(), true))
+        tellIfNotSent ("Pasted into the edit program.");
 }
 
 void MainComp::showSlotMenu (int bank, int program)
@@ -284,12 +280,13 @@ void MainComp::showSlotMenu (int bank, int program)
                 break;
 
             case pasteId:
-                if (! clipboard.isFull() || ! checkOutputFor ("Pasting a program"))
+                if (! clipboard.isFull() || ! sendProgramTo (true, bank, program, clipboard.getValues(), false))
                     break;
 
-                sendProgramTo (true, bank, program, clipboard.getValues(), false);
                 if (bankManagerShown)
                     refreshBankGrid (BankComp::bankView, bank);
+
+                tellIfNotSent ("Pasted into " + LCD_Comp::makeLocationText (bank, program) + " of the plug-in's banks.");
                 break;
 
             case saveId:
@@ -342,7 +339,7 @@ void MainComp::showPresetMenu()
         switch (id)
         {
             case currentId:      sendEditProgram(); break;
-            case hostProgramId:  hub.loadHostProgram(); break;
+            case hostProgramId:  sendHostProgram(); break;
             case automationId:   startParameterSend(); break;
             default:             break;
         }

@@ -5,18 +5,14 @@
 // the next one to clear.
 
 #include "MainComp.h"
+#include "FrontPanelLayout.h"
+#include "LCD_Comp.h"
 #include "MIDI_PORTS_Control.h"
 
 namespace
 {
     constexpr int lastProgram = 127;
     constexpr int automationSubSteps = 3;
-    constexpr int firstAutomationIndex = 17, lastFrontIndex = 66;
-
-    juce::String bankLetter (int bank)
-    {
-        return juce::String::charToString ((juce::juce_wchar) ('A' + bank));
-    }
 }
 
 //==============================================================================
@@ -225,7 +221,7 @@ void MainComp::startParameterSend()
     automationParameters.clearQuick();
     automationValues.clearQuick();
 
-    for (int index = firstAutomationIndex; index <= lastFrontIndex; ++index)
+    for (int index = FrontPanelLayout::firstControl; index <= FrontPanelLayout::lastControl; ++index)
     {
         automationParameters.add (index);
         const auto* control = frontPanel->getControl (index);
@@ -286,7 +282,7 @@ void MainComp::stepAutomationSend()
 }
 
 //==============================================================================
-void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank::ValueArray& values, bool refresh)
+bool MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank::ValueArray& values, bool refresh)
 {
     juce::MemoryBlock message;
     const auto device = (int) hub.deviceByte.load();
@@ -295,7 +291,7 @@ void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
     {
         auto* target = hub.getBank (bank);
         if (target == nullptr || ! juce::isPositiveAndBelow (program, AutoBank::numPrograms))
-            return;
+            return false;
 
         target->setProgramValues (program, values);
         message = target->buildProgramDump (program, program, device);
@@ -316,11 +312,18 @@ void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
         message = hostBank.buildEditPanelDump (device);
     }
 
+    if (refresh)
+        refreshAll();
+
+    // What the plug-in keeps is kept above; with no output the closed port takes nothing.
+    auto& ports = hub.getPorts();
+    if (! ports.isOutputOpen())
+        return true;
+
     // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
     // another bank is reached by selecting that bank around the dump; the synthesizer then
     // returns to its own bank, whose programs stay untouched. No program change: the sound
     // playing stays.
-    auto& ports = hub.getPorts();
     const auto channel = hub.midiChannel.load();
     const auto currentBank = hub.currentBank.load();
     const auto otherBank = toBank && bank != currentBank;
@@ -339,23 +342,51 @@ void MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
         ports.sendControlChange (channel, 32, currentBank);
     }
 
-    if (refresh)
-        refreshAll();
+    return true;
 }
 
 void MainComp::writeProgram (const juce::String& name, int category, int bank, int program)
 {
-    if (! checkOutputFor ("Writing a program"))
-        return;
-
+    // The name and category typed into the write dialog are the edit program's from here on,
+    // whether or not the slot exists and the synthesizer gets it.
     auto& hostBank = hub.getHostBank();
     hostBank.setEditValue (150, (juce::int16) category);
     hostBank.setEditName (name);
 
-    sendProgramTo (true, bank, program, hostBank.getEditValues(), true);
+    if (! sendProgramTo (true, bank, program, hostBank.getEditValues(), true))
+        return;
 
     if (bankManagerShown)
         bankManager->getGrid().repaint();
+
+    tellIfNotSent ("Stored in " + LCD_Comp::makeLocationText (bank, program) + " of the plug-in's banks.");
+}
+
+void MainComp::sendHostProgram()
+{
+    hub.loadHostProgram();
+
+    const auto number = hub.hostProgramNumber.load();
+    tellIfNotSent ("Host program " + juce::String (number) + " \"" + hub.getHostBank().getProgramName (number).trim()
+                   + "\" is now the edit program.");
+}
+
+void MainComp::requestEditProgram()
+{
+    replyWatch.stop();
+
+    // The hub's connection check: it clears the answer flag that the watch reads.
+    hub.requestPanel();
+
+    if (! tellIfNotSent ({}, "The synthesizer was not asked for its edit program"))
+        replyWatch.start();
+}
+
+void MainComp::tellNoAnswer()
+{
+    showMessage ("NO ANSWER!", "The synthesizer did not answer within a second. Check the MIDI ports under MIDI, "
+                               "the cables, and that the synthesizer's SysEx send/receive setting is ON.",
+                 true);
 }
 
 void MainComp::saveProgramFile (const juce::MemoryBlock& bytes, const juce::String& name)

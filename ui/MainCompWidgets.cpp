@@ -23,7 +23,6 @@ namespace
                       advanced = 103, write = 969, about = 968, sendEdit = 70, sendClipboard = 72, keyboard = 967;
     }
 
-    constexpr int panelRequestKind = 5;
     constexpr int lastAdvancedLow = 15, firstAdvancedHigh = 67, lastAdvancedHigh = 113;
     constexpr int lastStoredIndex = 200;
     constexpr int touchXIndex = 69, touchYIndex = 70;
@@ -374,7 +373,7 @@ void MainComp::handleToolButton (int id)
         case ToolId::bank:          showPanel (bankManagerPanel, ! bankManagerShown, 0); break;
         case ToolId::midi:          showPanel (midiSetupPanel, ! isMidiSetupShown(), 0); break;
         case ToolId::host:          showPanel (hostSlotPanel, true, hub.hostProgramNumber.load()); break;
-        case ToolId::receive:       hub.requestDump (panelRequestKind, 0); break;
+        case ToolId::receive:       requestEditProgram(); break;
         case ToolId::advanced:      showPanel (advancedPanel, ! advancedShown, 0); break;
         case ToolId::write:         showPanel (writeDialogPanel, ! isWriteDialogShown(), 0); break;
         case ToolId::about:         showPanel (aboutPanel, ! isAboutShown(), 0); break;
@@ -451,6 +450,7 @@ void MainComp::handleMidiSetupCommand (int code, int value)
 void MainComp::sendEditProgram()
 {
     sendProgramTo (false, 0, 0, hub.getHostBank().getEditValues(), true);
+    tellIfNotSent ({}, "The synthesizer did not get the edit program");
 }
 
 void MainComp::refreshBankGrid (int viewMode, int viewValue)

@@ -5,6 +5,9 @@ MsgCont::MsgCont (const juce::String& titleText, const juce::String& bodyText, i
 {
     addAndMakeVisible (okButton);
     okButton.setup (0, 0, 60, 24);
+    linkButton.setColour (juce::HyperlinkButton::textColourId, juce::Colour (0xcc8ed3ff));
+    linkButton.setJustificationType (juce::Justification::centredLeft);
+    addChildComponent (linkButton);
     setBounds (0, 0, width, height);
 }
 
@@ -16,10 +19,18 @@ juce::Rectangle<int> MsgCont::getBoxBounds() const noexcept
     return { juce::jmax (0, (getWidth() - boxWidth) / 2), juce::jmax (0, (getHeight() - boxHeight) / 2), boxWidth, boxHeight };
 }
 
+void MsgCont::showLink (const juce::String& linkText, std::function<void()> open)
+{
+    linkButton.setButtonText (linkText);
+    linkButton.onClick = std::move (open);
+    linkButton.setVisible (true);
+}
+
 void MsgCont::resized()
 {
     const auto box = getBoxBounds();
     okButton.setBounds (box.getRight() - 80, box.getBottom() - 36, 60, 24);
+    linkButton.setBounds (box.getX() + 12, box.getBottom() - 36, box.getWidth() - 120, 24);
 }
 
 void MsgCont::paint (juce::Graphics& g)

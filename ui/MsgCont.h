@@ -18,6 +18,10 @@ public:
     const juce::String& getTitle() const noexcept   { return title; }
     const juce::String& getText() const noexcept    { return text; }
     JuxBut& getOkButton() noexcept                  { return okButton; }
+
+    /** Shows a link beside OK; a click on it calls open (the box stays). */
+    void showLink (const juce::String& linkText, std::function<void()> open);
+    juce::HyperlinkButton& getLinkButton() noexcept { return linkButton; }
     juce::Rectangle<int> getBoxBounds() const noexcept;
 
     void paint (juce::Graphics&) override;
@@ -28,6 +32,9 @@ public:
 private:
     juce::String title, text;
     JuxBut okButton { "OK", 1111, ButtonStyle::dialog };
+
+    // It holds no address of its own: only the opener given to showLink opens anything.
+    juce::HyperlinkButton linkButton { {}, juce::URL() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MsgCont)
 };

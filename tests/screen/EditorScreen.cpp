@@ -8,9 +8,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <iostream>
+#include "AutoBank.h"
+#include "BankDataFile.h"
 #include "KorbixAudioProcessor.h"
 #include "KorbixAudioProcessorEditor.h"
 #include "MainComp.h"
+#include "MIDI_PORTS_Control.h"
 #include "MIDI_scan.h"
 #include "MsgCont.h"
 #include "SettingsFile.h"
@@ -122,6 +125,8 @@ namespace
         return nullptr;
     }
 
+    juce::String offlineName (int width) { return "Offline " + juce::String (width); }
+
     constexpr int hostButtonId = 729, midiButtonId = 77, advancedButtonId = 103, writeButtonId = 969, aboutButtonId = 968;
 
     void runAtSize (KorbixAudioProcessor& processor, int width, int height)
@@ -208,6 +213,33 @@ namespace
             check (hub.getBank (7)->getBankData() == bankH, size + ": Cancel wrote nothing");
         }
 
+        // With no output open, WRITE then OK keeps the edit program in A:001 of the plug-in's
+        // banks, and the message says the synthesizer did not get it.
+        check (! hub.getPorts().isOutputOpen(), size + ": no output port is open");
+        hub.getHostBank().setEditName (offlineName (width));
+        pressTool (writeButtonId);
+        check (waitFor ([&main] { return main.getWriteDialog() != nullptr; }, 5000), size + ": WRITE opens the write dialog again");
+        if (auto* write = main.getWriteDialog())
+        {
+            auto& display = write->getProgramDisplay();
+            check (display.getBank() == 0 && display.getSlot() == 0, size + ": the write dialog offers A:001");
+            click (write->getOkButton());
+            check (waitFor ([&main] { return main.getWriteDialog() == nullptr; }, 5000), size + ": OK closes the write dialog");
+            check (hub.getBank (0)->getProgramName (0).trim() == offlineName (width),
+                   size + ": OK stored the edit program in A:001: " + hub.getBank (0)->getProgramName (0).quoted());
+
+            check (waitFor ([&main] { return main.getMessageBox() != nullptr; }, 5000), size + ": a message says what happened");
+            if (auto* message = main.getMessageBox())
+            {
+                check (message->getTitle() == "NOT SENT!" && message->getText().contains ("A:001")
+                           && message->getText().contains ("did not get it"),
+                       size + ": the message says the program was kept but not sent: " + message->getText().quoted());
+                screenshot ("not-sent-" + size, window);
+                click (message->getOkButton());
+                check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 5000), size + ": OK closes the message");
+            }
+        }
+
         check (main.isAdvancedShown(), size + ": the advanced panel is still shown");
 
         // The rename box, opened from the write dialog's name band, and its Cancel.
@@ -269,9 +301,18 @@ namespace
         // A first start: the settings file is there but unreadable, so the plug-in starts from its
         // defaults and its editor looks for a synthesizer that does not answer.
         SettingsFile::writeTextFile (SettingsFile::getFile(), "^|1|^");
-        KorbixAudioProcessor processor (KorbixVariant::main);
-        runAtSize (processor, 978, 480);
-        runAtSize (processor, 1505, 739);
+        {
+            KorbixAudioProcessor processor (KorbixVariant::main);
+            runAtSize (processor, 978, 480);
+            runAtSize (processor, 1505, 739);
+        }
+
+        // The plug-in has closed: the bank data it saved holds the last program written offline.
+        const auto image = BankDataFile::load (BankDataFile::getFile());
+        AutoBank bankA (0);
+        bankA.setBankData (BankDataFile::getBankBlock (image, 0));
+        check (image.getSize() == (size_t) BankDataFile::fileSize && bankA.getProgramName (0).trim() == offlineName (1505),
+               "the bank data saved at close holds A:001 as written: " + bankA.getProgramName (0).quoted());
     }
 }
 

@@ -153,58 +153,6 @@ TEST_F (EditorTransfersTest, CancelStopsATransmitAtOnce)
     EXPECT_TRUE (programDumpTargets (received()).empty());
 }
 
-// With no output port open, nothing that must reach the synthesizer starts: the message box says
-// why, nothing is sent, stored or left running, and its OK closes it.
-TEST_F (EditorTransfersTest, AClosedOutputRefusesEverySendAndSaysWhy)
-{
-    auto& clipboard = const_cast<ProgramClipboard&> (main().getClipboard());
-    clipboard.copy (hub().getBank (6)->getProgramValues (3));
-
-    hub().selectOutputPort (0);
-    hub().getPorts().closeDevice (false, hub().getPorts().getOutputIndex());
-    ASSERT_FALSE (hub().getPorts().isOutputOpen());
-    received();   // the old output's last words
-
-    struct Case { const char* what; const char* action; std::function<void()> ask; };
-    const Case cases[] = {
-        { "transmit one bank",  "Transmitting a bank", [this] { main().requestPrograms (MainComp::transmitOneBank, 2); } },
-        { "transmit all banks", "Transmitting a bank", [this] { main().requestPrograms (MainComp::transmitAllBanks, 0); } },
-        { "receive a bank",     "Receiving a bank",    [this] { main().requestPrograms (MainComp::receiveOneBank, 2); } },
-        { "automation send",    "The automation send", [this] { main().startParameterSend(); } },
-        { "write",              "Writing a program",   [this] { main().writeProgram ("Never Written", 4, 3, 5); } },
-        { "paste",              "Pasting a program",   [this] { main().sendClipboardProgram(); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto bankD = hub().getBank (3)->getBankData();
-        const auto edit = hub().getHostBank().getEditValues();
-
-        c.ask();
-        WidgetHarness::pumpMessages();
-
-        auto* box = main().getMessageBox();
-        ASSERT_NE (box, nullptr);
-        EXPECT_EQ (box->getTitle(), "NO MIDI OUTPUT!");
-        EXPECT_TRUE (box->getText().startsWith (c.action)) << box->getText();
-        EXPECT_TRUE (box->getText().contains ("no") || box->getText().contains ("none"));
-
-        EXPECT_EQ (main().getProgressBox(), nullptr);
-        EXPECT_FALSE (main().getToolBar().isTimerRunning());
-        EXPECT_FALSE (hub().transferRunning.load());
-        EXPECT_FALSE (hub().bankReceiveActive.load());
-        EXPECT_EQ (hub().getBank (3)->getBankData(), bankD);
-        EXPECT_EQ (hub().getHostBank().getEditValues(), edit);
-        EXPECT_TRUE (received().empty());
-        EXPECT_TRUE (host.values.empty());
-
-        main().changeListenerCallback (&box->getOkButton());
-        WidgetHarness::pumpMessages();
-        EXPECT_EQ (main().getMessageBox(), nullptr);
-    }
-}
-
 // The message box lies above the keyboard strip and the advanced panel and its OK can be reached,
 // at the smallest and the design size.
 TEST_F (EditorTransfersTest, TheMessageBoxIsAboveEverythingAndItsOkCanBeClicked)
