@@ -239,6 +239,7 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
         received();
         way.make();
         ASSERT_FALSE (hub().getPorts().isOutputOpen());
+        received();   // the releases a let-go output gets last
 
         for (const auto& row : rows)
         {
