@@ -426,6 +426,11 @@ public:
 
     std::atomic<bool> scanActive { false }, panelReplied { false };
 
+    /** Counts the panel dumps that came from the synthesizer (it wraps): a wait for one answer
+        compares it, and leaves panelReplied, the connection check's flag, alone.
+    */
+    std::atomic<juce::uint32> panelDumpsReceived { 0 };
+
     /** System Exclusive reassembly (MIDI input thread only): bounded, never allocates. */
     std::array<juce::uint8, maxSysexSize> sysexBuffer {};
     int sysexLength = 0;

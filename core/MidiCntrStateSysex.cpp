@@ -100,6 +100,7 @@ void MidiCntrState::handleSysexReply (const juce::uint8* data, int numBytes)
     if (kind == PanelDump::messageType)
     {
         panelReplied = true;
+        ++panelDumpsReceived;
 
         if (scanActive.load())
         {

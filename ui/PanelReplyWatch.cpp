@@ -20,6 +20,7 @@ double PanelReplyWatch::now() const
 void PanelReplyWatch::start()
 {
     askedAt = now();
+    dumpsBefore = hub.panelDumpsReceived.load();
     startTimer (lookEveryMs);
 }
 
@@ -30,7 +31,7 @@ void PanelReplyWatch::stop()
 
 void PanelReplyWatch::timerCallback()
 {
-    if (hub.panelReplied.load())
+    if (hub.panelDumpsReceived.load() != dumpsBefore)
         return stopTimer();
 
     if (now() - askedAt < answerWithinMs)

@@ -16,8 +16,8 @@ public:
     PanelReplyWatch (MidiCntrState& hub, std::function<void()> onNoAnswer);
     ~PanelReplyWatch() override;
 
-    /** The request has just gone out (the hub's answer flag was cleared before it). A wait
-        already running starts again from now. */
+    /** The request is about to go out: an answer is a panel dump that comes after this call. A
+        wait already running starts again from now. */
     void start();
     void stop();
     bool isWaiting() const noexcept     { return isTimerRunning(); }
@@ -33,6 +33,7 @@ private:
     MidiCntrState& hub;
     std::function<void()> onNoAnswer;
     double askedAt = 0.0;
+    juce::uint32 dumpsBefore = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelReplyWatch)
 };

@@ -306,9 +306,14 @@ TEST_F (OfflineSendsTest, RecvWithoutAnAnswerTellsAfterASecondAndTakesALateAnswe
     synth.injectFault (SimulatedSynth::Fault::dropReply);
     const auto editBefore = hub().getHostBank().getEditValues();
 
+    const auto statusBefore = main().getToolBar().getStatusText();
     const auto askedAt = backend.getMillisecondCounter();
     press (receiveTool);
     ASSERT_TRUE (main().getReplyWatch().isWaiting());
+
+    // RECV asks for the edit program; it is not the connection check, so the status line stays.
+    WidgetHarness::pumpMessages();
+    EXPECT_EQ (main().getToolBar().getStatusText(), statusBefore);
 
     lookForAnswerAt (askedAt + 999.0);
     EXPECT_EQ (synth.getNumPanelRequests(), 1);
