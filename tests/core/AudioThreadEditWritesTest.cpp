@@ -33,7 +33,7 @@ struct HostCall
 {
     enum Kind { panel, programParameter, hostProgram } kind;
     int index;
-    float value;
+    float value;   // for a panel parameter, below 0: the value it had before the calls
 };
 
 constexpr int selectedProgram = 10, hostProgram = 3;
@@ -56,6 +56,9 @@ const Case cases[] = {
                                         { HostCall::hostProgram, hostProgram, 0.0f },
                                         { HostCall::panel, 0, 1.0f },
                                         { HostCall::panel, 40, 0.0f } } },
+    // The second value is what the edit still shows while the first waits: it is a change all the same.
+    { "a value, then the one the edit still shows", { { HostCall::panel, 40, 1.0f },
+                                                      { HostCall::panel, 40, -1.0f } } },
 };
 
 class AudioThreadEditWritesTest : public ::testing::Test, protected SynthOnTestPorts
@@ -88,11 +91,19 @@ TEST_F (AudioThreadEditWritesTest, HostCallsReturnWhileTheEditIsHeldAndLandInThe
         ASSERT_NE (start, selected);
         ASSERT_NE (start, slot);
 
+        auto calls = c.calls;
+
+        for (auto& call : calls)
+            if (call.kind == HostCall::panel && call.value < 0.0f)
+                call.value = processor.getParameter (call.index);
+
+        ASSERT_NE (processor.getParameter (40), 1.0f);
+
         // What the host's calls leave, read from the task: the last program, then the panel values set after it.
         const ProgramRecord* lastProgram = &start;
         std::map<int, float> setAfterProgram;   // host index -> normalised value
 
-        for (const auto& call : c.calls)
+        for (const auto& call : calls)
         {
             if (call.kind == HostCall::panel)
             {
@@ -142,7 +153,7 @@ TEST_F (AudioThreadEditWritesTest, HostCallsReturnWhileTheEditIsHeldAndLandInThe
 
         AudioThreadCalls audio ([&]
         {
-            for (const auto& call : c.calls)
+            for (const auto& call : calls)
             {
                 if (call.kind == HostCall::panel)
                     processor.setParameter (call.index, call.value);
