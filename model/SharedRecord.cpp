@@ -1,4 +1,5 @@
 #include "SharedRecord.h"
+#include <cstring>
 #include <thread>
 
 namespace
@@ -18,18 +19,37 @@ namespace
 SharedRecord::SharedRecord() noexcept
 {
     for (auto& buffer : buffers)
-        for (auto& v : buffer)
-            v.store (0, relaxed);
+        for (auto& w : buffer)
+            w.store (0, relaxed);
+}
+
+// The values go in and out of the words by their bytes, so a value's place in its word is the same
+// both ways on any machine; getValue reads it the same way.
+void SharedRecord::copyOut (const Buffer& buffer, ProgramRecord& record) noexcept
+{
+    std::array<juce::uint64, numWords> words;
+
+    for (size_t i = 0; i < numWords; ++i)
+        words[i] = buffer[i].load (relaxed);
+
+    static_assert (sizeof (words) == sizeof (record.values), "the words hold the values exactly");
+    std::memcpy (record.values.data(), words.data(), sizeof (words));
+}
+
+void SharedRecord::copyIn (const ProgramRecord& record, Buffer& buffer) noexcept
+{
+    std::array<juce::uint64, numWords> words;
+    std::memcpy (words.data(), record.values.data(), sizeof (words));
+
+    for (size_t i = 0; i < numWords; ++i)
+        buffer[i].store (words[i], relaxed);
 }
 
 bool SharedRecord::tryCopy (ProgramRecord& record) const noexcept
 {
     const auto before = word.load (std::memory_order_acquire);
     const auto version = versionOf (before);
-    const auto& buffer = buffers[bufferOf (version)];
-
-    for (size_t i = 0; i < buffer.size(); ++i)
-        record.values[i] = buffer[i].load (relaxed);
+    copyOut (buffers[bufferOf (version)], record);
 
     // Orders the value loads before the second look at the word: a value from a writer that
     // claimed the record after `before` was read makes the word show that claim or a later one.
@@ -106,22 +126,18 @@ bool SharedRecord::tryClaim (juce::uint32& claimed) noexcept
 void SharedRecord::copyPublished (juce::uint32 claimed, ProgramRecord& record) const noexcept
 {
     // Nobody writes the published copy while this thread holds the record.
-    const auto& buffer = buffers[bufferOf (versionOf (claimed))];
-
-    for (size_t i = 0; i < buffer.size(); ++i)
-        record.values[i] = buffer[i].load (relaxed);
+    copyOut (buffers[bufferOf (versionOf (claimed))], record);
 }
 
 void SharedRecord::publish (juce::uint32 claimed, ProgramRecord& record, bool mayWait) noexcept
 {
-    if (handOver != nullptr)
+    // When nothing is pending yet, a hand-over made from here on finds the record held and is
+    // landed by landLeftOvers once this write ends.
+    if (handOver != nullptr && handOver->isPending())
         handOver->land (record, mayWait);
 
     const auto next = (versionOf (claimed) + 1) & versionMask;
-    auto& buffer = buffers[bufferOf (next)];
-
-    for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i].store (record.values[i], relaxed);
+    copyIn (record, buffers[bufferOf (next)]);
 
     // Sequentially consistent, as is the hand-over's pending flag: either this writer sees a
     // hand-over made while it held the record, or the thread that made it finds the record free.

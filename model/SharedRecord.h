@@ -2,6 +2,7 @@
 
 #include "ProgramRecord.h"
 #include <atomic>
+#include <cstring>
 
 /** One program record that several threads read and write in place, a whole program at a time.
 
@@ -63,7 +64,10 @@ public:
     juce::int16 getValue (int index) const noexcept
     {
         const auto w = word.load (std::memory_order_acquire);
-        return buffers[bufferOf (versionOf (w))][(size_t) index].load (std::memory_order_relaxed);
+        const auto packed = buffers[bufferOf (versionOf (w))][(size_t) index / valuesPerWord].load (std::memory_order_relaxed);
+        juce::int16 values[valuesPerWord];
+        std::memcpy (values, &packed, sizeof (packed));
+        return values[(size_t) index % valuesPerWord];
     }
 
     /** One value, as one write. */
@@ -107,6 +111,16 @@ private:
     // The word: bit 0 is set while a writer holds the record; the bits above count the writes.
     static constexpr juce::uint32 claimedBit = 1;
     static constexpr int tryClaimAttempts = 4;
+
+    // Four values to a 64-bit atomic: a copy of the record is 50 loads or stores, not 200.
+    static constexpr size_t valuesPerWord = 4;
+    static constexpr size_t numWords = ProgramRecord::numValues / valuesPerWord;
+    using Buffer = std::array<std::atomic<juce::uint64>, numWords>;
+
+    static_assert (ProgramRecord::numValues % valuesPerWord == 0, "whole words only");
+
+    static void copyOut (const Buffer&, ProgramRecord&) noexcept;
+    static void copyIn (const ProgramRecord&, Buffer&) noexcept;
 
     static juce::uint32 versionOf (juce::uint32 w) noexcept  { return w >> 1; }
     static size_t bufferOf (juce::uint32 version) noexcept   { return (size_t) (version & 1u); }
@@ -158,10 +172,10 @@ private:
     bool tryCopy (ProgramRecord& record) const noexcept;
 
     std::atomic<juce::uint32> word { 0 };
-    std::array<std::array<std::atomic<juce::int16>, ProgramRecord::numValues>, 2> buffers;
+    std::array<Buffer, 2> buffers;
     HandOver* handOver = nullptr;
 
-    static_assert (std::atomic<juce::int16>::is_always_lock_free, "16-bit values must be lock-free");
+    static_assert (std::atomic<juce::uint64>::is_always_lock_free, "the values must be lock-free");
     static_assert (std::atomic<juce::uint32>::is_always_lock_free, "the word must be lock-free");
 
     JUCE_DECLARE_NON_COPYABLE (SharedRecord)
