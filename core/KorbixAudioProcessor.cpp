@@ -134,6 +134,9 @@ void KorbixAudioProcessor::releaseResources()
 
 void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Edit writes the host made while another thread held the edit land here at the latest.
+    state.getHostBank().landEditWrites();
+
     const auto numSamples = buffer.getNumSamples();
     const auto rate = (int) getSampleRate();
 
@@ -316,7 +319,8 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
         return;
     }
 
-    if (isHostsCurrentValue (index, state.getParameterValue (Map::hostToInternal (index)), newValue))
+    if (state.getHostBank().isEditSettled()
+         && isHostsCurrentValue (index, state.getParameterValue (Map::hostToInternal (index)), newValue))
         return;
 
     applyPanelValue (index, v);
@@ -340,7 +344,9 @@ void KorbixAudioProcessor::applyPanelValue (int hostIndex, int value)
 {
     const auto internal = Map::hostToInternal (hostIndex);
 
-    if (state.getParameterValue (internal) == value)
+    // While an earlier value is still on its way to the edit, the edit does not show it: a value
+    // equal to what it shows may still be a change.
+    if (state.getHostBank().isEditSettled() && state.getParameterValue (internal) == value)
         return;
 
     storePanelValue (internal, value);

@@ -92,6 +92,10 @@ void MidiCntrState::initialise()
     hostBank = std::make_unique<AutoBank> (0);
     hostBank->initBank();
 
+    // A program change may come on the audio thread: the edit takes any bank's programs without waiting.
+    for (auto* bank : banks)
+        hostBank->addEditSource (*bank);
+
     handler = std::make_unique<HandlerComp>();
     settingsSaver = std::make_unique<SettingsSaver> (*this);
     receiveWatch = std::make_unique<ReceiveWatch> (*this);

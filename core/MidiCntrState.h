@@ -445,7 +445,7 @@ public:
     PendingNoteQueue pendingMidi;
 
 private:
-    void sendEditSound();
+    void sendEditSound (const ProgramRecord& sound);
     void initialise();
     void collectSysex (const juce::uint8* data, int numBytes, bool startsMessage);
     bool takeBankReceiveReply (int program, const juce::uint8* frame);

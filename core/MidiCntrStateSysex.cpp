@@ -400,7 +400,7 @@ bool MidiCntrState::selectProgram (int bank, int program, bool sendToSynth, bool
     currentBank = bank;
     currentProgram = program;
 
-    hostBank->setEditRecord (source->getProgramRecord (program));
+    hostBank->loadEditFrom (*source, program);
     queueEvent (MidiCntrEvent::EditBufferLoaded);
 
     sendProgramSelect (midiChannel.load(), bank, program, sendToSynth, reportToHost);
@@ -486,8 +486,11 @@ void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool 
 
 void MidiCntrState::loadHostProgram()
 {
-    hostBank->loadProgramToEdit (hostProgramNumber.load());
-    sendEditSound();
+    const auto program = hostProgramNumber.load();
+    hostBank->loadProgramToEdit (program);
+
+    // The edit may take the program only once another thread's write of it ends: send the program.
+    sendEditSound (hostBank->getProgramRecord (program));
 }
 
 void MidiCntrState::loadEditSound (int hostProgram, const ProgramRecord& sound)
@@ -497,18 +500,18 @@ void MidiCntrState::loadEditSound (int hostProgram, const ProgramRecord& sound)
 
     hostProgramNumber = hostProgram;
     hostBank->setEditRecord (sound);
-    sendEditSound();
+    sendEditSound (sound);
 }
 
-void MidiCntrState::sendEditSound()
+void MidiCntrState::sendEditSound (const ProgramRecord& sound)
 {
-    touchControllerX = hostBank->getEditTouchXController();
-    touchControllerY = hostBank->getEditTouchYController();
-    touchControllerA = hostBank->getEditTouchAController();
-    touchControllerGate = hostBank->getEditTouchGateController();
+    touchControllerX = sound.values[(size_t) ProgramRecord::touchXControllerIndex];
+    touchControllerY = sound.values[(size_t) ProgramRecord::touchYControllerIndex];
+    touchControllerA = sound.values[(size_t) ProgramRecord::touchAControllerIndex];
+    touchControllerGate = sound.values[(size_t) ProgramRecord::touchGateControllerIndex];
 
     if (ports->isOutputOpen())
-        ports->sendSysex (hostBank->buildEditPanelDump (deviceByte.load()));
+        ports->sendSysex (PanelDump::build (sound, deviceByte.load()));
 
     queueEvent (MidiCntrEvent::EditBufferLoaded);
 }

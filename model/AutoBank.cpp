@@ -22,6 +22,8 @@ AutoBank::AutoBank (int index)
     : bankIndex (index),
       block (std::make_unique<BankBlock>())
 {
+    editValues.setHandOver (&editHandOver);
+    editHandOver.addSource (*block);
 }
 
 AutoBank::~AutoBank() = default;
@@ -63,7 +65,7 @@ juce::int16 AutoBank::getEditValue (int index) const noexcept
 void AutoBank::setEditValue (int index, juce::int16 value) noexcept
 {
     if (index >= 0 && index < ProgramRecord::numValues)
-        editValues.setValue (index, value);
+        editHandOver.setValue (index, value);
 }
 
 void AutoBank::setEditName (const juce::String& name)
@@ -116,8 +118,23 @@ void AutoBank::setProgramValues (int n, const ValueArray& values) noexcept
 
 void AutoBank::loadProgramToEdit (int n) noexcept
 {
-    if (BankBlock::isValidProgram (n))
-        setEditRecord (block->getRecord (n));
+    loadEditFrom (*this, n);
+}
+
+bool AutoBank::addEditSource (const AutoBank& source) noexcept
+{
+    return editHandOver.addSource (*source.block) >= 0;
+}
+
+void AutoBank::loadEditFrom (const AutoBank& source, int n) noexcept
+{
+    if (! BankBlock::isValidProgram (n))
+        return;
+
+    if (const auto id = editHandOver.findSource (*source.block); id >= 0)
+        editHandOver.loadProgram (id, n);
+    else
+        setEditRecord (source.block->getRecord (n));
 }
 
 void AutoBank::storeEditToProgram (int n) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "BankBlock.h"
+#include "EditHandOver.h"
 
 /** A bank of 128 program records plus the bank's edit values (the sound being edited).
 
@@ -48,8 +48,19 @@ public:
     /** One edit value; 0 for an index outside 0..199. */
     juce::int16 getEditValue (int index) const noexcept;
 
-    /** Sets one edit value in place; an index outside 0..199 is ignored. */
+    /** Sets one edit value in place; an index outside 0..199 is ignored. Never waits: while another
+        thread writes the edit values, the value lands as soon as that write ends (see EditHandOver).
+    */
     void setEditValue (int index, juce::int16 value) noexcept;
+
+    /** Reads the edit values, lets change alter the copy and writes it back, as one write (see
+        SharedRecord::modify); waits for any other writer of the edit values.
+    */
+    template <typename Change>
+    void modifyEdit (Change&& change) noexcept
+    {
+        editValues.modify (std::forward<Change> (change));
+    }
 
     /** Stores the normalised name as whole values 151..174. */
     void setEditName (const juce::String& name);
@@ -72,8 +83,27 @@ public:
     /** Writes record n when the array holds exactly 200 values; any other size changes nothing. */
     void setProgramValues (int n, const ValueArray& values) noexcept;
 
-    /** The edit values become record n. */
+    /** The edit values become record n; never waits, as loadEditFrom. */
     void loadProgramToEdit (int n) noexcept;
+
+    /** Lets loadEditFrom take records of source without waiting. Only while no other thread uses
+        this bank; false when there is no room for another source.
+    */
+    bool addEditSource (const AutoBank& source) noexcept;
+
+    /** The edit values become record n of source. Never waits when source is this bank or one added
+        with addEditSource: while another thread writes the edit values, the program lands as soon as
+        that write ends, ahead of the values set after it. Any other source is read and stored waiting.
+    */
+    void loadEditFrom (const AutoBank& source, int n) noexcept;
+
+    /** Applies edit writes still waiting, unless another thread is writing the edit values (it then
+        applies them itself). Never waits.
+    */
+    void landEditWrites() noexcept  { editHandOver.tryLand(); }
+
+    /** True when no edit write made without waiting is still to land: getEditValue then shows them all. */
+    bool isEditSettled() const noexcept  { return editHandOver.isSettled(); }
 
     /** Record n becomes the edit values. */
     void storeEditToProgram (int n) noexcept;
@@ -180,6 +210,7 @@ private:
     int bankIndex;
     std::unique_ptr<BankBlock> block;
     SharedRecord editValues;
+    EditHandOver editHandOver { editValues };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutoBank)
 };

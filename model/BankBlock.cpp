@@ -30,6 +30,17 @@ ProgramRecord BankBlock::getRecord (int n) const noexcept
     return records[(size_t) n].load();
 }
 
+bool BankBlock::tryGetRecord (int n, ProgramRecord& record, int attempts) const noexcept
+{
+    if (! isValidProgram (n))
+    {
+        record = {};
+        return true;
+    }
+
+    return records[(size_t) n].tryLoad (record, attempts);
+}
+
 void BankBlock::setRecord (int n, const ProgramRecord& record) noexcept
 {
     if (isValidProgram (n))

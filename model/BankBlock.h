@@ -42,6 +42,9 @@ public:
     }
 
     ProgramRecord getRecord (int n) const noexcept;
+
+    /** Record n, giving up (false) after a few copies that writes spoiled; never waits. */
+    bool tryGetRecord (int n, ProgramRecord& record, int attempts) const noexcept;
     void setRecord (int n, const ProgramRecord& record) noexcept;
 
     /** Copies record n as 400 little-endian bytes into dest (zeros when n is out of range). */

@@ -1,9 +1,11 @@
 #include "SharedRecord.h"
+#include <cstring>
 #include <thread>
 
 namespace
 {
     constexpr auto relaxed = std::memory_order_relaxed;
+    constexpr juce::uint32 versionMask = 0x7fffffffu;
 
     // A writer holds a record for the time it takes to copy 200 values. Spin that long; a thread
     // still waiting after that is waiting for one that lost its processor, so give it the processor.
@@ -16,86 +18,163 @@ namespace
 
 SharedRecord::SharedRecord() noexcept
 {
-    for (auto& v : values)
-        v.store (0, relaxed);
+    for (auto& buffer : buffers)
+        for (auto& w : buffer)
+            w.store (0, relaxed);
+}
+
+// The values go in and out of the words by their bytes, so a value's place in its word is the same
+// both ways on any machine; getValue reads it the same way.
+void SharedRecord::copyOut (const Buffer& buffer, ProgramRecord& record) noexcept
+{
+    std::array<juce::uint64, numWords> words;
+
+    for (size_t i = 0; i < numWords; ++i)
+        words[i] = buffer[i].load (relaxed);
+
+    static_assert (sizeof (words) == sizeof (record.values), "the words hold the values exactly");
+    std::memcpy (record.values.data(), words.data(), sizeof (words));
+}
+
+void SharedRecord::copyIn (const ProgramRecord& record, Buffer& buffer) noexcept
+{
+    std::array<juce::uint64, numWords> words;
+    std::memcpy (words.data(), record.values.data(), sizeof (words));
+
+    for (size_t i = 0; i < numWords; ++i)
+        buffer[i].store (words[i], relaxed);
+}
+
+bool SharedRecord::tryCopy (ProgramRecord& record) const noexcept
+{
+    const auto before = word.load (std::memory_order_acquire);
+    const auto version = versionOf (before);
+    copyOut (buffers[bufferOf (version)], record);
+
+    // Orders the value loads before the second look at the word: a value from a writer that
+    // claimed the record after `before` was read makes the word show that claim or a later one.
+    std::atomic_thread_fence (std::memory_order_acquire);
+    const auto after = word.load (relaxed);
+    const auto laterVersion = versionOf (after);
+
+    // Only a writer that claims the record after the next publish writes the copy being read.
+    return laterVersion == version
+        || (laterVersion == ((version + 1) & versionMask) && (after & claimedBit) == 0);
 }
 
 ProgramRecord SharedRecord::load() const noexcept
 {
     ProgramRecord record;
 
-    for (int attempt = 0;; ++attempt)
-    {
-        const auto before = sequence.load (std::memory_order_acquire);
-
-        if ((before & 1u) == 0)
-        {
-            for (size_t i = 0; i < values.size(); ++i)
-                record.values[i] = values[i].load (relaxed);
-
-            // Orders the value loads before the second look at the count: a value from a write that
-            // began after `before` was read makes the count differ.
-            std::atomic_thread_fence (std::memory_order_acquire);
-
-            if (sequence.load (relaxed) == before)
-                return record;
-        }
-
+    for (int attempt = 0; ! tryCopy (record); ++attempt)
         pause (attempt);
-    }
+
+    return record;
 }
 
-juce::uint32 SharedRecord::beginWrite() noexcept
+bool SharedRecord::tryLoad (ProgramRecord& record, int attempts) const noexcept
 {
-    auto current = sequence.load (relaxed);
+    for (int attempt = 0; attempt < attempts; ++attempt)
+        if (tryCopy (record))
+            return true;
+
+    return false;
+}
+
+juce::uint32 SharedRecord::claim() noexcept
+{
+    auto current = word.load (relaxed);
 
     for (int attempt = 0;; ++attempt)
     {
-        // Acquire: the previous writer's values are settled before this one reads or writes them.
-        if ((current & 1u) == 0
-             && sequence.compare_exchange_weak (current, current + 1, std::memory_order_acquire, relaxed))
+        // The previous writer's values are settled before this one reads or writes them.
+        if ((current & claimedBit) == 0
+             && word.compare_exchange_weak (current, current | claimedBit, std::memory_order_seq_cst, relaxed))
             break;
 
         pause (attempt);
-        current = sequence.load (relaxed);
+        current = word.load (relaxed);
     }
 
-    // The odd count becomes visible before any value written after it.
+    // The claim becomes visible before any value written after it.
     std::atomic_thread_fence (std::memory_order_release);
-    return current + 1;
+    return current | claimedBit;
 }
 
-void SharedRecord::endWrite (juce::uint32 odd) noexcept
+bool SharedRecord::tryClaim (juce::uint32& claimed) noexcept
 {
-    sequence.store (odd + 1, std::memory_order_release);
+    auto current = word.load (std::memory_order_seq_cst);
+
+    // A failed swap that finds the record free means another write ended meanwhile: try again,
+    // a few times only. Finding it held means its writer lands the hand-over when it ends.
+    for (int attempt = 0; attempt < tryClaimAttempts; ++attempt)
+    {
+        if ((current & claimedBit) != 0)
+            return false;
+
+        if (word.compare_exchange_strong (current, current | claimedBit, std::memory_order_seq_cst, relaxed))
+        {
+            std::atomic_thread_fence (std::memory_order_release);
+            claimed = current | claimedBit;
+            return true;
+        }
+    }
+
+    return false;
 }
 
-void SharedRecord::writeValues (const ProgramRecord& record) noexcept
+void SharedRecord::copyPublished (juce::uint32 claimed, ProgramRecord& record) const noexcept
 {
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i].store (record.values[i], relaxed);
+    // Nobody writes the published copy while this thread holds the record.
+    copyOut (buffers[bufferOf (versionOf (claimed))], record);
 }
 
-void SharedRecord::store (const ProgramRecord& record) noexcept
+void SharedRecord::publish (juce::uint32 claimed, ProgramRecord& record, bool mayWait) noexcept
 {
-    const auto odd = beginWrite();
-    writeValues (record);
-    endWrite (odd);
+    // When nothing is pending yet, a hand-over made from here on finds the record held and is
+    // landed by landLeftOvers once this write ends.
+    if (handOver != nullptr && handOver->isPending())
+        handOver->land (record, mayWait);
+
+    const auto next = (versionOf (claimed) + 1) & versionMask;
+    copyIn (record, buffers[bufferOf (next)]);
+
+    // Sequentially consistent, as is the hand-over's pending flag: either this writer sees a
+    // hand-over made while it held the record, or the thread that made it finds the record free.
+    word.store (next << 1, std::memory_order_seq_cst);
+}
+
+void SharedRecord::landLeftOvers() noexcept
+{
+    if (handOver == nullptr)
+        return;
+
+    auto nothing = [] (ProgramRecord&) noexcept {};
+
+    for (int attempt = 0; attempt < 2 && handOver->isPending(); ++attempt)
+        if (! writeOnce (nothing, true, false))
+            return;
+}
+
+void SharedRecord::store (const ProgramRecord& source) noexcept
+{
+    auto replace = [&source] (ProgramRecord& record) noexcept { record = source; };
+    write (replace, false, true);
 }
 
 void SharedRecord::setValue (int index, juce::int16 value) noexcept
 {
-    const auto odd = beginWrite();
-    values[(size_t) index].store (value, relaxed);
-    endWrite (odd);
+    auto set = [index, value] (ProgramRecord& record) noexcept { record.values[(size_t) index] = value; };
+    write (set, true, true);
 }
 
 void SharedRecord::setLowByte (int index, juce::uint8 lowByte) noexcept
 {
-    // Writers take turns, so nothing can change the value between this load and the store.
-    const auto odd = beginWrite();
-    auto& v = values[(size_t) index];
-    const auto high = (juce::uint16) ((juce::uint16) v.load (relaxed) & 0xff00u);
-    v.store ((juce::int16) (juce::uint16) (high | lowByte), relaxed);
-    endWrite (odd);
+    auto set = [index, lowByte] (ProgramRecord& record) noexcept
+    {
+        auto& v = record.values[(size_t) index];
+        v = (juce::int16) (juce::uint16) (((juce::uint16) v & 0xff00u) | lowByte);
+    };
+
+    write (set, true, true);
 }

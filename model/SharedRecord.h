@@ -2,6 +2,7 @@
 
 #include "ProgramRecord.h"
 #include <atomic>
+#include <cstring>
 
 /** One program record that several threads read and write in place, a whole program at a time.
 
@@ -9,30 +10,64 @@
     on the message thread all replace whole records; a reader must see either the old program or the
     new one, never a mix, or a project or bank file could be saved half written.
 
-    A sequence count guards the values. A writer claims the record by moving the count from even to
-    odd with one compare-and-swap (so writers take turns), writes, and moves it on to even again. A
-    reader copies the values and keeps the copy only when the count was the same even number before
-    and after; otherwise it copies again. Nobody waits longer than one other thread takes to copy 200
-    values, no memory is allocated, and the values stay atomics, so no access is ever a data race.
+    The values are kept twice. One word holds the number of writes so far and whether a writer holds
+    the record. A writer claims the record with one compare-and-swap (so writers take turns), writes
+    the whole new program into the copy readers are not using, and then publishes it by moving the
+    count on. A reader copies the published values and keeps the copy unless, meanwhile, another
+    writer claimed the record after a publish and so may have written the copy being read: a reader
+    copies again only when two writes ended during its copy, never because a writer holding the
+    record was stopped part-way. No memory is allocated, and the values stay atomics, so no access
+    is ever a data race.
+
+    The waiting writers (store, setValue, setLowByte, modify) spin, then yield, until the record is
+    free; there is no order among them. The try writers make a bounded number of attempts and never
+    wait: they are for the audio thread, which hands over what it could not write (see HandOver).
 
     Indexes are not checked here: the callers check them.
 */
 class SharedRecord
 {
 public:
+    /** Writes that a thread that must not wait could not make, waiting to be applied by the next
+        writer that holds the record.
+    */
+    class HandOver
+    {
+    public:
+        virtual ~HandOver() = default;
+
+        /** Whether anything is waiting. */
+        virtual bool isPending() const noexcept = 0;
+
+        /** Applies what is waiting to the program a writer is about to publish; called with the
+            record held. mayWait tells whether the writer may wait for a source it reads.
+        */
+        virtual void land (ProgramRecord& record, bool mayWait) noexcept = 0;
+    };
+
     /** Every value starts at 0. */
     SharedRecord() noexcept;
 
-    /** The whole record, as it was between two writes. */
+    /** Lets every writer apply what the hand-over holds; set it before any other thread uses the record. */
+    void setHandOver (HandOver* h) noexcept  { handOver = h; }
+
+    /** The whole record, as one write left it. */
     ProgramRecord load() const noexcept;
+
+    /** As load, but gives up (false) after the given number of copies each spoiled by two writes. */
+    bool tryLoad (ProgramRecord& record, int attempts) const noexcept;
 
     /** Replaces the whole record as one write. */
     void store (const ProgramRecord&) noexcept;
 
-    /** One value; a single value is never torn, so this does not wait. */
+    /** One value of the published program; a single value is never torn, so this does not wait. */
     juce::int16 getValue (int index) const noexcept
     {
-        return values[(size_t) index].load (std::memory_order_relaxed);
+        const auto w = word.load (std::memory_order_acquire);
+        const auto packed = buffers[bufferOf (versionOf (w))][(size_t) index / valuesPerWord].load (std::memory_order_relaxed);
+        juce::int16 values[valuesPerWord];
+        std::memcpy (values, &packed, sizeof (packed));
+        return values[(size_t) index % valuesPerWord];
     }
 
     /** One value, as one write. */
@@ -48,34 +83,100 @@ public:
     template <typename Change>
     void modify (Change&& change) noexcept
     {
-        const auto odd = beginWrite();
-        ProgramRecord record;
+        write (change, true, true);
+    }
 
-        for (size_t i = 0; i < values.size(); ++i)
-            record.values[i] = values[i].load (std::memory_order_relaxed);
+    /** As modify, but never waits: false, with nothing changed, when another writer holds the record. */
+    template <typename Change>
+    bool tryModify (Change&& change) noexcept
+    {
+        return write (change, true, false);
+    }
 
-        change (record);
-        writeValues (record);
-        endWrite (odd);
+    /** Applies what the hand-over holds unless another writer holds the record (that writer then
+        applies it when it ends). Never waits.
+    */
+    void tryLandHandOver() noexcept
+    {
+        landLeftOvers();
     }
 
     /** How many writes have ended so far (it wraps): a different count means the record was written. */
     juce::uint32 getWriteCount() const noexcept
     {
-        return sequence.load (std::memory_order_acquire) >> 1;
+        return versionOf (word.load (std::memory_order_acquire));
     }
 
 private:
-    /** Waits for the record to be free and claims it; returns the odd count it set. */
-    juce::uint32 beginWrite() noexcept;
-    void endWrite (juce::uint32 odd) noexcept;
-    void writeValues (const ProgramRecord&) noexcept;
+    // The word: bit 0 is set while a writer holds the record; the bits above count the writes.
+    static constexpr juce::uint32 claimedBit = 1;
+    static constexpr int tryClaimAttempts = 4;
 
-    std::atomic<juce::uint32> sequence { 0 };
-    std::array<std::atomic<juce::int16>, ProgramRecord::numValues> values;
+    // Four values to a 64-bit atomic: a copy of the record is 50 loads or stores, not 200.
+    static constexpr size_t valuesPerWord = 4;
+    static constexpr size_t numWords = ProgramRecord::numValues / valuesPerWord;
+    using Buffer = std::array<std::atomic<juce::uint64>, numWords>;
 
-    static_assert (std::atomic<juce::int16>::is_always_lock_free, "16-bit values must be lock-free");
-    static_assert (std::atomic<juce::uint32>::is_always_lock_free, "the sequence count must be lock-free");
+    static_assert (ProgramRecord::numValues % valuesPerWord == 0, "whole words only");
+
+    static void copyOut (const Buffer&, ProgramRecord&) noexcept;
+    static void copyIn (const ProgramRecord&, Buffer&) noexcept;
+
+    static juce::uint32 versionOf (juce::uint32 w) noexcept  { return w >> 1; }
+    static size_t bufferOf (juce::uint32 version) noexcept   { return (size_t) (version & 1u); }
+
+    template <typename Change>
+    bool write (Change& change, bool copyFirst, bool mayWait) noexcept
+    {
+        if (! writeOnce (change, copyFirst, mayWait))
+            return false;
+
+        landLeftOvers();
+        return true;
+    }
+
+    template <typename Change>
+    bool writeOnce (Change& change, bool copyFirst, bool mayWait) noexcept
+    {
+        juce::uint32 claimed;
+
+        if (mayWait)
+            claimed = claim();
+        else if (! tryClaim (claimed))
+            return false;
+
+        ProgramRecord record;
+
+        if (copyFirst)
+            copyPublished (claimed, record);
+
+        change (record);
+        publish (claimed, record, mayWait);
+        return true;
+    }
+
+    /** What was handed over while this thread held the record, or just after: a few attempts, never waiting. */
+    void landLeftOvers() noexcept;
+
+    /** Waits for the record to be free and claims it; returns the word it set. */
+    juce::uint32 claim() noexcept;
+
+    /** Claims the record with a bounded number of attempts; false when another writer holds it. */
+    bool tryClaim (juce::uint32& claimed) noexcept;
+
+    void copyPublished (juce::uint32 claimed, ProgramRecord& record) const noexcept;
+
+    /** Lands the hand-over, writes the record into the unpublished copy, publishes it and lets go. */
+    void publish (juce::uint32 claimed, ProgramRecord& record, bool mayWait) noexcept;
+
+    bool tryCopy (ProgramRecord& record) const noexcept;
+
+    std::atomic<juce::uint32> word { 0 };
+    std::array<Buffer, 2> buffers;
+    HandOver* handOver = nullptr;
+
+    static_assert (std::atomic<juce::uint64>::is_always_lock_free, "the values must be lock-free");
+    static_assert (std::atomic<juce::uint32>::is_always_lock_free, "the word must be lock-free");
 
     JUCE_DECLARE_NON_COPYABLE (SharedRecord)
 };

@@ -1,0 +1,174 @@
+#include "EditHandOver.h"
+
+EditHandOver::EditHandOver (SharedRecord& editRecord) noexcept
+    : edit (editRecord)
+{
+    for (auto& slot : valueSlots)
+        slot.store (0, std::memory_order_relaxed);
+}
+
+int EditHandOver::addSource (const BankBlock& bank) noexcept
+{
+    if (const auto existing = findSource (bank); existing >= 0)
+        return existing;
+
+    if (numSources >= maxSources)
+        return -1;
+
+    sources[(size_t) numSources] = &bank;
+    return numSources++;
+}
+
+int EditHandOver::findSource (const BankBlock& bank) const noexcept
+{
+    for (int i = 0; i < numSources; ++i)
+        if (sources[(size_t) i] == &bank)
+            return i;
+
+    return -1;
+}
+
+juce::uint32 EditHandOver::nextStamp() noexcept
+{
+    return stamps.fetch_add (1, std::memory_order_relaxed) + 1;
+}
+
+void EditHandOver::setValue (int index, juce::int16 value) noexcept
+{
+    if (! pending.load())
+    {
+        auto set = [index, value] (ProgramRecord& record) noexcept { record.values[(size_t) index] = value; };
+
+        if (edit.tryModify (set))
+            return;
+    }
+
+    leave (valueSlots[(size_t) index], ((Entry) nextStamp() << 32) | presentBit | (juce::uint16) value);
+}
+
+void EditHandOver::loadProgram (int source, int program) noexcept
+{
+    if (! juce::isPositiveAndBelow (source, numSources) || ! BankBlock::isValidProgram (program))
+        return;
+
+    const auto entry = ((Entry) nextStamp() << 32) | presentBit | (Entry) (source << 8) | (Entry) program;
+
+    if (! pending.load())
+    {
+        ProgramRecord sound;
+
+        if (readProgram (entry, sound, false))
+        {
+            auto replace = [&sound] (ProgramRecord& record) noexcept { record = sound; };
+
+            if (edit.tryModify (replace))
+                return;
+        }
+    }
+
+    leave (programSlot, entry);
+}
+
+void EditHandOver::leave (std::atomic<Entry>& slot, Entry entry) noexcept
+{
+    // A later write to the same slot replaces an earlier one: only the latest value of a place,
+    // and only the latest program, can still matter.
+    slot.store (entry);
+    pending.store (true);
+    edit.tryLandHandOver();
+}
+
+bool EditHandOver::isPending() const noexcept
+{
+    return pending.load();
+}
+
+bool EditHandOver::isSettled() const noexcept
+{
+    // Pending first: a writer marks itself landing before it takes the pending mark away.
+    return ! pending.load() && ! landing.load();
+}
+
+bool EditHandOver::readProgram (Entry entry, ProgramRecord& record, bool mayWait) const noexcept
+{
+    const auto* bank = sources[(size_t) ((entry >> 8) & 0xff)];
+    const auto program = (int) (entry & 0xff);
+
+    if (mayWait)
+    {
+        record = bank->getRecord (program);
+        return true;
+    }
+
+    return bank->tryGetRecord (program, record, sourceReadAttempts);
+}
+
+void EditHandOver::land (ProgramRecord& record, bool mayWait) noexcept
+{
+    landing.store (true);
+    pending.store (false);
+
+    auto leftOver = false;
+
+    for (int round = 0; round < maxRounds; ++round)
+    {
+        auto program = programSlot.load();
+        auto afterProgram = false;
+
+        if (isPresent (program))
+        {
+            ProgramRecord sound;
+
+            if (! readProgram (program, sound, mayWait))
+            {
+                leftOver = true;
+                break;
+            }
+
+            // A later program came meanwhile: land that one instead.
+            if (! programSlot.compare_exchange_strong (program, 0))
+                continue;
+
+            record = sound;
+            afterProgram = true;
+        }
+
+        landValues (record, afterProgram, stampOf (program), leftOver);
+
+        if (! isPresent (programSlot.load()))
+            break;
+    }
+
+    if (leftOver || isPresent (programSlot.load()))
+        pending.store (true);
+
+    landing.store (false);
+}
+
+void EditHandOver::landValues (ProgramRecord& record, bool afterProgram, juce::uint32 programStamp, bool& leftOver) noexcept
+{
+    // A program handed over from here on is landed in a later round, before the values written after it.
+    const auto nextProgram = programSlot.load();
+
+    for (size_t i = 0; i < valueSlots.size(); ++i)
+    {
+        auto entry = valueSlots[i].load();
+
+        if (! isPresent (entry))
+            continue;
+
+        // A failed exchange means a later value just came: its own hand-over marks it pending.
+        if (afterProgram && ! isAfter (stampOf (entry), programStamp))
+        {
+            valueSlots[i].compare_exchange_strong (entry, 0);
+        }
+        else if (isPresent (nextProgram) && isAfter (stampOf (entry), stampOf (nextProgram)))
+        {
+            leftOver = true;
+        }
+        else if (valueSlots[i].compare_exchange_strong (entry, 0))
+        {
+            record.values[i] = (juce::int16) (juce::uint16) (entry & 0xffffu);
+        }
+    }
+}
