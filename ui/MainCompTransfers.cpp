@@ -373,13 +373,13 @@ void MainComp::sendHostProgram()
 
 void MainComp::requestEditProgram()
 {
-    replyWatch.stop();
+    // The wait starts before the request, since an answer may come back at once. This is not the
+    // connection check: the status line stays as it is.
+    replyWatch.start();
+    hub.requestDump (5, 0);
 
-    // The hub's connection check: it clears the answer flag that the watch reads.
-    hub.requestPanel();
-
-    if (! tellIfNotSent ({}, "The synthesizer was not asked for its edit program"))
-        replyWatch.start();
+    if (tellIfNotSent ({}, "The synthesizer was not asked for its edit program"))
+        replyWatch.stop();
 }
 
 void MainComp::tellNoAnswer()
