@@ -125,6 +125,11 @@ MidiCntrState::~MidiCntrState()
     if (ports != nullptr)
         ports->closeDevice (true, ports->getInputIndex());
 
+    // A plug-in that goes away lets go of its output as a change of output does: the notes it
+    // started and a held pedal end on the synthesizer instead of hanging there.
+    if (ports != nullptr)
+        letGoOfOutput();
+
     if (settingsSaver != nullptr)
         settingsSaver->close();
 

@@ -402,6 +402,8 @@ TEST_F (KorbixAudioProcessorTest, OnlyTheInstrumentDelaysControllerMessages)
         auto p = makeProcessor (v);
         p->getState().setMidiDelaySettings (0, { 40, 40, 40, 40, 40, 40, 0 });
         p->prepareToPlay (44100.0, 512);
+        backend.advanceBy (100);
+        synth.clearReceived();   // the last words of the plug-in closed before
 
         const auto sentAt = backend.getMillisecondCounter();
         p->setParameter (1, 0.5f);

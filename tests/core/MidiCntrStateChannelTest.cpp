@@ -509,6 +509,35 @@ TEST_F (HubChannelTest, ReleaseEndsForwardedNotesAfterEverythingQueued)
     EXPECT_FALSE (hub.isForwardedNoteSounding (1, 60));
 }
 
+// A plug-in that goes away (the host removes it, or closes the project) ends what it started on
+// the synthesizer, as a change of output does.
+TEST_F (HubChannelTest, ClosingThePlugInEndsTheNotesItWasPlaying)
+{
+    hub.selectOutputPort (0);
+    clearAll();
+
+    auto closing = std::make_unique<MidiCntrState>();
+    selectSynthPorts (*closing);
+    backend.clearOutputLog ("synth-in");
+
+    juce::MidiBuffer fromHost;
+    fromHost.addEvent (msg (0x90, 60, 100), 0);
+    fromHost.addEvent (msg (0xB0, 64, 127), 1);
+    closing->processHostMidi (fromHost, 512, 44100, true);
+    closing->sendNoteOn (1, 72, 100, true);
+    backend.advanceBy (100);
+    backend.clearOutputLog ("synth-in");
+
+    closing.reset();
+
+    EXPECT_FALSE (backend.isOutputOpen ("synth-in"));
+    std::vector<Bytes> last;
+    for (const auto& m : backend.getDeliveredMessages ("synth-in"))
+        last.push_back (bytesOf (juce::MidiBuffer (m)));
+
+    EXPECT_EQ (last, (std::vector<Bytes> { { 0x80, 60, 0 }, { 0x80, 72, 0 }, { 0xB0, 64, 0 }, { 0xB0, 123, 0 } }));
+}
+
 // Letting go of an output, for no output or for another one, ends on the old synthesizer what
 // the plug-in started there: host notes and keyboard notes still held, and a pedal held down.
 // The releases are the old device's last messages; the next device hears none of them.
