@@ -776,13 +776,23 @@ TEST_F (SysexReceiveTest, TheHubsOwnTimerEndsAReceiveWithNoEditor)
 
 TEST_F (SysexReceiveTest, ADuplicateOfTheLastReplyIsNotTakenAsASingleProgram)
 {
+    // The synthesizer holds its answers from program 126 on, so that the fault reaches the
+    // answer to the last program and its second copy can come after the receive has ended.
+    synth.holdReplies (126);
     ASSERT_TRUE (hub->startBankReceive (0, 3));
     Events events;
-    runUntilPrograms (127, events);
+    runUntilPrograms (126, events);
     synth.injectFault (SimulatedSynth::Fault::duplicateReply);
     const auto edit = hub->getHostBank().getEditValues();
-    backend.advanceBy (500);
+
+    ASSERT_EQ (synth.releaseHeldReplies (1), 1);   // program 126; program 127 is asked for
+    backend.advanceBy (100);
+    ASSERT_EQ (synth.getNumHeldReplies(), 2);
+    ASSERT_EQ (synth.releaseHeldReplies (1), 1);   // program 127: the receive is complete
+    backend.advanceBy (100);
     hub->endBankReceive();
+
+    ASSERT_EQ (synth.releaseHeldReplies (1), 1);   // its copy, after the receive ended
     backend.advanceBy (500);
 
     auto rest = takeEvents();
