@@ -177,9 +177,9 @@ public:
     static constexpr int receiveWatchTickMs = 50;
 
     /** transmitState while the editor steps a bank transmit, and after the hub has ended one
-        because its output was let go of (the editor then says so).
+        because its output was let go of or another bank was chosen (the editor then says so).
     */
-    static constexpr int transmittingBank = 100, transmitOutputLost = 101;
+    static constexpr int transmittingBank = 100, transmitOutputLost = 101, transmitBankChanged = 102;
 
     /** Starts a bank transmit that the editor then steps, one program per tick: remembers the
         musician's bank and program, makes the bank current and selects it on the synthesizer.
@@ -193,6 +193,11 @@ public:
         was running. Message thread.
     */
     bool endBankTransmit();
+
+    /** Ends a bank transmit where it is, without the trip back: the host or the synthesizer chose
+        another bank meanwhile, and that choice stays. False when no transmit was running.
+    */
+    bool abandonBankTransmit();
 
     /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
         sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a

@@ -426,6 +426,17 @@ bool MidiCntrState::endBankTransmit()
     return finishBankTransmit (0, nullptr);
 }
 
+bool MidiCntrState::abandonBankTransmit()
+{
+    auto running = transmittingBank;
+
+    if (! transmitState.compare_exchange_strong (running, transmitBankChanged))
+        return false;
+
+    transferRunning = false;
+    return true;
+}
+
 bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMessages)
 {
     auto running = transmittingBank;

@@ -191,6 +191,7 @@ public:
     {
         transmitting        = MidiCntrState::transmittingBank,
         transmitOutputLost  = MidiCntrState::transmitOutputLost,
+        transmitBankChanged = MidiCntrState::transmitBankChanged,
         sendingAutomation   = 199
     };
 

@@ -112,6 +112,17 @@ void MainComp::transmitProgram (int bank, int program)
         return;
     }
 
+    // Another bank was chosen meanwhile, by the host or on the synthesizer: the synthesizer would
+    // store the rest of this bank over that bank's programs. The new choice stays.
+    if (hub.currentBank.load() != bank && hub.abandonBankTransmit())
+    {
+        finishRequest();
+        showMessage ("TRANSMIT STOPPED!", "Another bank was selected during the transmit, at program "
+                                          + bankLetter (bank) + ":" + juce::String (program + 1)
+                                          + ". The rest of the bank was not sent.");
+        return;
+    }
+
     if (auto* source = hub.getBank (hub.currentBank.load()))
         ports.sendSysex (source->buildProgramDump (program, program, hub.deviceByte.load()));
 
@@ -156,7 +167,7 @@ void MainComp::finishRequest()
     // select a bank saved by some earlier request, and the program change would replace the
     // sound the host has just recorded by the stored one. A transmit is ended by the hub, which
     // knows where it started (and may have ended it already).
-    if (state == transmitting || state == transmitOutputLost)
+    if (state == transmitting || state == transmitOutputLost || state == transmitBankChanged)
     {
         hub.endBankTransmit();
     }

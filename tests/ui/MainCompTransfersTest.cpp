@@ -468,6 +468,57 @@ TEST_F (EditorTransfersTest, AFinishedReceiveRefreshesTheBankGridInItsView)
     EXPECT_EQ (manager.getGrid().getBank (4)->getBankData(), hub().getBank (4)->getBankData());
 }
 
+// Another bank chosen during a transmit, by the host or on the synthesizer, stops it: the
+// synthesizer would store the rest of the bank over the programs of the bank now chosen. The new
+// choice stays, and the musician is told where the transmit stopped.
+TEST_F (EditorTransfersTest, ABankChangeDuringATransmitStopsItAndTheNewBankStays)
+{
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "controller 32 from the synthesizer", [this] { synth.sendBankSelect (4); } },
+        { "the host's program change to E:003", [this]
+          {
+              hub().sendHostParameter (HostParameterMap::bankIndex, 4);
+              hub().sendHostParameter (HostParameterMap::programIndex, 2);
+          } },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (hub().selectProgram (3, 9, true, false));
+        main().requestPrograms (MainComp::transmitOneBank, 1);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE (tick());
+        received (300);
+
+        change();
+        received();   // the change itself reaches the synthesizer
+        ASSERT_EQ (hub().currentBank.load(), 4);
+        tick();
+
+        auto* box = main().getMessageBox();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getTitle(), "TRANSMIT STOPPED!");
+        EXPECT_TRUE (box->getText().contains ("B:6")) << box->getText();
+        EXPECT_EQ (main().getProgressBox(), nullptr);
+        EXPECT_FALSE (main().getToolBar().isTimerRunning());
+        EXPECT_FALSE (hub().transferRunning.load());
+
+        // Not one more program dump, and no trip back to the bank the musician had before.
+        tick();
+        const auto after = received (300);
+        EXPECT_TRUE (programDumpTargets (after).empty());
+        for (auto& m : after)
+            EXPECT_FALSE (m.isProgramChange() || (m.isController() && m.getControllerNumber() == 32)) << m.getDescription();
+
+        EXPECT_EQ (hub().currentBank.load(), 4);
+        EXPECT_EQ (synth.getCurrentBank(), 4);
+
+        main().changeListenerCallback (&box->getOkButton());
+        WidgetHarness::pumpMessages();
+    }
+}
+
 // A transmit that stops part-way ends as a finished one does: the synthesizer goes back to the
 // musician's bank and program while an output can still reach it, and the plug-in agrees.
 TEST_F (EditorTransfersTest, ATransmitStoppedPartWaySendsTheSynthesizerBack)
