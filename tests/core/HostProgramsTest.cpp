@@ -56,6 +56,15 @@ constexpr size_t bankChunkSize = 51227;
 /** The sound that follows the bank as a writer of some version lays it out: the tag, the 16-bit
     version, the 32-bit length of the body, the body (host program, the 400-byte edit record, then
     what that version adds) and the body's 32-bit FNV-1a checksum, numbers little-endian. */
+/** The 32-bit FNV-1a checksum that closes the sound behind the bank. */
+juce::uint32 soundChecksum (const juce::uint8* bytes, size_t numBytes)
+{
+    juce::uint32 hash = 2166136261u;
+    for (size_t i = 0; i < numBytes; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
 juce::MemoryBlock soundTail (int version, juce::uint32 hostProgram, const juce::MemoryBlock& record,
                              const juce::MemoryBlock& added)
 {
@@ -73,9 +82,7 @@ juce::MemoryBlock soundTail (int version, juce::uint32 hostProgram, const juce::
     body.append (record.getData(), record.getSize());
     body.append (added.getData(), added.getSize());
 
-    juce::uint32 hash = 2166136261u;
-    for (size_t i = 0; i < body.getSize(); ++i)
-        hash = (hash ^ (juce::uint8) body[i]) * 16777619u;
+    const auto hash = soundChecksum (static_cast<const juce::uint8*> (body.getData()), body.getSize());
 
     juce::MemoryBlock tail = textBytes ("StelvarPluginEdit");
     appendLittleEndian (tail, (juce::uint32) version, 2);
@@ -118,6 +125,30 @@ protected:
         juce::Array<MidiCntrEventCode> codes;
         state().takeEvents (codes);
         return Events (codes.begin(), codes.end());
+    }
+
+    /** Restores data over another bank while host program 2 is current, with nothing sent yet. */
+    void restoreOverProgramTwo (const juce::MemoryBlock& data)
+    {
+        processor->setCurrentProgram (2);
+        hostBank().setBankData (distinctBank (6));
+        sentDumps();
+        takeEvents();
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    /** A restore that took the bank alone: host program 2's slot is the sound, and goes to the
+        synthesizer as the one dump.
+    */
+    void expectBankAloneWithProgramTwo (const juce::MemoryBlock& bank)
+    {
+        EXPECT_EQ (hostBank().getBankData(), bank);
+        EXPECT_EQ (processor->getCurrentProgram(), 2);
+        EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (2));
+
+        const auto dumps = sentDumps();
+        ASSERT_EQ (dumps.size(), 1u);
+        EXPECT_EQ (dumps[0], hostBank().buildPanelDump (2));
     }
 
     /** The System Exclusive messages that reached the synthesizer since the last call. */
@@ -323,19 +354,8 @@ TEST_F (HostProgramsTest, ADamagedCurrentSoundStillLoadsTheBank)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        processor->setCurrentProgram (2);
-        hostBank().setBankData (distinctBank (6));
-        sentDumps();
-        takeEvents();
-
-        processor->setStateInformation (c.data.getData(), (int) c.data.getSize());
-        EXPECT_EQ (hostBank().getBankData(), distinctBank (5));
-        EXPECT_EQ (processor->getCurrentProgram(), 2);
-        EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (2));
-
-        const auto dumps = sentDumps();
-        ASSERT_EQ (dumps.size(), 1u);
-        EXPECT_EQ (dumps[0], hostBank().buildPanelDump (2));
+        restoreOverProgramTwo (c.data);
+        expectBankAloneWithProgramTwo (distinctBank (5));
     }
 
     // A program number beyond 127 with a matching checksum is refused too.
@@ -343,9 +363,7 @@ TEST_F (HostProgramsTest, ADamagedCurrentSoundStillLoadsTheBank)
         auto outOfRange = saved;
         auto* bytes = static_cast<juce::uint8*> (outOfRange.getData()) + bankChunkSize;
         bytes[23] = 200;
-        juce::uint32 hash = 2166136261u;
-        for (size_t i = 0; i < 404; ++i)
-            hash = (hash ^ bytes[23 + i]) * 16777619u;
+        const auto hash = soundChecksum (bytes + 23, 404);
         for (int i = 0; i < 4; ++i)
             bytes[23 + 404 + i] = (juce::uint8) (hash >> (8 * i));
 
@@ -395,22 +413,13 @@ TEST_F (HostProgramsTest, ALaterVersionsLongerSoundStillGivesTheProgramAndTheEdi
         ASSERT_EQ (hostBank().getEditValues(), expectedEdit);
     }
 
-    const auto restore = [this] (const juce::MemoryBlock& data)
-    {
-        processor->setCurrentProgram (2);
-        hostBank().setBankData (distinctBank (6));
-        sentDumps();
-        takeEvents();
-        processor->setStateInformation (data.getData(), (int) data.getSize());
-    };
-
     // Whole, with or without bytes after it: the fields this version knows.
     auto followed = project;
     followed.append ("more", 4);
 
     for (const auto& whole : { project, followed })
     {
-        restore (whole);
+        restoreOverProgramTwo (whole);
         EXPECT_EQ (hostBank().getBankData(), distinctBank (7));
         EXPECT_EQ (processor->getCurrentProgram(), 11);
         EXPECT_EQ (hostBank().getEditValues(), expectedEdit);
@@ -442,14 +451,8 @@ TEST_F (HostProgramsTest, ALaterVersionsLongerSoundStillGivesTheProgramAndTheEdi
     for (const auto& c : damaged)
     {
         SCOPED_TRACE (c.what);
-        restore (c.data);
-        EXPECT_EQ (hostBank().getBankData(), distinctBank (7));
-        EXPECT_EQ (processor->getCurrentProgram(), 2);
-        EXPECT_EQ (hostBank().getEditValues(), hostBank().getProgramValues (2));
-
-        const auto dumps = sentDumps();
-        ASSERT_EQ (dumps.size(), 1u);
-        EXPECT_EQ (dumps[0], hostBank().buildPanelDump (2));
+        restoreOverProgramTwo (c.data);
+        expectBankAloneWithProgramTwo (distinctBank (7));
     }
 }
 
