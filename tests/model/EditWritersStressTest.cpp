@@ -316,6 +316,7 @@ namespace
         }
 
         const auto end = ProgramRecord::fromArray (bank.getEditValues());
+        juce::String atTheEnd;
 
         if (end != serial)
         {
@@ -324,14 +325,17 @@ namespace
             while (end.values[(size_t) firstDifference] == serial.values[(size_t) firstDifference])
                 ++firstDifference;
 
-            faults.add ("at the end, value " + juce::String (firstDifference) + " is " + juce::String (end.values[(size_t) firstDifference])
-                         + ", not " + juce::String (serial.values[(size_t) firstDifference]));
+            atTheEnd << "; at the end, value " << firstDifference << " is " << end.values[(size_t) firstDifference]
+                     << ", not " << serial.values[(size_t) firstDifference];
         }
 
         if (! bank.isEditSettled())
-            faults.add ("at the end, the edit is not settled");
+            atTheEnd << "; at the end, the edit is not settled";
 
-        return faults.count.load() == 0 ? juce::String() : faults.describe();
+        if (faults.count.load() == 0)
+            return atTheEnd.isEmpty() ? juce::String() : atTheEnd.substring (2);
+
+        return faults.describe() + atTheEnd;
     }
 }
 
