@@ -102,7 +102,10 @@ public:
     */
     void landEditWrites() noexcept  { editHandOver.tryLand(); }
 
-    /** True when no edit write made without waiting is still to land: getEditValue then shows them all. */
+    /** True when no edit write made without waiting is still to land, nor landed but unpublished:
+        getEditValue then shows every such write the calling thread made before this call. Writes
+        other threads make meanwhile may not show yet.
+    */
     bool isEditSettled() const noexcept  { return editHandOver.isSettled(); }
 
     /** Record n becomes the edit values. */

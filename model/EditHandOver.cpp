@@ -85,7 +85,8 @@ bool EditHandOver::isPending() const noexcept
 
 bool EditHandOver::isSettled() const noexcept
 {
-    // Pending first: a writer marks itself landing before it takes the pending mark away.
+    // Pending first: a writer marks itself landing before it takes the pending mark away, and
+    // takes the landing mark away only once the record it landed into is published.
     return ! pending.load() && ! landing.load();
 }
 
@@ -105,6 +106,8 @@ bool EditHandOver::readProgram (Entry entry, ProgramRecord& record, bool mayWait
 
 void EditHandOver::land (ProgramRecord& record, bool mayWait) noexcept
 {
+    // The landing mark stays until the writer has published what lands here (landingPublished):
+    // until then the edit does not show these writes, so the hand-over is not settled.
     landing.store (true);
     pending.store (false);
 
@@ -141,15 +144,15 @@ void EditHandOver::land (ProgramRecord& record, bool mayWait) noexcept
 
     if (leftOver || isPresent (programSlot.load()))
         pending.store (true);
+}
 
+void EditHandOver::landingPublished() noexcept
+{
     landing.store (false);
 }
 
 void EditHandOver::landValues (ProgramRecord& record, bool afterProgram, juce::uint32 programStamp, bool& leftOver) noexcept
 {
-    // A program handed over from here on is landed in a later round, before the values written after it.
-    const auto nextProgram = programSlot.load();
-
     for (size_t i = 0; i < valueSlots.size(); ++i)
     {
         auto entry = valueSlots[i].load();
@@ -161,14 +164,17 @@ void EditHandOver::landValues (ProgramRecord& record, bool afterProgram, juce::u
         if (afterProgram && ! isAfter (stampOf (entry), programStamp))
         {
             valueSlots[i].compare_exchange_strong (entry, 0);
+            continue;
         }
-        else if (isPresent (nextProgram) && isAfter (stampOf (entry), stampOf (nextProgram)))
-        {
+
+        // The program slot is looked at again after each value: a writer leaves a program before
+        // the values it writes after it, so a value found here whose program is still waiting shows
+        // that program in the slot now, and must wait to land after it in a later round.
+        const auto waitingProgram = programSlot.load();
+
+        if (isPresent (waitingProgram) && isAfter (stampOf (entry), stampOf (waitingProgram)))
             leftOver = true;
-        }
         else if (valueSlots[i].compare_exchange_strong (entry, 0))
-        {
             record.values[i] = (juce::int16) (juce::uint16) (entry & 0xffffu);
-        }
     }
 }

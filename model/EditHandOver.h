@@ -11,6 +11,10 @@
     is waiting just before it publishes, in the order the writes were made: a program first, then the
     values written after it; values written before the program are dropped, as it replaced them. Once
     anything waits, later writes wait behind it, so that none overtakes an earlier one.
+
+    Every entry carries a stamp taken when it was written, so the order survives a landing that runs
+    while writes still arrive: a value stamped after a program that is still waiting stays until that
+    program has landed, in this round or a later one, however late in the scan the program came.
 */
 class EditHandOver  : public SharedRecord::HandOver
 {
@@ -37,13 +41,15 @@ public:
     /** Applies what waits unless another writer holds the edit record; never waits. */
     void tryLand() noexcept  { edit.tryLandHandOver(); }
 
-    /** True when nothing waits here and no writer is applying it: the published edit then already
-        holds every write made through this hand-over.
+    /** True when nothing waits here and no writer is applying it or has yet to publish what it
+        applied: the published edit then holds every write made through this hand-over that the
+        calling thread made, or saw the effect of, before this call.
     */
     bool isSettled() const noexcept;
 
     bool isPending() const noexcept override;
     void land (ProgramRecord& record, bool mayWait) noexcept override;
+    void landingPublished() noexcept override;
 
 private:
     using Entry = juce::uint64;

@@ -54,12 +54,37 @@ bool SharedRecord::tryCopy (ProgramRecord& record) const noexcept
     // Orders the value loads before the second look at the word: a value from a writer that
     // claimed the record after `before` was read makes the word show that claim or a later one.
     std::atomic_thread_fence (std::memory_order_acquire);
-    const auto after = word.load (relaxed);
+    return wasStillPublished (version, word.load (relaxed));
+}
+
+bool SharedRecord::wasStillPublished (juce::uint32 version, juce::uint32 after) noexcept
+{
     const auto laterVersion = versionOf (after);
 
     // Only a writer that claims the record after the next publish writes the copy being read.
     return laterVersion == version
         || (laterVersion == ((version + 1) & versionMask) && (after & claimedBit) == 0);
+}
+
+juce::int16 SharedRecord::getValue (int index) const noexcept
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto version = versionOf (word.load (std::memory_order_acquire));
+        const auto packed = buffers[bufferOf (version)][(size_t) index / valuesPerWord].load (relaxed);
+
+        // As in tryCopy: a value from a writer filling this copy for a later publish is never given.
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (wasStillPublished (version, word.load (relaxed)))
+        {
+            juce::int16 values[valuesPerWord];
+            std::memcpy (values, &packed, sizeof (packed));
+            return values[(size_t) index % valuesPerWord];
+        }
+
+        pause (attempt);
+    }
 }
 
 ProgramRecord SharedRecord::load() const noexcept
@@ -133,7 +158,9 @@ void SharedRecord::publish (juce::uint32 claimed, ProgramRecord& record, bool ma
 {
     // When nothing is pending yet, a hand-over made from here on finds the record held and is
     // landed by landLeftOvers once this write ends.
-    if (handOver != nullptr && handOver->isPending())
+    const auto landing = handOver != nullptr && handOver->isPending();
+
+    if (landing)
         handOver->land (record, mayWait);
 
     const auto next = (versionOf (claimed) + 1) & versionMask;
@@ -142,6 +169,10 @@ void SharedRecord::publish (juce::uint32 claimed, ProgramRecord& record, bool ma
     // Sequentially consistent, as is the hand-over's pending flag: either this writer sees a
     // hand-over made while it held the record, or the thread that made it finds the record free.
     word.store (next << 1, std::memory_order_seq_cst);
+
+    // Only now does the edit show what landed: until here the hand-over must not call itself settled.
+    if (landing)
+        handOver->landingPublished();
 }
 
 void SharedRecord::landLeftOvers() noexcept

@@ -43,6 +43,9 @@ public:
             record held. mayWait tells whether the writer may wait for a source it reads.
         */
         virtual void land (ProgramRecord& record, bool mayWait) noexcept = 0;
+
+        /** Called by the writer that called land, once the record it landed into is published. */
+        virtual void landingPublished() noexcept = 0;
     };
 
     /** Every value starts at 0. */
@@ -60,15 +63,10 @@ public:
     /** Replaces the whole record as one write. */
     void store (const ProgramRecord&) noexcept;
 
-    /** One value of the published program; a single value is never torn, so this does not wait. */
-    juce::int16 getValue (int index) const noexcept
-    {
-        const auto w = word.load (std::memory_order_acquire);
-        const auto packed = buffers[bufferOf (versionOf (w))][(size_t) index / valuesPerWord].load (std::memory_order_relaxed);
-        juce::int16 values[valuesPerWord];
-        std::memcpy (values, &packed, sizeof (packed));
-        return values[(size_t) index % valuesPerWord];
-    }
+    /** One value of the published program, as one write left it. A value is never torn; like load,
+        this reads again only when two writes ended while it read.
+    */
+    juce::int16 getValue (int index) const noexcept;
 
     /** One value, as one write. */
     void setValue (int index, juce::int16 value) noexcept;
@@ -170,6 +168,11 @@ private:
     void publish (juce::uint32 claimed, ProgramRecord& record, bool mayWait) noexcept;
 
     bool tryCopy (ProgramRecord& record) const noexcept;
+
+    /** After a read of the copy published as version, whether the word read after it shows that no
+        writer can have written that copy meanwhile.
+    */
+    static bool wasStillPublished (juce::uint32 version, juce::uint32 after) noexcept;
 
     std::atomic<juce::uint32> word { 0 };
     std::array<Buffer, 2> buffers;
