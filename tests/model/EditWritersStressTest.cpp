@@ -69,9 +69,28 @@ namespace
                     programOfEpoch.push_back (w.programId());
                 }
 
-                writes.push_back (w);
-                epochOf.push_back ((int) programOfEpoch.size() - 1);
+                add (w);
             }
+        }
+
+        /** Appends a program of the source other than the one loaded last; returns its number. */
+        int appendProgramOfSource (std::mt19937& random)
+        {
+            Write w { Write::programOfSource, 0 };
+
+            do
+                w.index = (int) (random() % (unsigned) programsPerBank);
+            while (w.programId() == programOfEpoch.back());
+
+            programOfEpoch.push_back (w.programId());
+            add (w);
+            return w.index;
+        }
+
+        void appendValues (std::mt19937& random, int count)
+        {
+            for (int n = 0; n < count; ++n)
+                add ({ Write::value, (int) (random() % (unsigned) ProgramRecord::numValues) });
         }
 
         int size() const noexcept  { return (int) writes.size(); }
@@ -130,6 +149,12 @@ namespace
         }
 
     private:
+        void add (const Write& w)
+        {
+            writes.push_back (w);
+            epochOf.push_back ((int) programOfEpoch.size() - 1);
+        }
+
         std::vector<Write> writes;
         std::vector<int> epochOf;          // per write: how many programs were loaded before it
         std::vector<int> programOfEpoch;   // the program loaded at each epoch; the start program first
@@ -159,7 +184,15 @@ namespace
     };
 
     //==============================================================================
-    /** The edit of a bank with one added source; every program carries its id. */
+    void fillBank (BankBlock& block, int firstId)
+    {
+        for (int n = 0; n < programsPerBank; ++n)
+            block.setRecord (n, programOf (firstId + n));
+    }
+
+    /** The edit of a bank with one added source, as the audio thread and the other threads use it;
+        every program carries its id.
+    */
     struct BankEdit
     {
         BankEdit()
@@ -185,152 +218,296 @@ namespace
                 bank.loadProgramToEdit (w.index);
         }
 
+        void landAtBlockStart() noexcept   { bank.landEditWrites(); }
+        bool isSettled() const noexcept    { return bank.isEditSettled(); }
+        ProgramRecord copy() const         { return ProgramRecord::fromArray (bank.getEditValues()); }
+
+        template <typename Change>
+        void modify (Change&& change) noexcept  { bank.modifyEdit (std::forward<Change> (change)); }
+
+        void storeCategory (int n, juce::uint8 category) noexcept  { source.setProgramCategory (n, category); }
+
         AutoBank source { 1 }, bank { 0 };
     };
 
-    struct Settings
+    /** Widens, for the waiting writers, the moments at which a write of the audio thread can slip
+        past a landing: between a writer's look at what is pending and its publish, and between the
+        end of a landing and its publish. A writer on another processor can be stopped there as long.
+    */
+    class WideningHandOver  : public EditHandOver
     {
-        int numWrites, blockLength, programsInHundred, maxHoldSpin, maxWriteSpin;
+    public:
+        using EditHandOver::EditHandOver;
+
+        /** Set on the threads whose landings are widened. */
+        static thread_local std::mt19937* widened;
+
+        bool isPending() const noexcept override
+        {
+            const auto waiting = EditHandOver::isPending();
+            widen();
+            return waiting;
+        }
+
+        void land (ProgramRecord& record, bool mayWait) noexcept override
+        {
+            EditHandOver::land (record, mayWait);
+            widen();
+        }
+
+    private:
+        static void widen() noexcept
+        {
+            if (widened != nullptr)
+                spin ((int) ((*widened)() % 2000u));
+        }
     };
 
-    Settings settingsFor (std::mt19937& random)
+    thread_local std::mt19937* WideningHandOver::widened = nullptr;
+
+    /** The edit record with its hand-over and two banks of programs, as a bank holds them, with the
+        hand-over's moments widened.
+    */
+    struct RecordEdit
     {
-        Settings s;
-        s.numWrites = 3000;
-        s.blockLength = 4 + (int) (random() % 61u);
-        s.programsInHundred = 3 + (int) (random() % 20u);
-        s.maxHoldSpin = 1 + (int) (random() % 2000u);
-        s.maxWriteSpin = (int) (random() % 300u);
-        return s;
-    }
+        RecordEdit()
+        {
+            fillBank (own, programsPerBank);
+            fillBank (source, 0);
+            record.store (programOf (startProgramId));
+            handOver.addSource (own);
+            handOver.addSource (source);
+            record.setHandOver (&handOver);
+        }
 
-    constexpr int numHolders = 2;
+        void write (const Write& w, juce::int16 value) noexcept
+        {
+            if (w.kind == Write::value)
+                handOver.setValue (w.index, value);
+            else
+                handOver.loadProgram (w.kind == Write::programOfSource ? 1 : 0, w.index);
+        }
 
-    /** One run; the faults found, or an empty string. */
-    juce::String runWriters (unsigned seed)
+        void landAtBlockStart() noexcept   { handOver.tryLand(); }
+        bool isSettled() const noexcept    { return handOver.isSettled(); }
+        ProgramRecord copy() const         { return record.load(); }
+
+        template <typename Change>
+        void modify (Change&& change) noexcept  { record.modify (std::forward<Change> (change)); }
+
+        void storeCategory (int n, juce::uint8 category) noexcept  { source.setLowByte (n, ProgramRecord::categoryIndex, category); }
+
+        BankBlock own, source;
+        SharedRecord record;
+        WideningHandOver handOver { record };
+    };
+
+    /** The audio thread's stand-in, on the test's thread: it makes the sequence's writes one by one
+        and keeps the serial result of those made so far.
+    */
+    template <typename Edit>
+    struct AudioThread
     {
-        std::mt19937 random (seed);
-        const auto settings = settingsFor (random);
-        const Sequence sequence (random, settings.numWrites, settings.programsInHundred);
+        void write()
+        {
+            ++made;
+            const auto& w = sequence[made];
+            edit.write (w, (juce::int16) made);
 
-        BankEdit edit;
-        auto& bank = edit.bank;
-        Faults faults;
-        std::atomic<bool> writing { true };
+            if (w.kind == Write::value)
+                serial.values[(size_t) w.index] = (juce::int16) made;
+            else
+                serial = programOf (w.programId());
+
+            // Whenever the edit reports its writes settled, a copy must hold them all.
+            if (edit.isSettled() && edit.copy() != serial)
+                faults.add ("settled after write " + juce::String (made) + ", but a copy misses a write");
+        }
+
+        /** What is wrong with the edit, when it should hold every write made so far. */
+        juce::String findDifference() const
+        {
+            if (! edit.isSettled())
+                return "the edit is not settled";
+
+            const auto end = edit.copy();
+
+            for (size_t i = 0; i < end.values.size(); ++i)
+                if (end.values[i] != serial.values[i])
+                    return "value " + juce::String ((int) i) + " is " + juce::String (end.values[i])
+                             + ", not " + juce::String (serial.values[i]);
+
+            return {};
+        }
+
+        Edit& edit;
+        const Sequence& sequence;
+        Faults& faults;
+        int made = 0;
+        ProgramRecord serial = programOf (startProgramId);
+    };
+
+    /** What the other threads do while the audio thread writes. */
+    struct OtherThreads
+    {
+        int numHolders, maxHoldSpin;
+        int numStorers = 0, storedProgram = 0;
+    };
+
+    /** Runs body on this thread while other threads use the edit: holders that write it back as they
+        found it (the serial result is then the audio thread's alone, whenever their writes fall),
+        each checking the copy it was given; a reader checking every copy it takes; and threads
+        storing a program of the source unchanged, so that reading it without waiting may fail.
+        body gets two flags: clearing running stops them all; setting ending stops every holder but
+        the first, which then holds the edit back to back, each time only for as long as a write takes.
+    */
+    template <typename Edit, typename Body>
+    void withOtherThreads (Edit& edit, const Sequence& sequence, Faults& faults, unsigned seed,
+                           const OtherThreads& others, Body&& body)
+    {
+        std::atomic<bool> running { true }, ending { false };
         std::atomic<int> started { 0 };
-        constexpr int numThreads = numHolders + 2;
+        std::vector<std::thread> threads;
 
-        // Every thread begins only when all are running, so that they overlap on a busy machine too.
-        auto startTogether = [&started]
+        for (int h = 0; h < others.numHolders; ++h)
         {
-            ++started;
-            while (started.load() < numThreads)
-                std::this_thread::yield();
-        };
-
-        // The audio thread's stand-in. Whenever the edit reports its writes settled, a copy must hold them all.
-        std::thread audio ([&]
-        {
-            std::mt19937 r (seed + 1);
-            auto expected = programOf (startProgramId);
-            startTogether();
-
-            for (int s = 1; s <= sequence.size(); ++s)
+            threads.emplace_back ([&, h]
             {
-                const auto& w = sequence[s];
-                edit.write (w, (juce::int16) s);
+                std::mt19937 r (seed * 7919u + (unsigned) h);
+                WideningHandOver::widened = &r;
+                auto holdSpin = [&] { return ending.load() ? 0 : (int) (r() % (unsigned) others.maxHoldSpin); };
+                ++started;
 
-                if (w.kind == Write::value)
-                    expected.values[(size_t) w.index] = (juce::int16) s;
-                else
-                    expected = programOf (w.programId());
-
-                if (bank.isEditSettled() && ProgramRecord::fromArray (bank.getEditValues()) != expected)
-                    faults.add ("settled after write " + juce::String (s) + ", but a copy misses a write");
-
-                // Blocks start while the holders' writes are still arriving.
-                if (s % settings.blockLength == 0)
-                    bank.landEditWrites();
-
-                if (settings.maxWriteSpin > 0)
-                    spin ((int) (r() % (unsigned) settings.maxWriteSpin));
-            }
-
-            bank.landEditWrites();
-            writing = false;
-        });
-
-        // The other writers hold the edit for random short times and write it back as they found it:
-        // the serial result is then the audio thread's alone, whenever their writes fall. Each also
-        // checks the copy it was given.
-        std::vector<std::thread> holders;
-
-        for (int h = 0; h < numHolders; ++h)
-        {
-            holders.emplace_back ([&, h]
-            {
-                std::mt19937 r (seed + 2 + (unsigned) h);
-                startTogether();
-
-                while (writing.load())
+                while (running.load() && ! (h > 0 && ending.load()))
                 {
-                    bank.modifyEdit ([&] (ProgramRecord& record) noexcept
+                    edit.modify ([&] (ProgramRecord& record) noexcept
                     {
                         if (const auto fault = sequence.findFault (record); fault.isNotEmpty())
                             faults.add ("a writer was given a copy with " + fault);
 
-                        spin ((int) (r() % (unsigned) settings.maxHoldSpin));
+                        spin (holdSpin());
                     });
 
-                    spin ((int) (r() % (unsigned) settings.maxHoldSpin));
+                    spin (holdSpin());
                 }
             });
         }
 
-        std::thread reader ([&]
+        for (int n = 0; n < others.numStorers; ++n)
         {
-            startTogether();
+            threads.emplace_back ([&]
+            {
+                // A new category, as the editor sets one: the low byte of a value, here the one it holds.
+                const auto category = (juce::uint8) programValue (others.storedProgram);
+                ++started;
 
-            while (writing.load())
-                if (const auto fault = sequence.findFault (ProgramRecord::fromArray (bank.getEditValues())); fault.isNotEmpty())
+                while (running.load())
+                    edit.storeCategory (others.storedProgram, category);
+            });
+        }
+
+        threads.emplace_back ([&]
+        {
+            ++started;
+
+            while (running.load())
+                if (const auto fault = sequence.findFault (edit.copy()); fault.isNotEmpty())
                     faults.add ("a reader saw " + fault);
         });
 
-        audio.join();
+        // Every thread runs before the writes begin, so that they overlap on a busy machine too.
+        while (started.load() < (int) threads.size())
+            std::this_thread::yield();
 
-        for (auto& t : holders)
+        body (running, ending);
+        running = false;
+
+        for (auto& t : threads)
             t.join();
+    }
 
-        reader.join();
+    constexpr int numRounds = 8;
+    constexpr int writesPerRound = 400;
+    constexpr int numHolders = 2;
+    constexpr int valuesAtTheEnd = 16;
 
-        // One more block start, with nothing else running.
-        bank.landEditWrites();
-        ProgramRecord serial = programOf (startProgramId);
+    /** One run; the faults found, or an empty string. */
+    template <typename Edit>
+    juce::String runWriters (unsigned seed)
+    {
+        std::mt19937 random (seed);
+        const auto blockLength = 4 + (int) (random() % 61u);
+        const auto programsInHundred = 3 + (int) (random() % 20u);
+        const auto maxHoldSpin = 1 + (int) (random() % 2000u);
+        const auto maxWriteSpin = (int) (random() % 300u);
 
-        for (int s = 1; s <= sequence.size(); ++s)
-        {
-            if (sequence[s].kind == Write::value)
-                serial.values[(size_t) sequence[s].index] = (juce::int16) s;
-            else
-                serial = programOf (sequence[s].programId());
-        }
+        // The last writes load a program that other threads store meanwhile, then set values.
+        Sequence sequence (random, numRounds * writesPerRound, programsInHundred);
+        const auto storedProgram = sequence.appendProgramOfSource (random);
+        sequence.appendValues (random, valuesAtTheEnd);
 
-        const auto end = ProgramRecord::fromArray (bank.getEditValues());
+        Edit edit;
+        Faults faults;
+        AudioThread<Edit> audio { edit, sequence, faults };
         juce::String atTheEnd;
 
-        if (end != serial)
+        for (int round = 0; round < numRounds; ++round)
         {
-            int firstDifference = 0;
+            withOtherThreads (edit, sequence, faults, seed + (unsigned) round, { numHolders, maxHoldSpin },
+                              [&] (std::atomic<bool>& running, std::atomic<bool>& ending)
+            {
+                std::mt19937 r (seed + 1000u + (unsigned) round);
 
-            while (end.values[(size_t) firstDifference] == serial.values[(size_t) firstDifference])
-                ++firstDifference;
+                for (int w = 1; w < writesPerRound; ++w)
+                {
+                    audio.write();
 
-            atTheEnd << "; at the end, value " << firstDifference << " is " << end.values[(size_t) firstDifference]
-                     << ", not " << serial.values[(size_t) firstDifference];
+                    // Blocks start while the holders' writes are still arriving.
+                    if (audio.made % blockLength == 0)
+                        edit.landAtBlockStart();
+
+                    if (maxWriteSpin > 0)
+                        spin ((int) (r() % (unsigned) maxWriteSpin));
+                }
+
+                // The round ends with one write made while a single holder is busy, once nothing
+                // else waits; that holder then stops, and no block starts after the write.
+                ending = true;
+
+                for (int block = 0; block < 100000 && ! edit.isSettled(); ++block)
+                {
+                    edit.landAtBlockStart();
+                    std::this_thread::yield();
+                }
+
+                running = false;
+                audio.write();
+            });
+
+            // A write made while another thread held the edit lands when that thread's write ends.
+            if (const auto difference = audio.findDifference(); difference.isNotEmpty())
+                atTheEnd << "; when the other writers of round " << round << " had ended, " << difference;
         }
 
-        if (! bank.isEditSettled())
-            atTheEnd << "; at the end, the edit is not settled";
+        // The holder's landings may give up while writes keep coming, and a program that is being
+        // stored cannot always be read without waiting: the next block start lands what was left.
+        withOtherThreads (edit, sequence, faults, seed, { 1, 1, 2, storedProgram },
+                          [&] (std::atomic<bool>&, std::atomic<bool>& ending)
+        {
+            std::mt19937 r (seed + 2000u);
+            ending = true;
+
+            while (audio.made < sequence.size())
+            {
+                audio.write();
+                spin ((int) (r() % 3000u));
+            }
+        });
+
+        edit.landAtBlockStart();
+
+        if (const auto difference = audio.findDifference(); difference.isNotEmpty())
+            atTheEnd << "; at the end, after one more block start, " << difference;
 
         if (faults.count.load() == 0)
             return atTheEnd.isEmpty() ? juce::String() : atTheEnd.substring (2);
@@ -339,19 +516,35 @@ namespace
     }
 }
 
+namespace
+{
+    template <typename Edit>
+    void runSeeds()
+    {
+        constexpr unsigned numSeeds = 24;
+        int failed = 0;
+
+        for (unsigned seed = 1; seed <= numSeeds; ++seed)
+        {
+            if (const auto fault = runWriters<Edit> (seed); fault.isNotEmpty())
+            {
+                ++failed;
+                ADD_FAILURE() << "seed " << seed << ": " << fault;
+            }
+        }
+
+        EXPECT_EQ (failed, 0) << "seeds failed of " << numSeeds;
+    }
+}
+
 TEST (EditWritersStress, NeverWaitWritesLandWholeAndInOrderWhileOthersHoldTheEdit)
 {
-    constexpr unsigned numSeeds = 24;
-    int failed = 0;
+    runSeeds<BankEdit>();
+}
 
-    for (unsigned seed = 1; seed <= numSeeds; ++seed)
-    {
-        if (const auto fault = runWriters (seed); fault.isNotEmpty())
-        {
-            ++failed;
-            ADD_FAILURE() << "seed " << seed << ": " << fault;
-        }
-    }
-
-    EXPECT_EQ (failed, 0) << "seeds failed of " << numSeeds;
+// The same writes on the edit record and its hand-over, with the moments a write can slip past a
+// landing widened: there only the landing at a writer's end or at the next block start lands it.
+TEST (EditWritersStress, WritesThatSlipPastALandingLandAtTheWritersEndOrTheNextBlock)
+{
+    runSeeds<RecordEdit>();
 }
