@@ -245,21 +245,41 @@ namespace
         bool isPending() const noexcept override
         {
             const auto waiting = EditHandOver::isPending();
-            widen();
+
+            if (widened != nullptr)
+            {
+                if (! waiting)
+                    ++slips;
+
+                widen();
+            }
+
             return waiting;
         }
 
         void land (ProgramRecord& record, bool mayWait) noexcept override
         {
             EditHandOver::land (record, mayWait);
-            widen();
+
+            if (widened != nullptr)
+            {
+                ++slips;
+                widen();
+            }
         }
 
+        /** Counts the moments at which a write can slip past the landing of the writer holding the
+            edit: after it found nothing pending, and after it landed what was.
+        */
+        mutable std::atomic<int> slips { 0 };
+
+        /** How long those moments last at most, in turns of a spin. */
+        std::atomic<int> widening { 2000 };
+
     private:
-        static void widen() noexcept
+        void widen() const noexcept
         {
-            if (widened != nullptr)
-                spin ((int) ((*widened)() % 2000u));
+            spin ((int) ((*widened)() % (unsigned) widening.load()));
         }
     };
 
@@ -430,6 +450,39 @@ namespace
     constexpr int writesPerRound = 400;
     constexpr int numHolders = 2;
     constexpr int valuesAtTheEnd = 16;
+    constexpr int slippingWrites = 3;
+
+    /** The last writes, on the record with widened moments: one holder writes the edit once, and
+        each write slips past one of its landings (its publish, then each landing of what was left),
+        until its landings give up. Returns when the holder has ended, before any block start.
+    */
+    template <typename Edit>
+    void slipPastOneWriter (Edit&, AudioThread<Edit>&) {}
+
+    void slipPastOneWriter (RecordEdit& edit, AudioThread<RecordEdit>& audio)
+    {
+        edit.handOver.widening = 20000;
+        const auto slipsBefore = edit.handOver.slips.load();
+
+        std::thread holder ([&]
+        {
+            std::mt19937 r (1);
+            WideningHandOver::widened = &r;
+            edit.modify ([] (ProgramRecord&) noexcept {});
+        });
+
+        for (int n = 0; n < slippingWrites; ++n)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 200;
+
+            while (edit.handOver.slips.load() <= slipsBefore + n && juce::Time::getMillisecondCounter() < deadline)
+                std::this_thread::yield();
+
+            audio.write();
+        }
+
+        holder.join();
+    }
 
     /** One run; the faults found, or an empty string. */
     template <typename Edit>
@@ -494,15 +547,20 @@ namespace
         withOtherThreads (edit, sequence, faults, seed, { 1, 1, 2, storedProgram },
                           [&] (std::atomic<bool>&, std::atomic<bool>& ending)
         {
-            std::mt19937 r (seed + 2000u);
             ending = true;
 
-            while (audio.made < sequence.size())
-            {
+            while (audio.made < sequence.size() - slippingWrites)
                 audio.write();
-                spin ((int) (r() % 3000u));
-            }
         });
+
+        for (int block = 0; block < 100000 && ! edit.isSettled(); ++block)
+            edit.landAtBlockStart();
+
+        slipPastOneWriter (edit, audio);
+
+        while (audio.made < sequence.size())
+            audio.write();
+
 
         edit.landAtBlockStart();
 
