@@ -29,7 +29,8 @@ void spin (int iterations) noexcept
 constexpr std::array<int, 6> automated { 0, 5, 28, 29, 40, 51 };
 
 constexpr int numHolders = 2;
-constexpr int callsPerSeed = 3000;
+constexpr int numRounds = 8;
+constexpr int callsPerRound = 400;
 
 class HostParameterStressTest : public ::testing::Test, protected SynthOnTestPorts
 {
@@ -83,125 +84,141 @@ protected:
             return {};
         };
 
-        std::atomic<bool> calling { true };
-        std::atomic<int> started { 0 };
-        constexpr int numThreads = numHolders + 2;
+        juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels(), processor.getTotalNumInputChannels()), 32);
+        juce::MidiBuffer midi;
 
-        auto startTogether = [&started]
+        auto startBlock = [&]
         {
-            ++started;
-            while (started.load() < numThreads)
-                std::this_thread::yield();
-        };
-
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels(), processor.getTotalNumInputChannels()), 32);
-            juce::MidiBuffer midi;
-            std::mt19937 r (seed + 1);
-            startTogether();
-
-            for (int call = 1; call <= callsPerSeed; ++call)
-            {
-                const auto k = r() % automated.size();
-                lastSet[k] = (r() & 1u) != 0 ? 1.0f : 0.0f;
-                processor.setParameter (automated[k], lastSet[k]);
-
-                // Once the edit reports nothing on its way, it shows what the host set. A difference
-                // that stays while the edit keeps reporting itself settled is a host value thrown away.
-                if (edit.isEditSettled())
-                {
-                    if (const auto difference = findDifference(); difference.isNotEmpty())
-                    {
-                        auto kept = true;
-
-                        for (int look = 0; look < 1000 && kept; ++look)
-                        {
-                            std::this_thread::yield();
-                            kept = edit.isEditSettled() && findDifference().isNotEmpty();
-                        }
-
-                        fault ((kept ? "a host value was lost after call " : "settled before the edit showed call ")
-                                 + juce::String (call) + ": " + difference);
-                    }
-                }
-
-                if (call % blockLength == 0)
-                {
-                    buffer.clear();
-                    processor.processBlock (buffer, midi);
-                }
-            }
-
             buffer.clear();
             processor.processBlock (buffer, midi);
-            calling = false;
-        });
+        };
 
-        // Other writers of the edit (the editor, an incoming dump) write it back as they found it.
-        std::vector<std::thread> holders;
+        std::mt19937 r (seed + 1);
+        int call = 0;
 
-        for (int h = 0; h < numHolders; ++h)
+        auto hostCall = [&]
         {
-            holders.emplace_back ([&, h]
+            ++call;
+            const auto k = r() % automated.size();
+            lastSet[k] = (r() & 1u) != 0 ? 1.0f : 0.0f;
+            processor.setParameter (automated[k], lastSet[k]);
+
+            // Once the edit reports nothing on its way, it shows what the host set. A difference
+            // that stays while the edit keeps reporting itself settled is a host value thrown away.
+            if (edit.isEditSettled())
             {
-                std::mt19937 r (seed + 2 + (unsigned) h);
-                startTogether();
+                if (const auto difference = findDifference(); difference.isNotEmpty())
+                {
+                    auto kept = true;
+
+                    for (int look = 0; look < 1000 && kept; ++look)
+                    {
+                        std::this_thread::yield();
+                        kept = edit.isEditSettled() && findDifference().isNotEmpty();
+                    }
+
+                    fault ((kept ? "a host value was lost after call " : "settled before the edit showed call ")
+                             + juce::String (call) + ": " + difference);
+                }
+            }
+        };
+
+        juce::String atTheEnd;
+
+        for (int round = 0; round < numRounds; ++round)
+        {
+            std::atomic<bool> calling { true }, ending { false };
+            std::atomic<int> started { 0 };
+            std::vector<std::thread> others;
+
+            // Other writers of the edit (the editor, an incoming dump) write it back as they found it.
+            // Once the round is ending, only the first holds it, back to back and each time briefly.
+            for (int h = 0; h < numHolders; ++h)
+            {
+                others.emplace_back ([&, h]
+                {
+                    std::mt19937 hr (seed * 7919u + (unsigned) (round * numHolders + h));
+                    auto holdSpin = [&] { return ending.load() ? 0 : (int) (hr() % (unsigned) maxHoldSpin); };
+                    ++started;
+
+                    while (calling.load() && ! (h > 0 && ending.load()))
+                    {
+                        edit.modifyEdit ([&] (ProgramRecord&) noexcept { spin (holdSpin()); });
+                        spin (holdSpin());
+                    }
+                });
+            }
+
+            // A copy holds the start program, apart from the automated values, each at one of its two ends.
+            others.emplace_back ([&]
+            {
+                std::array<bool, ProgramRecord::numValues> isAutomated {};
+                std::array<juce::int16, ProgramRecord::numValues> atOne {};
+
+                for (const auto p : automated)
+                {
+                    const auto i = (size_t) Map::hostToInternal (p);
+                    const auto top = Map::denormalise (p, 1.0f);
+                    isAutomated[i] = true;
+                    atOne[i] = (juce::int16) (i <= (size_t) ParameterControllerMap::lastPairParameter ? top * 256 : top);
+                }
+
+                ++started;
 
                 while (calling.load())
                 {
-                    edit.modifyEdit ([&] (ProgramRecord&) noexcept { spin ((int) (r() % (unsigned) maxHoldSpin)); });
-                    spin ((int) (r() % (unsigned) maxHoldSpin));
-                }
-            });
-        }
+                    const auto seen = ProgramRecord::fromArray (edit.getEditValues());
 
-        // A copy holds the start program, apart from the automated values, each at one of its two ends.
-        std::thread reader ([&]
-        {
-            std::array<bool, ProgramRecord::numValues> isAutomated {};
-            std::array<juce::int16, ProgramRecord::numValues> atOne {};
-
-            for (const auto p : automated)
-            {
-                const auto i = (size_t) Map::hostToInternal (p);
-                const auto top = Map::denormalise (p, 1.0f);
-                isAutomated[i] = true;
-                atOne[i] = (juce::int16) (i <= (size_t) ParameterControllerMap::lastPairParameter ? top * 256 : top);
-            }
-
-            startTogether();
-
-            while (calling.load())
-            {
-                const auto seen = ProgramRecord::fromArray (edit.getEditValues());
-
-                for (size_t i = 0; i < seen.values.size(); ++i)
-                {
-                    const auto v = seen.values[i];
-
-                    if (isAutomated[i] ? (v != start.values[i] && v != atOne[i]) : v != start.values[i])
+                    for (size_t i = 0; i < seen.values.size(); ++i)
                     {
-                        fault ("a reader saw value " + juce::String ((int) i) + " as " + juce::String (v));
-                        break;
+                        const auto v = seen.values[i];
+
+                        if (isAutomated[i] ? (v != start.values[i] && v != atOne[i]) : v != start.values[i])
+                        {
+                            fault ("a reader saw value " + juce::String ((int) i) + " as " + juce::String (v));
+                            break;
+                        }
                     }
                 }
+            });
+
+            while (started.load() < (int) others.size())
+                std::this_thread::yield();
+
+            // This thread stands in for the audio thread; blocks start while the holders' writes still arrive.
+            for (int c = 1; c < callsPerRound; ++c)
+            {
+                hostCall();
+
+                if (call % blockLength == 0)
+                    startBlock();
             }
-        });
 
-        audio.join();
+            // The round ends with one call made while a single holder is busy, once nothing else
+            // waits; that holder then stops, and no block starts after the call.
+            ending = true;
 
-        for (auto& t : holders)
-            t.join();
+            for (int block = 0; block < 100000 && ! edit.isEditSettled(); ++block)
+            {
+                startBlock();
+                std::this_thread::yield();
+            }
 
-        reader.join();
+            calling = false;
+            hostCall();
+
+            for (auto& t : others)
+                t.join();
+
+            // A value handed over while another thread held the edit lands when that thread's write ends.
+            if (! edit.isEditSettled())
+                atTheEnd << "; when the other writers of round " << round << " had ended, the edit is not settled";
+            else if (const auto difference = findDifference(); difference.isNotEmpty())
+                atTheEnd << "; when the other writers of round " << round << " had ended, " << difference;
+        }
 
         // The next block, with nothing else running.
-        juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels(), processor.getTotalNumInputChannels()), 32);
-        juce::MidiBuffer midi;
-        processor.processBlock (buffer, midi);
-
-        juce::String atTheEnd;
+        startBlock();
 
         if (const auto difference = findDifference(); difference.isNotEmpty())
             atTheEnd << "; at the end, " << difference;
