@@ -1,6 +1,8 @@
 // Host automation moving panel parameters back and forth on the audio thread while other threads
 // hold the edit: a value equal to what the edit shows is skipped only when nothing is still on its
-// way to the edit, so the host's last value of each parameter always ends in the edit.
+// way to the edit, so the host's last value of each parameter always ends in the edit. Whenever the
+// edit reports itself settled it shows the host's values; each round ends with one call made while a
+// single other writer is busy, and that writer's end lands it, before any block starts.
 
 #include <gtest/gtest.h>
 #include "HostParameterMap.h"

@@ -1,7 +1,10 @@
 // The edit's writers at random: the audio thread's never-wait writes (values and whole programs, with
 // landings at block starts) while other threads write and hold the edit and a reader copies it.
-// Every copy is checked as it is taken, and the end is compared with the serial result of the
-// audio thread's writes.
+// Every copy is checked as it is taken: it holds one program and only values written after that
+// program's load, never a value written before it. Each round ends with one write made while a
+// single other writer is busy, and the edit must hold every write once that writer has ended, before
+// any block starts; the run ends with writes no writer's end can land, and one more block start
+// must land them. The edit then equals the serial result of the audio thread's writes.
 
 #include <gtest/gtest.h>
 #include "AutoBank.h"
