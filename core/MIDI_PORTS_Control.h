@@ -86,7 +86,7 @@ public:
     /** Sends a complete System Exclusive message. Over 256 bytes it is written synchronously
         in 256-byte pieces: the output's queue is discarded and its sending thread stopped
         for the transfer, which can block the caller for seconds. Never call that from the
-        audio thread.
+        audio thread, nor from the MIDI input thread, which must never wait for portLock.
     */
     void sendSysex (const void* data, size_t numBytes);
     void sendSysex (const juce::MemoryBlock& block) { sendSysex (block.getData(), block.getSize()); }
