@@ -135,8 +135,11 @@ TEST_F (MidiInputLockOrder, OpeningTheOutputWhileDumpsArriveDuringTheScanAndABan
         rig.backend.waitForInputs();
     }, watchdogSeconds);
 
+    // One more answer with the output settled: the scan keeps the ports it came through.
+    synth.sendRaw (dump);
+    rig.backend.waitForInputs();
     hub->scanActive = false;
-    EXPECT_GT (hub->panelDumpsReceived.load(), 0u);
+    EXPECT_GT (hub->panelDumpsReceived.load(), 1u);
     EXPECT_EQ (hub->getSetting (SettingsFile::entryScanFirst), juce::String (hub->getPorts().getInputIndex()));
     EXPECT_EQ (hub->getSetting (SettingsFile::entryScanSecond), juce::String (output - 1));
 
