@@ -508,16 +508,14 @@ bool MidiCntrState::syncPortNames (int mode)
             portNames.add (PortNamesFile::noPort);
     }
 
+    if (mode != 0)
+        return savePortNames();
+
     if (! FileMan::getPortsFilePath().existsAsFile())
         return writePortNames();
 
-    if (mode == 0)
-    {
-        readPortNames();
-        return true;
-    }
-
-    return savePortNames();
+    readPortNames();
+    return true;
 }
 
 bool MidiCntrState::savePortNames()
@@ -526,17 +524,18 @@ bool MidiCntrState::savePortNames()
     const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
     const auto file = FileMan::getPortsFilePath();
 
-    const auto ours = getPortNames();
+    juce::StringArray ours;
     juce::BigInteger changed;
 
     {
         const juce::ScopedLock sl (settingsLock);
+        ours = getPortNames();
         changed = changedPortNames;
     }
 
     auto names = ours;
 
-    // A file that cannot say which name is which (or none at all) is replaced by this instance's names.
+    // A missing file, or one that cannot say which name is which, is replaced by this instance's names.
     if (PortNamesFile::parse (PortNamesFile::load (file), names) == PortNamesFile::ReadResult::read)
     {
         for (int which = 0; which < 2; ++which)

@@ -168,32 +168,42 @@ TEST_F (SharedFilesTest, AnInstanceThatChangedNothingWritesNothing)
 
 TEST_F (SharedFilesTest, ASavedChangeIsNotWrittenAgainOverALaterOne)
 {
-    Instance (Instance::Kind::hub).close();
-    MidiCntrState a, b;
+    // The first save meets the files as they are, or finds them gone and writes whole copies.
+    for (const bool filesGone : { false, true })
+    {
+        SCOPED_TRACE (filesGone ? "files gone at the first save" : "files in place");
+        TempHome::clear();
+        Instance (Instance::Kind::hub).close();
+        MidiCntrState a, b;
 
-    a.getBank (2)->setProgramName (7, "From A");
-    chooseChannel (a, 3);
-    a.selectOutputPort (a.findOutputPort ("Out 1"));
-    ASSERT_TRUE (a.saveDataFile());
-    ASSERT_TRUE (a.syncSettingsFile (1));
-    ASSERT_TRUE (a.syncPortNames (1));
+        a.getBank (2)->setProgramName (7, "From A");
+        chooseChannel (a, 3);
+        a.selectOutputPort (a.findOutputPort ("Out 1"));
 
-    b.getBank (2)->setProgramName (7, "From B");
-    chooseChannel (b, 4);
-    b.selectOutputPort (b.findOutputPort ("Out 2"));
-    ASSERT_TRUE (b.saveDataFile());
-    ASSERT_TRUE (b.syncSettingsFile (1));
-    ASSERT_TRUE (b.syncPortNames (1));
+        if (filesGone)
+            ASSERT_TRUE (FileMan::getDataFolder().deleteRecursively());
 
-    // A saves once more with nothing new: B's later choices stay.
-    ASSERT_TRUE (a.saveDataFile());
-    ASSERT_TRUE (a.syncSettingsFile (1));
-    ASSERT_TRUE (a.syncPortNames (1));
+        ASSERT_TRUE (a.saveDataFile());
+        ASSERT_TRUE (a.syncSettingsFile (1));
+        ASSERT_TRUE (a.syncPortNames (1));
 
-    MidiCntrState third;
-    EXPECT_EQ (third.getBank (2)->getProgramName (7).trimEnd(), "From B");
-    EXPECT_EQ (third.midiChannel.load(), 4);
-    EXPECT_EQ (third.getPortNames()[1], "Out 2");
+        b.getBank (2)->setProgramName (7, "From B");
+        chooseChannel (b, 4);
+        b.selectOutputPort (b.findOutputPort ("Out 2"));
+        ASSERT_TRUE (b.saveDataFile());
+        ASSERT_TRUE (b.syncSettingsFile (1));
+        ASSERT_TRUE (b.syncPortNames (1));
+
+        // A saves once more with nothing new: B's later choices stay.
+        ASSERT_TRUE (a.saveDataFile());
+        ASSERT_TRUE (a.syncSettingsFile (1));
+        ASSERT_TRUE (a.syncPortNames (1));
+
+        MidiCntrState third;
+        EXPECT_EQ (third.getBank (2)->getProgramName (7).trimEnd(), "From B");
+        EXPECT_EQ (third.midiChannel.load(), 4);
+        EXPECT_EQ (third.getPortNames()[1], "Out 2");
+    }
 }
 
 TEST_F (SharedFilesTest, PortsChosenInTwoInstancesAreBothKept)
