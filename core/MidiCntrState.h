@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <array>
 #include "AutoBank.h"
+#include "BankDataFile.h"
 #include "HandlerComp.h"
 #include "MidiCntrEventCode.h"
 #include "MidiCntrStateListener.h"
@@ -243,7 +244,11 @@ public:
     //==============================================================================
     /** Mode 0 loads the settings file into the settings list, mode 1 saves the list. A missing
         file is created at once: with the defaults when loading, with the current list when saving.
-        Returns false when a write failed (the old file then stays whole).
+        Every instance shares the file, so a save writes only the entries this instance set since
+        its last save (and start-up's own fixes where the file still holds what it read) over the
+        file as it is then, and writes nothing when that changes nothing; a file that is missing or
+        unreadable then is replaced by the whole list. Returns false when a write failed (the old
+        file then stays whole).
     */
     bool syncSettingsFile (int mode);
 
@@ -271,12 +276,18 @@ public:
     /** The 358427-byte image of banks A to G. */
     juce::MemoryBlock buildDataFile() const;
 
-    /** Writes banks A to G; false (old file kept whole) when the write failed. */
-    bool saveDataFile() const;
+    /** Saves banks A to G. Every instance shares the file, so only the programs written in this
+        instance since the file was read or last saved go over the file as it is now, and nothing is
+        written when there are none; a missing file, or one of another size, is replaced by all
+        seven banks. False (old file kept whole) when the write failed.
+    */
+    bool saveDataFile();
 
     //==============================================================================
     /** Mode 0 loads the port names from their file, mode 1 saves them. A missing file is written
-        from the current names. Returns false when a write failed.
+        from the current names. A save puts only the names chosen in this instance since its last
+        save over the file as it is now (nothing when there are none); a file from which no names
+        can be read is replaced by all three. Returns false when a write failed.
     */
     bool syncPortNames (int mode);
     void readPortNames();
@@ -460,6 +471,9 @@ private:
     void markStale (int program, double requestedAt, int answers);
     void dropAwaitedReplies();
     void fillBanks();
+    bool loadSettingsFile();
+    bool saveSettingsFile();
+    bool savePortNames();
     bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
@@ -513,6 +527,17 @@ private:
     bool settingsDefaulted = false;
     juce::StringArray settings;
     juce::CriticalSection settingsLock;     // settings list and port names; never the audio thread's
+
+    // What this instance changed in the files that every instance shares, so that its saves
+    // never put back what another instance changed meanwhile. Guarded by settingsLock.
+    juce::StringArray settingsAsRead;       // the entries as start-up read them
+    bool startUpSettingsSaved = false;      // start-up's own fixes have been saved once
+    juce::BigInteger changedSettings;       // entries set since the last save
+    juce::BigInteger changedPortNames;      // port names chosen since the last save
+
+    // Each program's write count in banks A to G when the bank-data file was read or last saved.
+    using WriteCounts = std::array<std::array<juce::uint32, AutoBank::numPrograms>, BankDataFile::numBanks>;
+    WriteCounts savedWriteCounts {};
     std::unique_ptr<SettingsSaver> settingsSaver;
     std::unique_ptr<ReceiveWatch> receiveWatch;
 
