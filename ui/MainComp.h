@@ -377,7 +377,6 @@ private:
     bool aboutClosedItself = false;     // the first About's own time ran out: a scan goes on
     ProgramClipboard clipboard;
     bool useLoadedData = false;
-    int savedBank = 0;
     float scale = 1.0f;
     juce::Array<int> automationParameters, automationValues;
 

@@ -572,7 +572,8 @@ TEST_F (MenuTest, TransferMenuStartsTheChosenRequest)
     main().showTransferMenu();
     choose (3);   // receive bank C
     EXPECT_EQ (hub().transferMode.load(), 0);
-    EXPECT_EQ (hub().currentBank.load(), 2);
+    EXPECT_EQ (hub().transferBank.load(), 2);
+    EXPECT_EQ (hub().getSynthBank(), 2);
     EXPECT_TRUE (hub().bankReceiveActive.load());
     main().finishRequest();
 }

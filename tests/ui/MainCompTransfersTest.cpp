@@ -54,8 +54,8 @@ protected:
 
 TEST_F (EditorTransfersTest, TransmittingABankSendsItsProgramsOnePerTickThenRestoresTheBank)
 {
-    hub().currentBank = 3;
-    hub().currentProgram = 9;
+    ASSERT_TRUE (hub().selectProgram (3, 9, true, false));
+    received();
     main().requestPrograms (MainComp::transmitOneBank, 1);
 
     auto* box = main().getProgressBox();
@@ -187,7 +187,7 @@ TEST_F (EditorTransfersTest, TheMessageBoxIsAboveEverythingAndItsOkCanBeClicked)
 TEST_F (EditorTransfersTest, AReceiveWithoutRepliesEndsWithAMessage)
 {
     synth.fillWithTestPatterns();
-    hub().currentBank = 5;
+    ASSERT_TRUE (hub().selectProgram (5, 0, true, false));
     const auto before = hub().getBank (2)->getBankData();
 
     for (int i = 0; i <= MidiCntrState::receiveRetries; ++i)
@@ -220,8 +220,7 @@ TEST_F (EditorTransfersTest, AReceiveWithoutRepliesEndsWithAMessage)
 TEST_F (EditorTransfersTest, ClosingTheEditorDuringAReceiveEndsItInTheHub)
 {
     synth.fillWithTestPatterns();
-    hub().currentBank = 5;
-    hub().currentProgram = 7;
+    ASSERT_TRUE (hub().selectProgram (5, 7, true, false));
     main().requestPrograms (MainComp::receiveOneBank, 2);
     settle (100);
     ASSERT_TRUE (hub().bankReceiveActive.load());
@@ -251,8 +250,8 @@ TEST_F (EditorTransfersTest, ReceivingABankFillsItAndRestoresTheBank)
 {
     synth.fillWithTestPatterns();
     const auto before = hub().getBank (2)->getBankData();
-    hub().currentBank = 5;
-    hub().currentProgram = 2;
+    ASSERT_TRUE (hub().selectProgram (5, 2, true, false));
+    received();
 
     main().requestPrograms (MainComp::receiveOneBank, 2);
     ASSERT_NE (main().getProgressBox(), nullptr);
@@ -440,8 +439,8 @@ TEST_F (EditorTransfersTest, AnAutomationSendCutShortLeavesNothingForTheNextEdit
     closeEditor();
 
     openEditor();
+    ASSERT_TRUE (hub().selectProgram (4, 0, true, false));
     received();
-    hub().currentBank = 4;
     main().requestPrograms (MainComp::receiveOneBank, 1);
     main().finishRequest();
     settle();
