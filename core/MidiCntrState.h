@@ -202,7 +202,8 @@ public:
     /** Takes the synthesizer to the next bank of a running transfer (controller 0 = 0 and
         32 = bank); the musician's current bank stays. Once a choice of the musician's has
         reached the synthesizer since the transfer began, nothing is sent and the result is
-        false: the transfer is to stop where it is. Message thread.
+        false: the transfer is to stop where it is. The transfer's thread (the message thread,
+        or the MIDI input thread when a receive moves on to its next bank).
     */
     bool selectTransferBank (int bank);
 
@@ -442,6 +443,10 @@ public:
     std::atomic<int> keyboardBaseNote { 48 };
     std::atomic<bool> hostSlotSelection { false };
 
+    /** The bank and program of the last selection, the host's bank choice included: the next
+        program change goes to this bank. A transfer leaves them alone; where the synthesizer
+        itself is, is getSynthBank.
+    */
     std::atomic<int> currentBank { 0 }, currentProgram { 0 };
     std::atomic<juce::uint8> deviceByte { 0 };
     std::atomic<bool> notesToHost { true };

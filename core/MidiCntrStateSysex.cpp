@@ -459,11 +459,21 @@ void MidiCntrState::noteSynthChoice (int bank) noexcept
 
 void MidiCntrState::owesSynthBack()
 {
-    // The program is the one the musician chose last; the bank is the synthesizer's own, which
-    // differs from the current bank while a bank the host chose alone waits for its program change.
-    homeProgram = currentProgram.load();
-    homeBank = getSynthBank();
-    synthPlace.fetch_or (synthBackOwed);
+    // The bank is the synthesizer's own, which differs from the current bank while a bank the
+    // host chose alone waits for its program change; the program is the one chosen last. Should
+    // an earlier transfer still owe its trip back, the synthesizer was never taken back from
+    // there: the place it owes stays the one to go back to.
+    auto place = synthPlace.load();
+
+    do
+    {
+        if ((place & synthBackOwed) != 0)
+            return;
+
+        homeBank = place & synthBankMask;
+        homeProgram = currentProgram.load();
+    }
+    while (! synthPlace.compare_exchange_weak (place, place | synthBackOwed));
 }
 
 bool MidiCntrState::selectTransferBank (int bank)
