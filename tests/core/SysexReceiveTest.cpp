@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <thread>
 #include "HostParameterMap.h"
 #include "MIDI_PORTS_Control.h"
@@ -977,6 +978,64 @@ TEST_F (SysexReceiveTest, AnswersThatComeAfterAReceiveEndedLandNowhere)
         fromSynth (dumpOf (SimulatedSynth::testPattern (7, program), program));
         EXPECT_EQ (count (takeEvents(), MidiCntrEvent::ProgramReceived), 1);
     }
+}
+
+// A choice of the musician's that reaches the synthesizer (a bank select made on it, the host's
+// program change) races the transfer's own step on another thread: the trip back at its end, or
+// its move to the next bank. Whichever comes first, the choice is where the synthesizer stays, the
+// plug-in knows it, and nothing is owed afterwards.
+TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
+{
+    const auto spin = [] (int n) { for (volatile int i = 0; i < n; i = i + 1) {} };
+    constexpr int rounds = 2000;
+
+    for (int seed = 0; seed < rounds; ++seed)
+    {
+        std::mt19937 random ((unsigned) seed);
+        const auto choice = 4 + (int) (random() % 3);
+        const auto onTheSynth = random() % 2 == 0;
+        const auto movesOn = random() % 2 == 0;
+        const auto choiceSpin = (int) (random() % 300), stepSpin = (int) (random() % 300);
+
+        ASSERT_TRUE (hub->selectProgram (3, 9, true, false));
+        ASSERT_TRUE (hub->beginBankTransmit (1));
+
+        // The host's bank alone moves nothing yet; its program change does.
+        if (! onTheSynth)
+            hub->sendHostParameter (HostParameterMap::bankIndex, choice);
+
+        std::atomic<bool> ready { false }, go { false };
+        std::thread chooser ([&]
+        {
+            ready = true;
+            while (! go.load()) {}
+            spin (choiceSpin);
+
+            if (onTheSynth)
+                hub->handleSynthChannelMessage (juce::MidiMessage::controllerEvent (1, 32, choice));
+            else
+                hub->applyHostMidi (juce::MidiMessage::programChange (1, 2));
+        });
+
+        while (! ready.load()) {}
+        go = true;
+        spin (stepSpin);
+
+        if (movesOn)
+            hub->selectTransferBank (2);
+        else
+            hub->endBankTransmit();
+
+        chooser.join();
+
+        ASSERT_EQ (hub->getSynthBank(), choice) << "seed " << seed;
+        hub->endBankTransmit();
+        ASSERT_FALSE (hub->sendSynthBack()) << "seed " << seed;
+    }
+
+    juce::Array<int> indices;
+    juce::Array<float> values;
+    hub->getHandler().takeChanges (indices, values);
 }
 
 //==============================================================================
