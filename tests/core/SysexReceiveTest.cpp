@@ -773,22 +773,37 @@ TEST_F (SysexReceiveTest, ABankChangeDuringAReceiveEndsIt)
 // where the musician had put it, and the host's bank waits for its program change.
 TEST_F (SysexReceiveTest, ABankTheHostChoosesAloneDuringAReceiveWaitsForItsProgramChange)
 {
-    const std::pair<const char*, std::function<void()>> changes[] = {
-        { "host parameter 89",    [this] { hub->sendHostParameter (HostParameterMap::bankIndex, 5); } },
-        { "host controller 32",   [this] { hub->applyHostMidi (juce::MidiMessage::controllerEvent (1, 32, 5)); } },
+    struct Case
+    {
+        const char* what;
+        bool beforeTheReceive;
+        std::function<void()> change;
     };
 
-    for (const auto& [what, change] : changes)
+    const Case cases[] = {
+        { "host parameter 89",                   false, [this] { hub->sendHostParameter (HostParameterMap::bankIndex, 5); } },
+        { "host controller 32",                  false, [this] { hub->applyHostMidi (juce::MidiMessage::controllerEvent (1, 32, 5)); } },
+        { "host parameter 89 before the receive", true, [this] { hub->sendHostParameter (HostParameterMap::bankIndex, 5); } },
+    };
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (what);
+        SCOPED_TRACE (c.what);
         hub->getBank (2)->setBankData (originalBanks[2]);
         ASSERT_TRUE (hub->selectProgram (0, 7, true, false));
+
+        if (c.beforeTheReceive)
+            c.change();
+
         ASSERT_TRUE (hub->startBankReceive (0, 2));
         Events events;
         runUntilPrograms (30, events);
 
         synth.clearReceived();
-        change();
+
+        if (! c.beforeTheReceive)
+            c.change();
+
         runUntilPrograms (128, events);
         runFor (500);
 
