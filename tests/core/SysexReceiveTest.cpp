@@ -1047,10 +1047,6 @@ TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
         hub->endBankTransmit();
         ASSERT_FALSE (hub->sendSynthBack()) << "seed " << seed;
     }
-
-    juce::Array<int> indices;
-    juce::Array<float> values;
-    hub->getHandler().takeChanges (indices, values);
 }
 
 //==============================================================================
