@@ -290,8 +290,7 @@ int MidiCntrState::getParameterValue (int internalIndex) const noexcept
     if (internalIndex >= PCM::firstTouchParameter && internalIndex <= PCM::lastParameter)
         return touchValues[(size_t) (internalIndex - PCM::firstTouchParameter)].load();
 
-    const auto value = (int) (juce::uint16) hostBank->getEditValue (internalIndex);
-    return (internalIndex >= PCM::firstParameter && internalIndex <= PCM::lastPairParameter) ? (value >> 8) : value;
+    return PCM::getHostValue (internalIndex, hostBank->getEditValue (internalIndex));
 }
 
 //==============================================================================

@@ -137,8 +137,9 @@ public:
     void receiveProgramDump (const juce::uint8* data, int numBytes);
 
     /** Starts receiving one bank (mode 0) or every bank from this one up to G (mode 50):
-        selects the bank on the synthesizer and requests program 0. False for another mode or a
-        bank outside 0..7 (0..6 for all banks). Message thread.
+        remembers where the synthesizer goes back to, selects the bank on it and requests
+        program 0; the musician's current bank stays. False for another mode or a bank outside
+        0..7 (0..6 for all banks). Message thread.
     */
     bool startBankReceive (int mode, int bank);
 
@@ -164,9 +165,9 @@ public:
     void checkBankReceive();
 
     /** Ends a running bank receive from the hub's side: nothing more is stored, the flags
-        clear, the synthesizer goes back to the bank it was on (unless the bank change was the
-        reason) and, except for a closed editor, ReceiveStopped tells the editor where it
-        stopped. False when no receive ran. Message thread.
+        clear, the synthesizer gets its trip back (sendSynthBack) and, except for a closed
+        editor, ReceiveStopped tells the editor where it stopped. False when no receive ran.
+        Message thread.
     */
     bool stopBankReceive (ReceiveStop why);
 
@@ -182,23 +183,45 @@ public:
     */
     static constexpr int transmittingBank = 100, transmitOutputLost = 101, transmitBankChanged = 102;
 
-    /** Starts a bank transmit that the editor then steps, one program per tick: remembers the
-        musician's bank and program, makes the bank current and selects it on the synthesizer.
-        A bank outside 0..7 starts nothing. Message thread.
+    /** Starts a bank transmit that the editor then steps, one program per tick: remembers where
+        the synthesizer goes back to and selects the bank on it. The musician's current bank
+        stays. A bank outside 0..7 starts nothing. Message thread.
     */
     bool beginBankTransmit (int bank);
 
     /** Ends a bank transmit, finished or stopped part-way (cancelled, editor closed, output
-        gone): while an output is open the synthesizer goes back to the musician's bank and
-        program, and they become the current bank and program again. False when no transmit
-        was running. Message thread.
+        gone), with the trip back that sendSynthBack describes. False when no transmit was
+        running. Message thread.
     */
     bool endBankTransmit();
 
-    /** Ends a bank transmit where it is, without the trip back: the host or the synthesizer chose
+    /** Ends a bank transmit where it is: a choice of the musician's took the synthesizer to
         another bank meanwhile, and that choice stays. False when no transmit was running.
     */
     bool abandonBankTransmit();
+
+    /** Takes the synthesizer to the next bank of a running transfer (controller 0 = 0 and
+        32 = bank); the musician's current bank stays. Once a choice of the musician's has
+        reached the synthesizer since the transfer began, nothing is sent and the result is
+        false: the transfer is to stop where it is. The transfer's thread (the message thread,
+        or the MIDI input thread when a receive moves on to its next bank).
+    */
+    bool selectTransferBank (int bank);
+
+    /** The trip back that every transfer owes the synthesizer, however it ends: it goes back to
+        the bank and program it was on when the transfer began (controller 0 = 0, controller
+        32 = bank, program change), unless a choice of the musician's reached it meanwhile (a
+        program change from the host or the plug-in, a bank select or program change made on
+        the synthesizer); that choice then stays and nothing is sent. Sent at once, or added to
+        lastMessages. Owed once per transfer: false when nothing was owed. Message thread.
+    */
+    bool sendSynthBack (juce::MidiBuffer* lastMessages = nullptr);
+
+    /** The bank the synthesizer is on, as far as the plug-in knows: the last bank select it was
+        sent, or sent itself. A bank the host chose alone is not there until the next program
+        change takes it there. Any thread.
+    */
+    int getSynthBank() const noexcept;
 
     /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
         sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a
@@ -208,7 +231,7 @@ public:
     bool selectProgram (int bank, int program, bool sendToSynth, bool reportToHost);
 
     /** Makes the bank current and sends controller 0 = 0 and 32 = bank; a bank outside 0..7
-        is ignored.
+        is ignored. A transfer moves the synthesizer with selectTransferBank instead.
     */
     void selectBank (int channel, int bank);
 
@@ -431,6 +454,10 @@ public:
     std::atomic<int> keyboardBaseNote { 48 };
     std::atomic<bool> hostSlotSelection { false };
 
+    /** The bank and program of the last selection, the host's bank choice included: the next
+        program change goes to this bank. A transfer leaves them alone; where the synthesizer
+        itself is, is getSynthBank.
+    */
     std::atomic<int> currentBank { 0 }, currentProgram { 0 };
     std::atomic<juce::uint8> deviceByte { 0 };
     std::atomic<bool> notesToHost { true };
@@ -475,6 +502,8 @@ private:
     bool saveSettingsFile();
     bool savePortNames();
     bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
+    void owesSynthBack();
+    void noteSynthChoice (int bank) noexcept;
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
 
@@ -554,10 +583,15 @@ private:
     int awaitedProgram = -1;    // the reply the running receive asked for; -1 for none
     double awaitedSince = 0;    // when it was requested, on the ports' clock
     int awaitedRepeats = 0;     // how often it has been asked for again
-    int receiveHomeBank = 0;    // the bank the synthesizer was on when the receive started
 
-    // Where a bank transmit takes the synthesizer back to, however it ends.
-    std::atomic<int> transmitHomeBank { 0 }, transmitHomeProgram { 0 };
+    // The synthesizer's bank (the low bits) and whether a transfer still owes it the trip back,
+    // in one value: a choice of the musician's that reaches the synthesizer clears the debt in
+    // the same step as it moves the bank, so that it and the trip back never both win.
+    static constexpr int synthBankMask = 0x7f, synthBackOwed = 0x100;
+    std::atomic<int> synthPlace { 0 };
+
+    // Where the trip back takes the synthesizer: its bank and program when the transfer began.
+    std::atomic<int> homeBank { 0 }, homeProgram { 0 };
 
     // Replies asked for and no longer wanted, per program: several cancelled receives can
     // leave several on the way, and none may land as a single program in whatever bank is
