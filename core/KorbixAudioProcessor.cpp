@@ -239,9 +239,7 @@ float KorbixAudioProcessor::getParameterDefaultValue (int index)
         for (int hostIndex = 0; hostIndex < numWithDefaults; ++hostIndex)
         {
             const auto internal = Map::hostToInternal (hostIndex);
-            const auto stored = (int) (juce::uint16) values[internal];
-            const auto value = internal <= PCM::lastPairParameter ? (stored >> 8) : stored;   // a pair's high byte
-            normalised[(size_t) hostIndex] = Map::normalise (hostIndex, value);
+            normalised[(size_t) hostIndex] = Map::normalise (hostIndex, PCM::getHostValue (internal, values[internal]));
         }
 
         return normalised;

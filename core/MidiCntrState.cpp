@@ -3,6 +3,7 @@
 #include "FileMan.h"
 #include "MIDI_PORTS_Control.h"
 #include "PortNamesFile.h"
+#include "SafeFileWriter.h"
 #include "SettingsFile.h"
 
 //==============================================================================
@@ -101,6 +102,12 @@ void MidiCntrState::initialise()
     receiveWatch = std::make_unique<ReceiveWatch> (*this);
 
     openMidiPorts();
+
+    // What start-up itself set (a valid channel, the delay block) is not the musician's change:
+    // it is saved only over entries that the file still holds as read (see SettingsFile::mergeChanges).
+    const juce::ScopedLock sl (settingsLock);
+    changedSettings.clear();
+    changedPortNames.clear();
 }
 
 void MidiCntrState::fillBanks()
@@ -116,6 +123,12 @@ void MidiCntrState::fillBanks()
     }
 
     banks[numBanks - 1]->loadFactoryBank (0, 0);
+
+    // The banks as the file holds them (or as it would hold them): nothing of them is this
+    // instance's change yet.
+    for (int i = 0; i < BankDataFile::numBanks; ++i)
+        for (int p = 0; p < AutoBank::numPrograms; ++p)
+            savedWriteCounts[(size_t) i][(size_t) p] = banks[i]->getProgramWriteCount (p);
 }
 
 MidiCntrState::~MidiCntrState()
@@ -158,6 +171,10 @@ MidiCntrState::~MidiCntrState()
 
 void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
+    // The framework may hold its callback lock around this call: nothing below waits for the
+    // ports' lock (see its lock order).
+    const MIDI_PORTS_Control::InputThreadScope onInputThread;
+
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
 
@@ -273,48 +290,94 @@ int MidiCntrState::getParameterValue (int internalIndex) const noexcept
     if (internalIndex >= PCM::firstTouchParameter && internalIndex <= PCM::lastParameter)
         return touchValues[(size_t) (internalIndex - PCM::firstTouchParameter)].load();
 
-    const auto value = (int) (juce::uint16) hostBank->getEditValue (internalIndex);
-    return (internalIndex >= PCM::firstParameter && internalIndex <= PCM::lastPairParameter) ? (value >> 8) : value;
+    return PCM::getHostValue (internalIndex, hostBank->getEditValue (internalIndex));
 }
 
 //==============================================================================
 bool MidiCntrState::syncSettingsFile (int mode)
 {
+    if (mode == 0)
+        return loadSettingsFile();
+
+    return mode == 1 ? saveSettingsFile() : true;
+}
+
+bool MidiCntrState::loadSettingsFile()
+{
     const auto file = SettingsFile::getFile();
 
     if (! file.existsAsFile())
     {
-        // Loading with no file starts from the defaults; saving keeps what the user has set.
-        if (mode == 0)
-            setDefaultSettings();
+        setDefaultSettings();
+
+        {
+            const juce::ScopedLock sl (settingsLock);
+            settingsAsRead = settings;
+        }
 
         return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
     }
 
-    if (mode == 1)
-        return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
+    const auto text = SettingsFile::readTextFile (file);
+    const auto entries = text.isEmpty() ? juce::StringArray() : SettingsFile::splitSettings (text);
 
-    if (mode == 0)
+    const juce::ScopedLock sl (settingsLock);
+
+    if (entries.size() > 2)
     {
-        const auto text = SettingsFile::readTextFile (file);
-        const auto entries = text.isEmpty() ? juce::StringArray() : SettingsFile::splitSettings (text);
-
-        const juce::ScopedLock sl (settingsLock);
-
-        if (entries.size() > 2)
-        {
-            settings = entries;
-            settings.removeRange (SettingsFile::numEntries, settings.size());
-        }
-        else
-        {
-            settings = SettingsFile::getDefaults();
-            settingsDefaulted = true;
-        }
-
-        while (settings.size() < SettingsFile::numEntries)
-            settings.add ("0");
+        settings = entries;
+        settings.removeRange (SettingsFile::numEntries, settings.size());
     }
+    else
+    {
+        settings = SettingsFile::getDefaults();
+        settingsDefaulted = true;
+    }
+
+    while (settings.size() < SettingsFile::numEntries)
+        settings.add ("0");
+
+    settingsAsRead = settings;
+    return true;
+}
+
+bool MidiCntrState::saveSettingsFile()
+{
+    // Other instances share the file: only this instance's changes go over the file as it is now.
+    const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
+    const auto file = SettingsFile::getFile();
+
+    juce::StringArray ours, asRead;
+    juce::BigInteger changed;
+
+    {
+        const juce::ScopedLock sl (settingsLock);
+        ours = settings;
+        changed = changedSettings;
+
+        if (! startUpSettingsSaved)
+            asRead = settingsAsRead;
+    }
+
+    const auto text = file.existsAsFile() ? SettingsFile::readTextFile (file) : juce::String();
+    const auto onDisk = text.isEmpty() ? juce::StringArray() : SettingsFile::splitSettings (text);
+
+    // A missing file, or one that no instance can read, holds nothing to keep: this instance's
+    // whole list replaces it, so what the musician set here is not lost with it.
+    const bool readable = onDisk.size() > 2;
+    const auto toSave = readable ? SettingsFile::mergeChanges (onDisk, ours, changed, asRead) : ours;
+
+    if (! (readable && toSave == onDisk)
+         && ! SettingsFile::writeTextFile (file, SettingsFile::joinSettings (toSave)))
+        return false;
+
+    const juce::ScopedLock sl (settingsLock);
+    startUpSettingsSaved = true;
+
+    // An entry set again while the file was written stays marked for the next save.
+    for (int entry = changed.findNextSetBit (0); entry >= 0; entry = changed.findNextSetBit (entry + 1))
+        if (settings[entry] == ours[entry])
+            changedSettings.clearBit (entry);
 
     return true;
 }
@@ -349,6 +412,9 @@ void MidiCntrState::setSetting (int entry, const juce::String& text)
 
     const juce::ScopedLock sl (settingsLock);
 
+    if (entry >= settings.size() || settings[entry] != text)
+        changedSettings.setBit (entry);
+
     while (settings.size() <= entry)
         settings.add ("0");
 
@@ -377,9 +443,62 @@ juce::MemoryBlock MidiCntrState::buildDataFile() const
     return BankDataFile::build (blocks);
 }
 
-bool MidiCntrState::saveDataFile() const
+bool MidiCntrState::saveDataFile()
 {
-    return BankDataFile::save (BankDataFile::getFile(), buildDataFile());
+    // Other instances share the file: only the programs written in this instance since the file
+    // was read or last saved go over the file as it is now.
+    const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
+    const auto file = BankDataFile::getFile();
+    const auto onDisk = BankDataFile::load (file);
+
+    // Taken before each program is copied: a write that comes meanwhile is saved again next time.
+    WriteCounts counts {};
+
+    for (int i = 0; i < BankDataFile::numBanks; ++i)
+        for (int p = 0; p < AutoBank::numPrograms; ++p)
+            counts[(size_t) i][(size_t) p] = banks[i]->getProgramWriteCount (p);
+
+    juce::MemoryBlock image;
+
+    if (onDisk.getSize() != (size_t) BankDataFile::fileSize)
+    {
+        // Missing, or a size that no instance reads: there is nothing to keep, and this instance's
+        // whole copy is the only one left of the banks.
+        image = buildDataFile();
+    }
+    else
+    {
+        juce::Array<juce::MemoryBlock> blocks;
+        bool anyChanged = false;
+
+        for (int i = 0; i < BankDataFile::numBanks; ++i)
+        {
+            auto block = BankDataFile::getBankBlock (onDisk, i);
+
+            for (int p = 0; p < AutoBank::numPrograms; ++p)
+            {
+                if (counts[(size_t) i][(size_t) p] == savedWriteCounts[(size_t) i][(size_t) p])
+                    continue;
+
+                const auto program = banks[i]->getProgramData (p);
+                block.copyFrom (program.getData(), p * ProgramRecord::numBytes, program.getSize());
+                anyChanged = true;
+            }
+
+            blocks.add (block);
+        }
+
+        if (! anyChanged)
+            return true;
+
+        image = BankDataFile::build (blocks);
+    }
+
+    if (! BankDataFile::save (file, image))
+        return false;
+
+    savedWriteCounts = counts;
+    return true;
 }
 
 //==============================================================================
@@ -392,16 +511,58 @@ bool MidiCntrState::syncPortNames (int mode)
             portNames.add (PortNamesFile::noPort);
     }
 
+    if (mode != 0)
+        return savePortNames();
+
     if (! FileMan::getPortsFilePath().existsAsFile())
         return writePortNames();
 
-    if (mode == 0)
+    readPortNames();
+    return true;
+}
+
+bool MidiCntrState::savePortNames()
+{
+    // As the settings: only the names chosen in this instance go over the file as it is now.
+    const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
+    const auto file = FileMan::getPortsFilePath();
+
+    juce::StringArray ours;
+    juce::BigInteger changed;
+
     {
-        readPortNames();
-        return true;
+        const juce::ScopedLock sl (settingsLock);
+        ours = getPortNames();
+        changed = changedPortNames;
     }
 
-    return writePortNames();
+    auto names = ours;
+
+    // A missing file, or one that cannot say which name is which, is replaced by this instance's names.
+    if (PortNamesFile::parse (PortNamesFile::load (file), names) == PortNamesFile::ReadResult::read)
+    {
+        for (int which = 0; which < 2; ++which)
+            if (changed[which])
+                names.set (which, ours[which]);
+
+        if (changed.isZero())
+            return true;
+    }
+    else
+    {
+        names = ours;
+    }
+
+    if (! PortNamesFile::save (file, names))
+        return false;
+
+    const juce::ScopedLock sl (settingsLock);
+
+    for (int which = 0; which < 2; ++which)
+        if (changed[which] && portNames[which] == ours[which])
+            changedPortNames.clearBit (which);
+
+    return true;
 }
 
 void MidiCntrState::readPortNames()
@@ -446,6 +607,9 @@ void MidiCntrState::setPortName (int which, const juce::String& name)
 
     while (portNames.size() < 3)
         portNames.add (PortNamesFile::noPort);
+
+    if (portNames[which] != name)
+        changedPortNames.setBit (which);
 
     portNames.set (which, name);
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <array>
 #include "AutoBank.h"
+#include "BankDataFile.h"
 #include "HandlerComp.h"
 #include "MidiCntrEventCode.h"
 #include "MidiCntrStateListener.h"
@@ -136,8 +137,9 @@ public:
     void receiveProgramDump (const juce::uint8* data, int numBytes);
 
     /** Starts receiving one bank (mode 0) or every bank from this one up to G (mode 50):
-        selects the bank on the synthesizer and requests program 0. False for another mode or a
-        bank outside 0..7 (0..6 for all banks). Message thread.
+        remembers where the synthesizer goes back to, selects the bank on it and requests
+        program 0; the musician's current bank stays. False for another mode or a bank outside
+        0..7 (0..6 for all banks). Message thread.
     */
     bool startBankReceive (int mode, int bank);
 
@@ -163,9 +165,9 @@ public:
     void checkBankReceive();
 
     /** Ends a running bank receive from the hub's side: nothing more is stored, the flags
-        clear, the synthesizer goes back to the bank it was on (unless the bank change was the
-        reason) and, except for a closed editor, ReceiveStopped tells the editor where it
-        stopped. False when no receive ran. Message thread.
+        clear, the synthesizer gets its trip back (sendSynthBack) and, except for a closed
+        editor, ReceiveStopped tells the editor where it stopped. False when no receive ran.
+        Message thread.
     */
     bool stopBankReceive (ReceiveStop why);
 
@@ -181,23 +183,45 @@ public:
     */
     static constexpr int transmittingBank = 100, transmitOutputLost = 101, transmitBankChanged = 102;
 
-    /** Starts a bank transmit that the editor then steps, one program per tick: remembers the
-        musician's bank and program, makes the bank current and selects it on the synthesizer.
-        A bank outside 0..7 starts nothing. Message thread.
+    /** Starts a bank transmit that the editor then steps, one program per tick: remembers where
+        the synthesizer goes back to and selects the bank on it. The musician's current bank
+        stays. A bank outside 0..7 starts nothing. Message thread.
     */
     bool beginBankTransmit (int bank);
 
     /** Ends a bank transmit, finished or stopped part-way (cancelled, editor closed, output
-        gone): while an output is open the synthesizer goes back to the musician's bank and
-        program, and they become the current bank and program again. False when no transmit
-        was running. Message thread.
+        gone), with the trip back that sendSynthBack describes. False when no transmit was
+        running. Message thread.
     */
     bool endBankTransmit();
 
-    /** Ends a bank transmit where it is, without the trip back: the host or the synthesizer chose
+    /** Ends a bank transmit where it is: a choice of the musician's took the synthesizer to
         another bank meanwhile, and that choice stays. False when no transmit was running.
     */
     bool abandonBankTransmit();
+
+    /** Takes the synthesizer to the next bank of a running transfer (controller 0 = 0 and
+        32 = bank); the musician's current bank stays. Once a choice of the musician's has
+        reached the synthesizer since the transfer began, nothing is sent and the result is
+        false: the transfer is to stop where it is. The transfer's thread (the message thread,
+        or the MIDI input thread when a receive moves on to its next bank).
+    */
+    bool selectTransferBank (int bank);
+
+    /** The trip back that every transfer owes the synthesizer, however it ends: it goes back to
+        the bank and program it was on when the transfer began (controller 0 = 0, controller
+        32 = bank, program change), unless a choice of the musician's reached it meanwhile (a
+        program change from the host or the plug-in, a bank select or program change made on
+        the synthesizer); that choice then stays and nothing is sent. Sent at once, or added to
+        lastMessages. Owed once per transfer: false when nothing was owed. Message thread.
+    */
+    bool sendSynthBack (juce::MidiBuffer* lastMessages = nullptr);
+
+    /** The bank the synthesizer is on, as far as the plug-in knows: the last bank select it was
+        sent, or sent itself. A bank the host chose alone is not there until the next program
+        change takes it there. Any thread.
+    */
+    int getSynthBank() const noexcept;
 
     /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
         sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a
@@ -207,7 +231,7 @@ public:
     bool selectProgram (int bank, int program, bool sendToSynth, bool reportToHost);
 
     /** Makes the bank current and sends controller 0 = 0 and 32 = bank; a bank outside 0..7
-        is ignored.
+        is ignored. A transfer moves the synthesizer with selectTransferBank instead.
     */
     void selectBank (int channel, int bank);
 
@@ -243,7 +267,11 @@ public:
     //==============================================================================
     /** Mode 0 loads the settings file into the settings list, mode 1 saves the list. A missing
         file is created at once: with the defaults when loading, with the current list when saving.
-        Returns false when a write failed (the old file then stays whole).
+        Every instance shares the file, so a save writes only the entries this instance set since
+        its last save (and start-up's own fixes where the file still holds what it read) over the
+        file as it is then, and writes nothing when that changes nothing; a file that is missing or
+        unreadable then is replaced by the whole list. Returns false when a write failed (the old
+        file then stays whole).
     */
     bool syncSettingsFile (int mode);
 
@@ -271,12 +299,18 @@ public:
     /** The 358427-byte image of banks A to G. */
     juce::MemoryBlock buildDataFile() const;
 
-    /** Writes banks A to G; false (old file kept whole) when the write failed. */
-    bool saveDataFile() const;
+    /** Saves banks A to G. Every instance shares the file, so only the programs written in this
+        instance since the file was read or last saved go over the file as it is now, and nothing is
+        written when there are none; a missing file, or one of another size, is replaced by all
+        seven banks. False (old file kept whole) when the write failed.
+    */
+    bool saveDataFile();
 
     //==============================================================================
     /** Mode 0 loads the port names from their file, mode 1 saves them. A missing file is written
-        from the current names. Returns false when a write failed.
+        from the current names. A save puts only the names chosen in this instance since its last
+        save over the file as it is now (nothing when there are none); a file from which no names
+        can be read is replaced by all three. Returns false when a write failed.
     */
     bool syncPortNames (int mode);
     void readPortNames();
@@ -420,6 +454,10 @@ public:
     std::atomic<int> keyboardBaseNote { 48 };
     std::atomic<bool> hostSlotSelection { false };
 
+    /** The bank and program of the last selection, the host's bank choice included: the next
+        program change goes to this bank. A transfer leaves them alone; where the synthesizer
+        itself is, is getSynthBank.
+    */
     std::atomic<int> currentBank { 0 }, currentProgram { 0 };
     std::atomic<juce::uint8> deviceByte { 0 };
     std::atomic<bool> notesToHost { true };
@@ -460,7 +498,12 @@ private:
     void markStale (int program, double requestedAt, int answers);
     void dropAwaitedReplies();
     void fillBanks();
+    bool loadSettingsFile();
+    bool saveSettingsFile();
+    bool savePortNames();
     bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
+    void owesSynthBack();
+    void noteSynthChoice (int bank) noexcept;
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
 
@@ -513,12 +556,25 @@ private:
     bool settingsDefaulted = false;
     juce::StringArray settings;
     juce::CriticalSection settingsLock;     // settings list and port names; never the audio thread's
+
+    // What this instance changed in the files that every instance shares, so that its saves
+    // never put back what another instance changed meanwhile. Guarded by settingsLock.
+    juce::StringArray settingsAsRead;       // the entries as start-up read them
+    bool startUpSettingsSaved = false;      // start-up's own fixes have been saved once
+    juce::BigInteger changedSettings;       // entries set since the last save
+    juce::BigInteger changedPortNames;      // port names chosen since the last save
+
+    // Each program's write count in banks A to G when the bank-data file was read or last saved.
+    using WriteCounts = std::array<std::array<juce::uint32, AutoBank::numPrograms>, BankDataFile::numBanks>;
+    WriteCounts savedWriteCounts {};
     std::unique_ptr<SettingsSaver> settingsSaver;
     std::unique_ptr<ReceiveWatch> receiveWatch;
 
     juce::OwnedArray<AutoBank> banks;
     std::unique_ptr<AutoBank> hostBank;
 
+    // This, receiveLock and settingsLock are taken on the MIDI input thread under the framework's
+    // callback lock: see the lock order beside the ports' lock.
     juce::CriticalSection lock;
     juce::Array<MidiCntrStateListener*> listeners;
 
@@ -527,10 +583,15 @@ private:
     int awaitedProgram = -1;    // the reply the running receive asked for; -1 for none
     double awaitedSince = 0;    // when it was requested, on the ports' clock
     int awaitedRepeats = 0;     // how often it has been asked for again
-    int receiveHomeBank = 0;    // the bank the synthesizer was on when the receive started
 
-    // Where a bank transmit takes the synthesizer back to, however it ends.
-    std::atomic<int> transmitHomeBank { 0 }, transmitHomeProgram { 0 };
+    // The synthesizer's bank (the low bits) and whether a transfer still owes it the trip back,
+    // in one value: a choice of the musician's that reaches the synthesizer clears the debt in
+    // the same step as it moves the bank, so that it and the trip back never both win.
+    static constexpr int synthBankMask = 0x7f, synthBackOwed = 0x100;
+    std::atomic<int> synthPlace { 0 };
+
+    // Where the trip back takes the synthesizer: its bank and program when the transfer began.
+    std::atomic<int> homeBank { 0 }, homeProgram { 0 };
 
     // Replies asked for and no longer wanted, per program: several cancelled receives can
     // leave several on the way, and none may land as a single program in whatever bank is

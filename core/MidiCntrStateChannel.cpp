@@ -98,7 +98,10 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
             }
             else if (d1 == bankSelectController)
             {
-                // A bank the plug-in does not have is reported, but never becomes current.
+                // The synthesizer is there, whatever a transfer owed it. A bank the plug-in does
+                // not have is reported, but never becomes current.
+                noteSynthChoice (d2);
+
                 if (isBank (d2))
                 {
                     currentBank = d2;
@@ -122,11 +125,17 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
             return true;
 
         case 0xc0:
+        {
+            // The program of the bank the synthesizer is on, which may not be the current bank
+            // yet while a bank the host chose alone waits for its program change.
+            const auto bank = getSynthBank();
+            noteSynthChoice (bank);
             currentProgram = d1;
             handleChannelMessage (message);
-            selectProgram (currentBank.load(), d1, false, true);
+            selectProgram (bank, d1, false, true);
             bankChangedSinceProgram = false;
             return false;
+        }
 
         default:   // polyphonic and channel pressure
             handleChannelMessage (message);
@@ -349,7 +358,12 @@ void MidiCntrState::applyHostMidi (const juce::uint8* data, int numBytes, int sa
 
             // Sent in line with the host's other messages, so that notes before and after the
             // program change still play the sound they were meant for.
-            if (selectProgram (bank, d1, false, false) && ports->isOutputOpen())
+            if (! selectProgram (bank, d1, false, false))
+                break;
+
+            noteSynthChoice (bank);
+
+            if (ports->isOutputOpen())
             {
                 const auto synthChannel = nibbleOf (midiChannel.load());
                 toSynth.addEvent (juce::MidiMessage (0xb0 | synthChannel, 0, 0), samplePosition);

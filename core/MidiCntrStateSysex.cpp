@@ -158,7 +158,9 @@ void MidiCntrState::receiveProgramDump (const juce::uint8* data, int numBytes)
 
 void MidiCntrState::storeSingleProgram (int program, const juce::uint8* frame)
 {
-    auto* bank = getBank (currentBank.load());
+    // The dump comes from the bank the synthesizer is on, which is not the current bank while a
+    // bank the host chose alone waits for its program change.
+    auto* bank = getBank (getSynthBank());
 
     if (bank == nullptr || ! BankBlock::isValidProgram (program))
         return;
@@ -183,7 +185,7 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
 
     // Only the reply asked for is stored: a duplicate, a mislabelled reply, or one from another
     // bank than the one being received must not land in the bank or move it on.
-    if (bank == nullptr || currentBank.load() != bankIndex || program != awaitedProgram)
+    if (bank == nullptr || getSynthBank() != bankIndex || program != awaitedProgram)
         return false;
 
     awaitedProgram = -1;
@@ -204,9 +206,11 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
     }
     else if (transferMode.load() == receiveAllBanks && bankIndex < lastReceivedBank)
     {
+        // Should the musician have taken the synthesizer elsewhere meanwhile, the answer comes
+        // from another bank, is not taken, and the watch ends the receive.
         transferBank = bankIndex + 1;
         transferProgram = 0;
-        selectBank (midiChannel.load(), bankIndex + 1);
+        selectTransferBank (bankIndex + 1);
         requestReceiveProgram (0);
     }
     else
@@ -284,14 +288,14 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
     {
         const juce::ScopedLock sl (receiveLock);
 
-        receiveHomeBank = currentBank.load();
+        owesSynthBack();
         transferMode = mode;
         transferBank = bank;
         transferProgram = 0;
         transferRunning = true;
         bankReceiveActive = true;
 
-        selectBank (midiChannel.load(), bank);
+        selectTransferBank (bank);
         requestReceiveProgram (0);
     }
 
@@ -315,9 +319,10 @@ void MidiCntrState::checkBankReceive()
         {
             return;         // after the last program the receive only waits for the editor to end it
         }
-        else if (currentBank.load() != transferBank.load())
+        else if (getSynthBank() != transferBank.load())
         {
-            // Replies would now come from another bank than the one being filled.
+            // A choice of the musician's took the synthesizer to another bank: replies would now
+            // come from there. A bank the host chose alone is not there yet, and does not count.
             why = ReceiveStop::bankChanged;
         }
         else
@@ -358,16 +363,9 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why)
 
     receiveWatch->stopTimer();
 
-    // A bank the synthesizer or the host chose meanwhile stays; otherwise the synthesizer goes
-    // back to where it was, as at the end of a complete receive.
-    if (why != ReceiveStop::bankChanged)
-    {
-        const auto channel = midiChannel.load();
-        currentBank = receiveHomeBank;
-        ports->sendControlChange (channel, 0, 0);
-        ports->sendControlChange (channel, 32, receiveHomeBank);
-        ports->sendProgramChange (channel, currentProgram.load());
-    }
+    // As at the end of a complete receive. When the bank change was the reason, the musician's
+    // choice made it, and it stays.
+    sendSynthBack();
 
     if (why != ReceiveStop::editorClosed)
         queueEvent (MidiCntrEvent::receiveStopped ((int) why, bank, program));
@@ -412,12 +410,11 @@ bool MidiCntrState::beginBankTransmit (int bank)
     if (! juce::isPositiveAndBelow (bank, numBanks))
         return false;
 
-    transmitHomeBank = currentBank.load();
-    transmitHomeProgram = currentProgram.load();
+    owesSynthBack();
     transferBank = bank;
     transferProgram = 0;
     transmitState = transmittingBank;
-    selectBank (midiChannel.load(), bank);
+    selectTransferBank (bank);
     return true;
 }
 
@@ -445,12 +442,72 @@ bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMess
         return false;
 
     transferRunning = false;
+    sendSynthBack (lastMessages);
+    return true;
+}
 
-    // The plug-in follows the synthesizer back: its current bank is where program dumps from
-    // the synthesizer are stored and where writes are addressed.
-    const auto bank = transmitHomeBank.load(), program = transmitHomeProgram.load();
-    currentBank = bank;
-    currentProgram = program;
+//==============================================================================
+int MidiCntrState::getSynthBank() const noexcept
+{
+    return synthPlace.load() & synthBankMask;
+}
+
+void MidiCntrState::noteSynthChoice (int bank) noexcept
+{
+    synthPlace.store (bank & synthBankMask);
+}
+
+void MidiCntrState::owesSynthBack()
+{
+    // The bank is the synthesizer's own, which differs from the current bank while a bank the
+    // host chose alone waits for its program change; the program is the one chosen last. Should
+    // an earlier transfer still owe its trip back, the synthesizer was never taken back from
+    // there: the place it owes stays the one to go back to.
+    auto place = synthPlace.load();
+
+    do
+    {
+        if ((place & synthBackOwed) != 0)
+            return;
+
+        homeBank = place & synthBankMask;
+        homeProgram = currentProgram.load();
+    }
+    while (! synthPlace.compare_exchange_weak (place, place | synthBackOwed));
+}
+
+bool MidiCntrState::selectTransferBank (int bank)
+{
+    if (! juce::isPositiveAndBelow (bank, numBanks))
+        return false;
+
+    for (auto place = synthPlace.load();;)
+    {
+        if ((place & synthBackOwed) == 0)
+            return false;
+
+        if (synthPlace.compare_exchange_weak (place, bank | synthBackOwed))
+            break;
+    }
+
+    const auto channel = midiChannel.load();
+    ports->sendControlChange (channel, 0, 0);
+    ports->sendControlChange (channel, 32, bank);
+    return true;
+}
+
+bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
+{
+    const auto bank = homeBank.load(), program = homeProgram.load();
+
+    for (auto place = synthPlace.load();;)
+    {
+        if ((place & synthBackOwed) == 0)
+            return false;
+
+        if (synthPlace.compare_exchange_weak (place, bank))
+            break;
+    }
 
     const auto channel = midiChannel.load();
     juce::MidiBuffer backHome;
@@ -472,6 +529,7 @@ void MidiCntrState::selectBank (int channel, int bank)
         return;
 
     currentBank = bank;
+    noteSynthChoice (bank);
     ports->sendControlChange (channel, 0, 0);
     ports->sendControlChange (channel, 32, bank);
 }
@@ -489,6 +547,7 @@ void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool 
 
     if (sendToSynth)
     {
+        noteSynthChoice (bank);
         ports->sendControlChange (channel, 0, 0);
         ports->sendControlChange (channel, 32, bank);
         ports->sendProgramChange (channel, program);

@@ -123,6 +123,12 @@ int ParameterControllerMap::getSingleController (int internalIndex) noexcept
     return 0;
 }
 
+int ParameterControllerMap::getHostValue (int internalIndex, juce::int16 storedValue) noexcept
+{
+    const auto value = (int) (juce::uint16) storedValue;
+    return (internalIndex >= firstParameter && internalIndex <= lastPairParameter) ? (value >> 8) : value;
+}
+
 int ParameterControllerMap::getValueRange (int internalIndex) noexcept
 {
     if (internalIndex >= firstParameter && internalIndex <= lastPairParameter)

@@ -76,6 +76,11 @@ public:
     /** The single controller of parameters 46 to 68; 0 for any other parameter. */
     static int getSingleController (int internalIndex) noexcept;
 
+    /** What the host sees of a stored edit value: the high byte of a 14-bit pair (parameters
+        17 to 45), else the stored value read as unsigned 16 bits.
+    */
+    static int getHostValue (int internalIndex, juce::int16 storedValue) noexcept;
+
     /** The largest value of a panel parameter 17..72 (255, a selector's top, 1 or 127); 0 elsewhere. */
     static int getValueRange (int internalIndex) noexcept;
 

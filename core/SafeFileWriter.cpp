@@ -32,3 +32,9 @@ bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, si
     // rename() replaces the target atomically; the temporary object then finds nothing left to delete.
     return temp.getFile().replaceFileIn (target);
 }
+
+juce::CriticalSection& SafeFileWriter::getUpdateLock()
+{
+    static juce::CriticalSection updateLock;
+    return updateLock;
+}

@@ -22,6 +22,11 @@ public:
         return replaceWith (target, bytes.getData(), bytes.getSize());
     }
 
+    /** Held while a file that every instance shares is read, merged with one instance's changes
+        and replaced, so that two instances in this process never interleave their updates.
+    */
+    static juce::CriticalSection& getUpdateLock();
+
 private:
     SafeFileWriter() = delete;
 };

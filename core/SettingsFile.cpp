@@ -68,6 +68,24 @@ juce::StringArray SettingsFile::splitSettings (const juce::String& text)
     return entries;
 }
 
+juce::StringArray SettingsFile::mergeChanges (const juce::StringArray& onDisk, const juce::StringArray& ours,
+                                              const juce::BigInteger& changed, const juce::StringArray& asRead)
+{
+    auto merged = onDisk;
+
+    for (int entry = 0; entry < ours.size(); ++entry)
+    {
+        if (entry >= merged.size())
+            merged.add (ours[entry]);
+        else if (changed[entry])
+            merged.set (entry, ours[entry]);
+        else if (entry < asRead.size() && ours[entry] != asRead[entry] && merged[entry] == asRead[entry])
+            merged.set (entry, ours[entry]);
+    }
+
+    return merged;
+}
+
 juce::String SettingsFile::readTextFile (const juce::File& file)
 {
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxFileSize)

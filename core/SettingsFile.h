@@ -52,6 +52,14 @@ public:
     /** The entries found in a file text; stops at the first entry that is not closed. */
     static juce::StringArray splitSettings (const juce::String& text);
 
+    /** The entries to save over those found in the file (onDisk, more than two of them): each
+        entry in changed comes from ours; so does an entry that start-up fixed (ours differs from
+        asRead) while the file still holds what was read; entries past the file's end come from
+        ours; every other entry keeps the file's text, so another instance's change stays.
+    */
+    static juce::StringArray mergeChanges (const juce::StringArray& onDisk, const juce::StringArray& ours,
+                                           const juce::BigInteger& changed, const juce::StringArray& asRead);
+
     /** The whole text of a file, or the empty text when the path names no readable file,
         the file is too large, or its text has fewer than 6 characters.
     */

@@ -142,6 +142,9 @@ public:
     /** Changes whenever one of the 128 records is written; the edit values do not count. */
     juce::uint32 getProgramsWriteCount() const noexcept  { return block->getWriteCount(); }
 
+    /** Changes whenever record n is written; 0 for n outside 0..127. */
+    juce::uint32 getProgramWriteCount (int n) const noexcept  { return block->getRecordWriteCount (n); }
+
     /** Copies a block of exactly 51200 bytes over the bank; any other size changes nothing. */
     void setBankData (const juce::MemoryBlock& data) noexcept;
 

@@ -58,6 +58,11 @@ void BankBlock::setRecordBytes (int n, const void* source) noexcept
         setRecord (n, ProgramRecord::fromBytes (source));
 }
 
+juce::uint32 BankBlock::getRecordWriteCount (int n) const noexcept
+{
+    return isValidProgram (n) ? records[(size_t) n].getWriteCount() : 0;
+}
+
 void BankBlock::copyBytesTo (void* dest) const noexcept
 {
     auto* bytes = static_cast<juce::uint8*> (dest);

@@ -58,6 +58,9 @@ public:
     */
     juce::uint32 getWriteCount() const noexcept;
 
+    /** Changes whenever record n is written (it wraps); 0 when n is out of range. */
+    juce::uint32 getRecordWriteCount (int n) const noexcept;
+
     /** Copies the whole bank as 51200 little-endian bytes into dest. */
     void copyBytesTo (void* dest) const noexcept;
 

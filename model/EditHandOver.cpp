@@ -35,15 +35,25 @@ juce::uint32 EditHandOver::nextStamp() noexcept
 
 void EditHandOver::setValue (int index, juce::int16 value) noexcept
 {
+    auto& slot = valueSlots[(size_t) index];
+
     if (! pending.load())
     {
-        auto set = [index, value] (ProgramRecord& record) noexcept { record.values[(size_t) index] = value; };
+        // Looked at again with the record held: a landing that ran meanwhile may have put back what
+        // it could not land. This write then goes behind it, and this write's own landing takes both.
+        auto set = [this, &slot, index, value] (ProgramRecord& record) noexcept
+        {
+            if (pending.load())
+                stash (slot, ((Entry) nextStamp() << 32) | presentBit | (juce::uint16) value);
+            else
+                record.values[(size_t) index] = value;
+        };
 
         if (edit.tryModify (set))
             return;
     }
 
-    leave (valueSlots[(size_t) index], ((Entry) nextStamp() << 32) | presentBit | (juce::uint16) value);
+    leave (slot, ((Entry) nextStamp() << 32) | presentBit | (juce::uint16) value);
 }
 
 void EditHandOver::loadProgram (int source, int program) noexcept
@@ -59,7 +69,13 @@ void EditHandOver::loadProgram (int source, int program) noexcept
 
         if (readProgram (entry, sound, false))
         {
-            auto replace = [&sound] (ProgramRecord& record) noexcept { record = sound; };
+            auto replace = [this, &sound, entry] (ProgramRecord& record) noexcept
+            {
+                if (pending.load())
+                    stash (programSlot, entry);
+                else
+                    record = sound;
+            };
 
             if (edit.tryModify (replace))
                 return;
@@ -67,6 +83,12 @@ void EditHandOver::loadProgram (int source, int program) noexcept
     }
 
     leave (programSlot, entry);
+}
+
+void EditHandOver::stash (std::atomic<Entry>& slot, Entry entry) noexcept
+{
+    slot.store (entry);
+    pending.store (true);
 }
 
 void EditHandOver::leave (std::atomic<Entry>& slot, Entry entry) noexcept
@@ -85,9 +107,10 @@ bool EditHandOver::isPending() const noexcept
 
 bool EditHandOver::isSettled() const noexcept
 {
-    // Pending first: a writer marks itself landing before it takes the pending mark away, and
-    // takes the landing mark away only once the record it landed into is published.
-    return ! pending.load() && ! landing.load();
+    // Pending first: a writer counts itself landing before it takes the pending mark away, and
+    // counts itself out only once the record it landed into is published. A count, not a flag: the
+    // writer that ends counts out after it lets go, when the next writer may already be landing.
+    return ! pending.load() && landings.load() == 0;
 }
 
 bool EditHandOver::readProgram (Entry entry, ProgramRecord& record, bool mayWait) const noexcept
@@ -106,9 +129,9 @@ bool EditHandOver::readProgram (Entry entry, ProgramRecord& record, bool mayWait
 
 void EditHandOver::land (ProgramRecord& record, bool mayWait) noexcept
 {
-    // The landing mark stays until the writer has published what lands here (landingPublished):
+    // The landing count stays up until the writer has published what lands here (landingPublished):
     // until then the edit does not show these writes, so the hand-over is not settled.
-    landing.store (true);
+    landings.fetch_add (1);
     pending.store (false);
 
     auto leftOver = false;
@@ -148,7 +171,7 @@ void EditHandOver::land (ProgramRecord& record, bool mayWait) noexcept
 
 void EditHandOver::landingPublished() noexcept
 {
-    landing.store (false);
+    landings.fetch_sub (1);
 }
 
 void EditHandOver::landValues (ProgramRecord& record, bool afterProgram, juce::uint32 programStamp, bool& leftOver) noexcept

@@ -63,6 +63,7 @@ private:
     static bool isAfter (juce::uint32 a, juce::uint32 b) noexcept  { return (juce::int32) (a - b) > 0; }
 
     juce::uint32 nextStamp() noexcept;
+    void stash (std::atomic<Entry>& slot, Entry entry) noexcept;
     void leave (std::atomic<Entry>& slot, Entry entry) noexcept;
     bool readProgram (Entry entry, ProgramRecord& record, bool mayWait) const noexcept;
     void landValues (ProgramRecord& record, bool afterProgram, juce::uint32 programStamp, bool& leftOver) noexcept;
@@ -72,7 +73,8 @@ private:
     int numSources = 0;
 
     std::atomic<juce::uint32> stamps { 0 };
-    std::atomic<bool> pending { false }, landing { false };
+    std::atomic<bool> pending { false };
+    std::atomic<int> landings { 0 };
     std::atomic<Entry> programSlot { 0 };
     std::array<std::atomic<Entry>, ProgramRecord::numValues> valueSlots;
 

@@ -175,15 +175,19 @@ void SharedRecord::publish (juce::uint32 claimed, ProgramRecord& record, bool ma
         handOver->landingPublished();
 }
 
-void SharedRecord::landLeftOvers() noexcept
+void SharedRecord::landLeftOvers (bool mayWait) noexcept
 {
     if (handOver == nullptr)
         return;
 
     auto nothing = [] (ProgramRecord&) noexcept {};
 
-    for (int attempt = 0; attempt < 2 && handOver->isPending(); ++attempt)
-        if (! writeOnce (nothing, true, false))
+    // Bounded even for a thread that may wait: writes that keep arriving are left to the next
+    // writer or block start rather than holding this thread.
+    const auto attempts = mayWait ? 16 : 2;
+
+    for (int attempt = 0; attempt < attempts && handOver->isPending(); ++attempt)
+        if (! writeOnce (nothing, true, mayWait))
             return;
 }
 

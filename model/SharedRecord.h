@@ -96,7 +96,7 @@ public:
     */
     void tryLandHandOver() noexcept
     {
-        landLeftOvers();
+        landLeftOvers (false);
     }
 
     /** How many writes have ended so far (it wraps): a different count means the record was written. */
@@ -129,7 +129,7 @@ private:
         if (! writeOnce (change, copyFirst, mayWait))
             return false;
 
-        landLeftOvers();
+        landLeftOvers (mayWait);
         return true;
     }
 
@@ -153,8 +153,11 @@ private:
         return true;
     }
 
-    /** What was handed over while this thread held the record, or just after: a few attempts, never waiting. */
-    void landLeftOvers() noexcept;
+    /** What was handed over while this thread held the record, or just after. A thread that may wait
+        goes on until it finds nothing pending after its own write, so that nothing handed over
+        waits for the audio thread's next block; one that may not makes a few attempts, never waiting.
+    */
+    void landLeftOvers (bool mayWait) noexcept;
 
     /** Waits for the record to be free and claims it; returns the word it set. */
     juce::uint32 claim() noexcept;

@@ -206,8 +206,9 @@ public:
 
     void transmitProgram (int bank, int program);
 
-    /** Ends any request: the synthesizer goes back to its bank and program, the flags clear,
-        the progress box closes and the timer stops. */
+    /** Ends any request: the synthesizer goes back where the musician last put it (unless a
+        choice of theirs already took it somewhere), the flags clear, the progress box closes and
+        the timer stops. */
     void finishRequest();
 
     /** Reports every front-panel and keyboard-switch value to the host, one by one. */
@@ -377,7 +378,6 @@ private:
     bool aboutClosedItself = false;     // the first About's own time ran out: a scan goes on
     ProgramClipboard clipboard;
     bool useLoadedData = false;
-    int savedBank = 0;
     float scale = 1.0f;
     juce::Array<int> automationParameters, automationValues;
 

@@ -139,22 +139,24 @@ void MainComp::showChannelMenu()
 
 void MainComp::showProgramChooser()
 {
-    const auto currentBank = hub.currentBank.load();
+    const auto shownBank = hub.currentBank.load();
     juce::PopupMenu menu;
 
     for (int bank = 0; bank < numOfferedBanks; ++bank)
         if (auto* b = hub.getBank (bank))
-            menu.addItem (chooserBankId + bank, b->getBankName(), true, bank == currentBank);
+            menu.addItem (chooserBankId + bank, b->getBankName(), true, bank == shownBank);
 
     menu.addSeparator();
 
-    if (auto* shown = hub.getBank (currentBank))
+    if (auto* shown = hub.getBank (shownBank))
         for (int program = 0; program < programCount; ++program)
             menu.addItem (chooserProgramId + program, shown->getProgramName (program));
 
-    runMenu (menu, nullptr, [this] (int id)
+    // A program item names a program of the bank listed, even if the host or the synthesizer
+    // changed the current bank while the menu was open.
+    runMenu (menu, nullptr, [this, shownBank] (int id)
     {
-        auto bank = hub.currentBank.load();
+        auto bank = shownBank;
         auto program = hub.currentProgram.load();
 
         if (id < chooserBankId)

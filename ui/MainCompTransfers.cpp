@@ -54,7 +54,6 @@ void MainComp::requestPrograms (int mode, int bank)
 
     hub.transferRunning = true;
     hub.transferMode = mode;
-    savedBank = hub.currentBank.load();
 
     if (mode == receiveOneBank || mode == receiveAllBanks)
     {
@@ -112,9 +111,11 @@ void MainComp::transmitProgram (int bank, int program)
         return;
     }
 
-    // Another bank was chosen meanwhile, by the host or on the synthesizer: the synthesizer would
-    // store the rest of this bank over that bank's programs. The new choice stays.
-    if (hub.currentBank.load() != bank && hub.abandonBankTransmit())
+    // The musician took the synthesizer to another bank meanwhile (a program change from the host,
+    // a bank select on the synthesizer): it would store the rest of this bank over that bank's
+    // programs. The new choice stays. A bank the host chose alone is not there yet: the transmit
+    // goes on, and that bank waits for its program change.
+    if (hub.getSynthBank() != bank && hub.abandonBankTransmit())
     {
         finishRequest();
         showMessage ("TRANSMIT STOPPED!", "Another bank was selected during the transmit, at program "
@@ -123,7 +124,7 @@ void MainComp::transmitProgram (int bank, int program)
         return;
     }
 
-    if (auto* source = hub.getBank (hub.currentBank.load()))
+    if (auto* source = hub.getBank (bank))
         ports.sendSysex (source->buildProgramDump (program, program, hub.deviceByte.load()));
 
     if (hub.transferRunning.load() && progressBox != nullptr)
@@ -149,7 +150,7 @@ void MainComp::transmitProgram (int bank, int program)
         {
             hub.transferBank = bank + 1;
             hub.transferProgram = -1;   // the caller's step makes it 0: program 0 of the next bank
-            hub.selectBank (hub.midiChannel.load(), bank + 1);
+            hub.selectTransferBank (bank + 1);
         }
     }
 }
@@ -161,28 +162,11 @@ void MainComp::finishRequest()
     hub.endBankReceive();
     hub.bankReceiveActive = false;
 
-    const auto state = hub.transmitState.load();
-
-    // The automation send never moved the synthesizer off its program: a bank restore would
-    // select a bank saved by some earlier request, and the program change would replace the
-    // sound the host has just recorded by the stored one. A transmit is ended by the hub, which
-    // knows where it started (and may have ended it already).
-    if (state == transmitting || state == transmitOutputLost || state == transmitBankChanged)
-    {
-        hub.endBankTransmit();
-    }
-    else if (state != sendingAutomation)
-    {
-        const auto channel = hub.midiChannel.load();
-        auto& ports = hub.getPorts();
-        ports.sendControlChange (channel, 0, 0);
-        ports.sendControlChange (channel, 32, savedBank);
-        ports.sendProgramChange (channel, hub.currentProgram.load());
-
-        // The editor follows the synthesizer back: its current bank is where program dumps from
-        // the synthesizer are stored and where writes are addressed.
-        hub.currentBank = savedBank;
-    }
+    // The hub knows where a transfer took the synthesizer from and whether the musician has put
+    // it elsewhere since; it sends it back once, whoever ends the transfer (and may have already).
+    // The automation send never moved it: nothing is owed then.
+    hub.endBankTransmit();
+    hub.sendSynthBack();
 
     hub.transferRunning = false;
     hub.transferMode = noTransfer;
@@ -335,9 +319,11 @@ bool MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
     // another bank is reached by selecting that bank around the dump; the synthesizer then
     // returns to its own bank, whose programs stay untouched. No program change: the sound
     // playing stays.
+    // The synthesizer's own bank, which differs from the current bank while a bank the host
+    // chose alone waits for its program change.
     const auto channel = hub.midiChannel.load();
-    const auto currentBank = hub.currentBank.load();
-    const auto otherBank = toBank && bank != currentBank;
+    const auto synthBank = hub.getSynthBank();
+    const auto otherBank = toBank && bank != synthBank;
 
     if (otherBank)
     {
@@ -350,7 +336,7 @@ bool MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
     if (otherBank)
     {
         ports.sendControlChange (channel, 0, 0);
-        ports.sendControlChange (channel, 32, currentBank);
+        ports.sendControlChange (channel, 32, synthBank);
     }
 
     return true;

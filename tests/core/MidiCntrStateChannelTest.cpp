@@ -197,6 +197,34 @@ TEST_F (HubChannelTest, BankSelectAndProgramChangeFromTheSynthesizer)
     EXPECT_EQ (received(), Bytes {});    // nothing goes back
 }
 
+// A bank the host chooses alone waits for its program change; meanwhile a program change made on
+// the synthesizer is of the bank the synthesizer is on, and that bank becomes current again.
+TEST_F (HubChannelTest, AProgramChangeFromTheSynthesizerIsOfTheBankItIsOn)
+{
+    hub.sendHostParameter (89, 2);
+    hub.sendHostParameter (56, 5);
+    hub.sendHostParameter (89, 4);
+    ASSERT_EQ (hub.currentBank.load(), 4);
+    ASSERT_EQ (hub.getSynthBank(), 2);
+    changes();
+    clearAll();
+
+    fromSynth (msg (0xC0, 0x07));
+    EXPECT_EQ (hub.getHostBank().getEditValues(), hub.getBank (2)->getProgramValues (7));
+    EXPECT_EQ (hub.currentBank.load(), 2);
+    EXPECT_EQ (hub.currentProgram.load(), 7);
+    const auto c = changes();
+    EXPECT_TRUE (std::find (c.begin(), c.end(), std::pair<int, float> { 89, 2.0f / 6.0f }) != c.end());
+    EXPECT_EQ (received(), Bytes {});
+
+    // After a bank the plug-in does not have, a program change from the synthesizer reaches no bank.
+    const auto edit = hub.getHostBank().getEditValues();
+    fromSynth (msg (0xB0, 0x20, 0x09));
+    fromSynth (msg (0xC0, 0x08));
+    EXPECT_EQ (hub.getHostBank().getEditValues(), edit);
+    EXPECT_EQ (hub.currentBank.load(), 2);
+}
+
 TEST_F (HubChannelTest, HostParametersBecomeChannelMessages)
 {
     clearAll();

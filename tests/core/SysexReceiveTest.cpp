@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <thread>
 #include "HostParameterMap.h"
 #include "MIDI_PORTS_Control.h"
@@ -288,7 +289,7 @@ TEST_F (SysexReceiveTest, APanelReplyLoadsTheEditValuesAndMarksTheSynthesizerOnL
 
 TEST_F (SysexReceiveTest, AProgramDumpOutsideABankReceiveBecomesTheCurrentProgram)
 {
-    hub->currentBank = 1;
+    hub->selectBank (1, 1);
     const auto pattern = SimulatedSynth::testPattern (6, 5);
     fromSynth (dumpOf (pattern, 5));
 
@@ -412,9 +413,14 @@ TEST_F (SysexReceiveTest, AProgramNumberOrBankOutOfRangeReachesNoBank)
     outOfRange[5] = 0x80;
     fromSynth (outOfRange);
 
-    // The current bank may be 8 after a bank select of 8: a dump then has nowhere to go.
+    // The synthesizer may be on bank 8 after its own bank select of 8, and the current bank may
+    // be 8 too: a dump then has nowhere to go.
+    fromSynth ({ 0xB0, 0x20, 0x08 });
     hub->currentBank = 8;
     fromSynth (dumpOf (SimulatedSynth::testPattern (1, 1), 7));
+    juce::Array<int> indices;
+    juce::Array<float> values;
+    hub->getHandler().takeChanges (indices, values);
 
     for (int b = 0; b < 8; ++b)
         expectUnchanged (b);
@@ -560,7 +566,7 @@ TEST_F (SysexReceiveTest, InjectedFaultsLeaveEveryBankIntact)
         { "program 128",         [this] { synth.injectFault (Fault::programNumberOutOfRange); }, true },
         { "truncated reply",     [this] { synth.injectFault (Fault::truncatedReply); }, true },
         { "foreign header",      [this] { synth.injectFault (Fault::foreignSysex); }, true },
-        { "bank 8 selected",     [this] { hub->currentBank = 8; }, false },
+        { "bank 8 selected",     [this] { synth.sendBankSelect (8); }, false },
     };
 
     for (const auto& c : cases)
@@ -629,8 +635,8 @@ TEST_F (SysexReceiveTest, ALostReplyIsAskedForAgainThenTheReceiveEndsSayingWhere
     {
         SCOPED_TRACE (c.lost);
         hub->getBank (2)->setBankData (originalBanks[2]);
-        hub->currentBank = 4;
-        hub->currentProgram = 9;
+        ASSERT_TRUE (hub->selectProgram (4, 9, true, false));
+        backend.advanceBy (100);
         synth.clearReceived();
 
         ASSERT_TRUE (hub->startBankReceive (0, 2));
@@ -706,27 +712,33 @@ TEST_F (SysexReceiveTest, ALostReplyIsAskedForAgainThenTheReceiveEndsSayingWhere
     }
 }
 
-// A bank change while a bank is received, from the synthesizer or from the host, ends the
-// receive at once: nothing of another bank lands in the one being filled, and the new bank stays.
+// A choice of the musician's that takes the synthesizer to another bank while a bank is received
+// (its own bank select, or the host's program change) ends the receive at once: nothing of
+// another bank lands in the one being filled, and the choice stays.
 TEST_F (SysexReceiveTest, ABankChangeDuringAReceiveEndsIt)
 {
     const std::pair<const char*, std::function<void()>> changes[] = {
         { "controller 32 from the synthesizer", [this] { synth.sendBankSelect (5); } },
-        { "host parameter 89",                  [this] { hub->sendHostParameter (HostParameterMap::bankIndex, 5); } },
+        { "the host's program change to F:004", [this]
+          {
+              hub->sendHostParameter (HostParameterMap::bankIndex, 5);
+              hub->sendHostParameter (HostParameterMap::programIndex, 3);
+          } },
     };
 
     for (const auto& [what, change] : changes)
     {
         SCOPED_TRACE (what);
         hub->getBank (2)->setBankData (originalBanks[2]);
-        hub->currentBank = 0;
+        ASSERT_TRUE (hub->selectProgram (0, 7, true, false));
         ASSERT_TRUE (hub->startBankReceive (0, 2));
         Events events;
         runUntilPrograms (30, events);
 
+        const auto programBefore = synth.getCurrentProgram();
+        synth.clearReceived();
         change();
         const auto atChange = hub->getBank (2)->getBankData();
-        synth.clearReceived();
         auto after = runFor (1000);
 
         ASSERT_EQ (std::count_if (after.begin(), after.end(), [] (auto e)
@@ -738,14 +750,96 @@ TEST_F (SysexReceiveTest, ABankChangeDuringAReceiveEndsIt)
         EXPECT_FALSE (hub->bankReceiveActive.load());
         EXPECT_FALSE (hub->transferRunning.load());
         EXPECT_EQ (hub->currentBank.load(), 5);
+        EXPECT_EQ (hub->getSynthBank(), 5);
 
         // At most the reply already on its way was stored, and the one request it caused was
         // the last; the synthesizer was not sent back over the bank just chosen.
         EXPECT_LE (countPrograms (after), 1);
         EXPECT_LE (synth.getNumProgramRequests(), 1);
-        EXPECT_TRUE (synth.getReceived ([] (auto& m) { return m.isController() && m.getControllerNumber() == 32; }).empty());
+        EXPECT_EQ (synth.getCurrentBank(), 5);
+        for (auto& m : synth.getReceived ([] (auto& m) { return m.isController() && m.getControllerNumber() == 32; }))
+            EXPECT_EQ (m.getControllerValue(), 5);
+        for (auto& m : synth.getReceived ([] (auto& m) { return m.isProgramChange(); }))
+            EXPECT_EQ (m.getProgramChangeNumber(), 3);
+        EXPECT_EQ (synth.getCurrentProgram(), juce::String (what).startsWith ("the host") ? 3 : programBefore);
         for (int p = 32; p < 128; ++p)
             EXPECT_EQ (hub->getBank (2)->getProgramData (p), juce::MemoryBlock (static_cast<const char*> (atChange.getData()) + p * 400, 400)) << p;
+    }
+}
+
+// A bank the host chooses alone during a receive (its bank parameter, or controller 32 in its
+// MIDI) reaches the synthesizer only with the next program change: the synthesizer stays on the
+// bank being received, so the receive goes on to its end. Then the synthesizer goes back to
+// where the musician had put it, and the host's bank waits for its program change.
+TEST_F (SysexReceiveTest, ABankTheHostChoosesAloneDuringAReceiveWaitsForItsProgramChange)
+{
+    struct Case
+    {
+        const char* what;
+        bool beforeTheReceive;
+        std::function<void()> change;
+    };
+
+    const Case cases[] = {
+        { "host parameter 89",                   false, [this] { hub->sendHostParameter (HostParameterMap::bankIndex, 5); } },
+        { "host controller 32",                  false, [this] { hub->applyHostMidi (juce::MidiMessage::controllerEvent (1, 32, 5)); } },
+        { "host parameter 89 before the receive", true, [this] { hub->sendHostParameter (HostParameterMap::bankIndex, 5); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        hub->getBank (2)->setBankData (originalBanks[2]);
+        ASSERT_TRUE (hub->selectProgram (0, 7, true, false));
+
+        if (c.beforeTheReceive)
+            c.change();
+
+        ASSERT_TRUE (hub->startBankReceive (0, 2));
+        Events events;
+        runUntilPrograms (30, events);
+
+        synth.clearReceived();
+
+        if (! c.beforeTheReceive)
+            c.change();
+
+        runUntilPrograms (128, events);
+        runFor (500);
+
+        // The whole bank came, from the bank being received; only requests went out meanwhile.
+        EXPECT_EQ (countPrograms (events), 128);
+        EXPECT_EQ (count (events, MidiCntrEvent::RequestEnded), 1);
+        expectReceived (2, 2);
+        for (int b : { 0, 1, 3, 4, 5, 6, 7 })
+            expectUnchanged (b);
+        EXPECT_TRUE (synth.getReceived ([] (auto& m) { return ! m.isSysEx(); }).empty());
+        EXPECT_EQ (synth.getCurrentBank(), 2);
+
+        // The editor ends the receive: the synthesizer goes back to A:008, once.
+        hub->endBankReceive();
+        EXPECT_TRUE (hub->sendSynthBack());
+        EXPECT_FALSE (hub->sendSynthBack());
+        backend.advanceBy (100);
+        EXPECT_EQ (synth.getCurrentBank(), 0);
+        EXPECT_EQ (synth.getCurrentProgram(), 7);
+        EXPECT_EQ (hub->getSynthBank(), 0);
+        EXPECT_EQ (hub->currentBank.load(), 5);
+
+        // A program the synthesizer dumps now comes from bank A, and lands there.
+        takeEvents();
+        fromSynth (dumpOf (SimulatedSynth::testPattern (0, 9), 9));
+        EXPECT_EQ (hub->getBank (0)->getProgramData (9), recordOf (SimulatedSynth::testPattern (0, 9)));
+        EXPECT_EQ (hub->getBank (5)->getBankData(), originalBanks[5]);
+        hub->getBank (0)->setBankData (originalBanks[0]);
+
+        // The host's next program change carries its bank.
+        hub->sendHostParameter (HostParameterMap::programIndex, 3);
+        backend.advanceBy (100);
+        EXPECT_EQ (synth.getCurrentBank(), 5);
+        EXPECT_EQ (synth.getCurrentProgram(), 3);
+        EXPECT_EQ (hub->getSynthBank(), 5);
+        synth.clearReceived();
     }
 }
 
@@ -839,6 +933,7 @@ TEST_F (SysexReceiveTest, AnswersThatComeAfterAReceiveEndedLandNowhere)
         { "bank changed", 0, 3, [this, isStop]
           {
               hub->sendHostParameter (HostParameterMap::bankIndex, 5);
+              hub->sendHostParameter (HostParameterMap::programIndex, 3);
               const auto events = runFor (100);
               EXPECT_EQ (std::count_if (events.begin(), events.end(), isStop), 1);
           } },
@@ -897,6 +992,60 @@ TEST_F (SysexReceiveTest, AnswersThatComeAfterAReceiveEndedLandNowhere)
         const auto program = ending.answeredFirst;
         fromSynth (dumpOf (SimulatedSynth::testPattern (7, program), program));
         EXPECT_EQ (count (takeEvents(), MidiCntrEvent::ProgramReceived), 1);
+    }
+}
+
+// A choice of the musician's that reaches the synthesizer (a bank select made on it, the host's
+// program change) races the transfer's own step on another thread: the trip back at its end, or
+// its move to the next bank. Whichever comes first, the choice is where the synthesizer stays, the
+// plug-in knows it, and nothing is owed afterwards.
+TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
+{
+    const auto spin = [] (int n) { for (volatile int i = 0; i < n; i = i + 1) {} };
+    constexpr int rounds = 2000;
+
+    for (int seed = 0; seed < rounds; ++seed)
+    {
+        std::mt19937 random ((unsigned) seed);
+        const auto choice = 4 + (int) (random() % 3);
+        const auto onTheSynth = random() % 2 == 0;
+        const auto movesOn = random() % 2 == 0;
+        const auto choiceSpin = (int) (random() % 300), stepSpin = (int) (random() % 300);
+
+        ASSERT_TRUE (hub->selectProgram (3, 9, true, false));
+        ASSERT_TRUE (hub->beginBankTransmit (1));
+
+        // The host's bank alone moves nothing yet; its program change does.
+        if (! onTheSynth)
+            hub->sendHostParameter (HostParameterMap::bankIndex, choice);
+
+        std::atomic<bool> ready { false }, go { false };
+        std::thread chooser ([&]
+        {
+            ready = true;
+            while (! go.load()) {}
+            spin (choiceSpin);
+
+            if (onTheSynth)
+                hub->handleSynthChannelMessage (juce::MidiMessage::controllerEvent (1, 32, choice));
+            else
+                hub->applyHostMidi (juce::MidiMessage::programChange (1, 2));
+        });
+
+        while (! ready.load()) {}
+        go = true;
+        spin (stepSpin);
+
+        if (movesOn)
+            hub->selectTransferBank (2);
+        else
+            hub->endBankTransmit();
+
+        chooser.join();
+
+        ASSERT_EQ (hub->getSynthBank(), choice) << "seed " << seed;
+        hub->endBankTransmit();
+        ASSERT_FALSE (hub->sendSynthBack()) << "seed " << seed;
     }
 }
 

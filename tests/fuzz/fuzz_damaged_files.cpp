@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to every reader of files that may arrive damaged: the settings,
 // port-name and bank-data files, and program, bank and System Exclusive files chosen by the user.
+// Whole bank files, large inputs that slow every round here, have a target of their own
+// (fuzz_bank_files) with their corpus.
 #include "../support/FileReaderProbe.h"
 #include <cstdint>
 #include <cstdlib>

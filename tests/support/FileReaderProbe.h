@@ -2,7 +2,7 @@
 
 // Feeds one block of arbitrary bytes to every reader of files that may arrive damaged: the
 // settings, port-name and bank-data files, and the user's program, bank and System Exclusive
-// files. Shared by the fuzz target and the fixed-seed test loop. Returns false when a reader
+// files. Shared by the fuzz targets and the fixed-seed test loop. Returns false when a reader
 // gave a result that breaks its own rules (a crash or a bad access is caught by the sanitizers).
 
 #include "AutoBank.h"
@@ -13,6 +13,38 @@
 
 namespace FileReaderProbe
 {
+    /** The user's whole bank files, in memory: a bank file is taken only whole, and its frames
+        load into a bank as the editor loads them. Whole bank files have a fuzz target of their
+        own, as each is a large input.
+    */
+    inline bool runBankFile (const juce::uint8* data, size_t size)
+    {
+        const juce::MemoryBlock bytes (data, size);
+
+        if (! FileMan::isBankFile (bytes))
+            return true;
+
+        if (size != (size_t) FileMan::bankFileSize)
+            return false;
+
+        AutoBank bank (0);
+
+        for (int p = 0; p < AutoBank::numPrograms; ++p)
+            bank.storeProgramDumpBlock (p, juce::MemoryBlock (data + p * FileMan::panelDumpSize, (size_t) FileMan::panelDumpSize));
+
+        // Saved, it is a bank file again, and one that loads back as the very same file. (A damaged
+        // file's values need not survive: data bytes with the top bit set read as values that a
+        // saved file writes otherwise.)
+        const auto saved = bank.getBankDump();
+
+        if (! FileMan::isBankFile (saved))
+            return false;
+
+        AutoBank again (0);
+        again.loadBankDump (saved);
+        return again.getBankDump() == saved;
+    }
+
     inline bool run (const juce::uint8* data, size_t size, const juce::File& scratch, FileMan& fileMan)
     {
         const juce::MemoryBlock bytes (data, size);
@@ -66,17 +98,8 @@ namespace FileReaderProbe
         if (BankDataFile::getBankBlock (bytes, (int) (size % 9) - 1).getSize() != 0 && size != (size_t) BankDataFile::fileSize)
             return false;
 
-        // A bank file is taken only whole; its frames then load into a bank as the editor loads them.
-        if (FileMan::isBankFile (bytes))
-        {
-            if (size != (size_t) FileMan::bankFileSize)
-                return false;
-
-            AutoBank bank (0);
-
-            for (int p = 0; p < AutoBank::numPrograms; ++p)
-                bank.storeProgramDumpBlock (p, juce::MemoryBlock (data + p * FileMan::panelDumpSize, (size_t) FileMan::panelDumpSize));
-        }
+        if (! runBankFile (data, size))
+            return false;
 
         // The same bytes as files on disk.
         {

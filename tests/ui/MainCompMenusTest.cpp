@@ -192,6 +192,41 @@ TEST_F (MenuTest, ProgramChooserSelectsAndLoadsTheChoice)
     EXPECT_EQ (main().getFrontPanel().programDisplay.getSlot(), 7);
 }
 
+// The musician picks a name from the bank the menu listed: a bank the host or the synthesizer
+// chose while the menu was open must not turn it into another bank's program.
+TEST_F (MenuTest, ProgramChooserLoadsFromTheBankItListedWhateverHappensMeanwhile)
+{
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "the host's bank parameter",             [this] { hub().sendHostParameter (HostParameterMap::bankIndex, 4); } },
+        { "a bank select made on the synthesizer", [this] { synth.sendBankSelect (4); settle(); } },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (hub().selectProgram (1, 40, true, false));
+        received();
+
+        main().showProgramChooser();
+        const auto lines = openMenu();
+        ASSERT_EQ (lines[8 + 7].text, hub().getBank (1)->getProgramName (7));
+
+        change();
+        ASSERT_EQ (hub().currentBank.load(), 4);
+        received();
+
+        choose (1000 + 7);
+        EXPECT_EQ (hub().currentBank.load(), 1);
+        EXPECT_EQ (hub().currentProgram.load(), 7);
+        EXPECT_EQ (hub().getHostBank().getEditValues(), hub().getBank (1)->getProgramValues (7));
+        EXPECT_EQ (main().getFrontPanel().programDisplay.getBank(), 1);
+
+        received();
+        EXPECT_EQ (synth.getCurrentBank(), 1);
+        EXPECT_EQ (synth.getCurrentProgram(), 7);
+    }
+}
+
 //==============================================================================
 TEST_F (MenuTest, CategoryMenuForTheEditProgramChangesItAndTheDisplay)
 {
@@ -572,7 +607,8 @@ TEST_F (MenuTest, TransferMenuStartsTheChosenRequest)
     main().showTransferMenu();
     choose (3);   // receive bank C
     EXPECT_EQ (hub().transferMode.load(), 0);
-    EXPECT_EQ (hub().currentBank.load(), 2);
+    EXPECT_EQ (hub().transferBank.load(), 2);
+    EXPECT_EQ (hub().getSynthBank(), 2);
     EXPECT_TRUE (hub().bankReceiveActive.load());
     main().finishRequest();
 }

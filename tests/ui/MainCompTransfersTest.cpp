@@ -54,8 +54,8 @@ protected:
 
 TEST_F (EditorTransfersTest, TransmittingABankSendsItsProgramsOnePerTickThenRestoresTheBank)
 {
-    hub().currentBank = 3;
-    hub().currentProgram = 9;
+    ASSERT_TRUE (hub().selectProgram (3, 9, true, false));
+    received();
     main().requestPrograms (MainComp::transmitOneBank, 1);
 
     auto* box = main().getProgressBox();
@@ -187,7 +187,7 @@ TEST_F (EditorTransfersTest, TheMessageBoxIsAboveEverythingAndItsOkCanBeClicked)
 TEST_F (EditorTransfersTest, AReceiveWithoutRepliesEndsWithAMessage)
 {
     synth.fillWithTestPatterns();
-    hub().currentBank = 5;
+    ASSERT_TRUE (hub().selectProgram (5, 0, true, false));
     const auto before = hub().getBank (2)->getBankData();
 
     for (int i = 0; i <= MidiCntrState::receiveRetries; ++i)
@@ -220,8 +220,7 @@ TEST_F (EditorTransfersTest, AReceiveWithoutRepliesEndsWithAMessage)
 TEST_F (EditorTransfersTest, ClosingTheEditorDuringAReceiveEndsItInTheHub)
 {
     synth.fillWithTestPatterns();
-    hub().currentBank = 5;
-    hub().currentProgram = 7;
+    ASSERT_TRUE (hub().selectProgram (5, 7, true, false));
     main().requestPrograms (MainComp::receiveOneBank, 2);
     settle (100);
     ASSERT_TRUE (hub().bankReceiveActive.load());
@@ -251,8 +250,8 @@ TEST_F (EditorTransfersTest, ReceivingABankFillsItAndRestoresTheBank)
 {
     synth.fillWithTestPatterns();
     const auto before = hub().getBank (2)->getBankData();
-    hub().currentBank = 5;
-    hub().currentProgram = 2;
+    ASSERT_TRUE (hub().selectProgram (5, 2, true, false));
+    received();
 
     main().requestPrograms (MainComp::receiveOneBank, 2);
     ASSERT_NE (main().getProgressBox(), nullptr);
@@ -440,8 +439,8 @@ TEST_F (EditorTransfersTest, AnAutomationSendCutShortLeavesNothingForTheNextEdit
     closeEditor();
 
     openEditor();
+    ASSERT_TRUE (hub().selectProgram (4, 0, true, false));
     received();
-    hub().currentBank = 4;
     main().requestPrograms (MainComp::receiveOneBank, 1);
     main().finishRequest();
     settle();
@@ -613,3 +612,226 @@ TEST_F (EditorTransfersTest, ATransmitStoppedPartWaySendsTheSynthesizerBack)
         }
     }
 }
+
+//==============================================================================
+namespace
+{
+/** The host chooses bank F, through its bank parameter or controller 32 in its MIDI, alone or
+    followed by its program change to F:004. */
+struct HostChoice
+{
+    const char* what;
+    bool throughMidi;
+    bool withProgram;
+};
+
+const HostChoice hostChoices[] = {
+    { "BankParameterAlone",               false, false },
+    { "Controller32Alone",                true,  false },
+    { "BankAndProgramParameters",         false, true },
+    { "Controller32AndProgramChange",     true,  true },
+};
+
+void PrintTo (const HostChoice& c, std::ostream* os) { *os << c.what; }
+
+constexpr int musiciansBank = 3, musiciansProgram = 9;   // D:010
+constexpr int hostsBank = 5, hostsProgram = 3;           // F:004
+constexpr int transferredBank = 1;                       // B
+
+class HostChoiceDuringATransferTest : public EditorTransfersTest,
+                                      public ::testing::WithParamInterface<HostChoice>
+{
+protected:
+    HostChoiceDuringATransferTest()
+    {
+        processor->prepareToPlay (44100.0, 512);
+        synth.fillWithTestPatterns();
+    }
+
+    void hostMidi (std::initializer_list<juce::MidiMessage> messages)
+    {
+        juce::MidiBuffer midi;
+        for (auto& m : messages)
+            midi.addEvent (m, 0);
+
+        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
+        audio.clear();
+        processor->processBlock (audio, midi);
+    }
+
+    void hostParameter (int index, int value)
+    {
+        processor->setParameter (index, HostParameterMap::normalise (index, value));
+    }
+
+    /** The host puts the synthesizer on D:010, the way the musician would have. */
+    void startOnTheMusiciansProgram()
+    {
+        hostParameter (HostParameterMap::bankIndex, musiciansBank);
+        hostParameter (HostParameterMap::programIndex, musiciansProgram);
+        received();
+        ASSERT_EQ (synth.getCurrentBank(), musiciansBank);
+        ASSERT_EQ (synth.getCurrentProgram(), musiciansProgram);
+    }
+
+    void hostChooses()
+    {
+        const auto& c = GetParam();
+
+        if (c.throughMidi)
+        {
+            if (c.withProgram)
+                hostMidi ({ juce::MidiMessage::controllerEvent (1, 0, 0), juce::MidiMessage::controllerEvent (1, 32, hostsBank),
+                            juce::MidiMessage::programChange (1, hostsProgram) });
+            else
+                hostMidi ({ juce::MidiMessage::controllerEvent (1, 32, hostsBank) });
+        }
+        else
+        {
+            hostParameter (HostParameterMap::bankIndex, hostsBank);
+            if (c.withProgram)
+                hostParameter (HostParameterMap::programIndex, hostsProgram);
+        }
+    }
+
+    /** Where the synthesizer ended, and that a write and the host's next program change land
+        where they name, whatever the transfer did in between. */
+    void expectTheMusiciansChoiceStays (const char* stoppedTitle)
+    {
+        auto* box = main().getMessageBox();
+
+        if (GetParam().withProgram)
+        {
+            // The host's program change took the synthesizer to F: the transfer stopped there,
+            // and the synthesizer was not sent back over that choice.
+            ASSERT_NE (box, nullptr);
+            EXPECT_EQ (box->getTitle(), stoppedTitle);
+            main().changeListenerCallback (&box->getOkButton());
+            WidgetHarness::pumpMessages();
+            EXPECT_EQ (synth.getCurrentBank(), hostsBank);
+            EXPECT_EQ (synth.getCurrentProgram(), hostsProgram);
+            EXPECT_EQ (hub().getSynthBank(), hostsBank);
+        }
+        else
+        {
+            // The bank alone never reached the synthesizer: the transfer went on to its end, and
+            // the synthesizer went back to D:010.
+            EXPECT_EQ (box, nullptr) << box->getText();
+            EXPECT_EQ (synth.getCurrentBank(), musiciansBank);
+            EXPECT_EQ (synth.getCurrentProgram(), musiciansProgram);
+            EXPECT_EQ (hub().getSynthBank(), musiciansBank);
+        }
+
+        EXPECT_EQ (main().getProgressBox(), nullptr);
+        EXPECT_FALSE (hub().transferRunning.load());
+        EXPECT_EQ (hub().currentBank.load(), hostsBank);
+
+        // A write into F:006 lands in F:006, and the synthesizer stays where it is.
+        const auto synthBank = synth.getCurrentBank();
+        const auto sameSlotThere = synth.getProgram (synthBank, 5);
+        main().writeProgram ("Host Bank Write", 4, hostsBank, 5);
+        received (100);
+
+        const auto written = hub().getBank (hostsBank)->getPackedProgram (5);
+        const auto stored = synth.getProgram (hostsBank, 5);
+        EXPECT_EQ (std::memcmp (written.getData(), stored.data(), stored.size()), 0) << "the write landed elsewhere";
+        if (synthBank != hostsBank)
+            EXPECT_EQ (synth.getProgram (synthBank, 5), sameSlotThere);
+        EXPECT_EQ (synth.getCurrentBank(), synthBank);
+
+        // The host's next program change carries its bank.
+        hostParameter (HostParameterMap::programIndex, 2);
+        received();
+        EXPECT_EQ (synth.getCurrentBank(), hostsBank);
+        EXPECT_EQ (synth.getCurrentProgram(), 2);
+    }
+};
+} // namespace
+
+// However a transmit ends, the synthesizer is left where the musician last put it. A bank the
+// host chooses alone reaches the synthesizer only with its next program change, so it leaves the
+// transmit and the synthesizer's way back alone; a program change of the host's is the musician's
+// choice reaching the synthesizer, which stops the transmit and stays.
+TEST_P (HostChoiceDuringATransferTest, ATransmitLeavesTheSynthesizerWhereTheMusicianPutIt)
+{
+    startOnTheMusiciansProgram();
+
+    main().requestPrograms (MainComp::transmitOneBank, transferredBank);
+    std::vector<int> targets;
+
+    for (int ticks = 0; ticks < 300 && tick(); ++ticks)
+    {
+        if (ticks == 5)
+            hostChooses();
+
+        const auto t = programDumpTargets (received (34));
+        targets.insert (targets.end(), t.begin(), t.end());
+    }
+
+    settle (300);
+
+    if (! GetParam().withProgram)
+    {
+        // All of bank B, into the synthesizer's bank B; nothing of it into the host's bank.
+        EXPECT_EQ (targets.size(), 128u);
+        for (int program : { 0, 64, 127 })
+        {
+            const auto dump = hub().getBank (transferredBank)->getPackedProgram (program);
+            const auto stored = synth.getProgram (transferredBank, program);
+            EXPECT_EQ (std::memcmp (dump.getData(), stored.data(), stored.size()), 0) << program;
+            EXPECT_EQ (synth.getProgram (hostsBank, program), SimulatedSynth::testPattern (hostsBank, program)) << program;
+        }
+    }
+    else
+    {
+        EXPECT_LT (targets.size(), 10u);
+    }
+
+    expectTheMusiciansChoiceStays ("TRANSMIT STOPPED!");
+}
+
+// The same for a receive: a bank the host chooses alone does not stop it, since the synthesizer
+// still answers from the bank being received; the host's program change does.
+TEST_P (HostChoiceDuringATransferTest, AReceiveLeavesTheSynthesizerWhereTheMusicianPutIt)
+{
+    auto& bank = *hub().getBank (transferredBank);
+    bank.initBank();
+    const auto initProgram = bank.getProgramData (0);
+    startOnTheMusiciansProgram();
+
+    main().requestPrograms (MainComp::receiveOneBank, transferredBank);
+    int chosenAt = -1;
+
+    for (int i = 0; i < 400 && main().getProgressBox() != nullptr; ++i)
+    {
+        settle (50);
+        hub().checkBankReceive();   // the hub's timer tick
+
+        if (chosenAt < 0 && main().getProgressBox() != nullptr && main().getProgressBox()->getProgress() >= 20)
+        {
+            chosenAt = main().getProgressBox()->getProgress();
+            hostChooses();
+        }
+    }
+
+    ASSERT_GE (chosenAt, 20);
+    settle (300);
+    EXPECT_FALSE (hub().bankReceiveActive.load());
+
+    // With the bank alone every program came; after the host's program change none but the one
+    // on its way when it came.
+    for (int program = 0; program < 128; ++program)
+    {
+        const auto came = bank.getProgramData (program) != initProgram;
+
+        if (program <= chosenAt || ! GetParam().withProgram)
+            EXPECT_TRUE (came) << program;
+        else if (program > chosenAt + 2)
+            EXPECT_FALSE (came) << program;
+    }
+
+    expectTheMusiciansChoiceStays ("RECEIVE STOPPED!");
+}
+
+INSTANTIATE_TEST_SUITE_P (HostChoices, HostChoiceDuringATransferTest, ::testing::ValuesIn (hostChoices),
+                          [] (const ::testing::TestParamInfo<HostChoice>& info) { return std::string (info.param.what); });

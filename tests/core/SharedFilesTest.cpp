@@ -1,0 +1,274 @@
+// Several instances share the settings, bank-data and port-name files: two tracks of one
+// project, the instrument beside the effect, a host's scan instance. Each save must leave what
+// the others saved, whatever order they close in.
+#include <gtest/gtest.h>
+#include "BankDataFile.h"
+#include "FileMan.h"
+#include "KorbixAudioProcessor.h"
+#include "MidiCntrState.h"
+#include "MidiDeviceBackend.h"
+#include "PortNamesFile.h"
+#include "SettingsFile.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+    juce::MemoryBlock fileBytes (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    juce::StringArray savedSettings()
+    {
+        return SettingsFile::splitSettings (SettingsFile::getFile().loadFileAsString());
+    }
+
+    /** One plug-in instance: a hub of its own, alone or inside the instrument or the effect. */
+    class Instance
+    {
+    public:
+        enum class Kind { hub, instrument, effect };
+
+        explicit Instance (Kind kind)
+        {
+            if (kind == Kind::hub)
+                ownHub = std::make_unique<MidiCntrState>();
+            else
+                processor = std::make_unique<KorbixAudioProcessor> (kind == Kind::instrument ? KorbixVariant::main
+                                                                                              : KorbixVariant::control);
+        }
+
+        MidiCntrState& hub()  { return ownHub != nullptr ? *ownHub : processor->getState(); }
+
+        /** As the host releasing the plug-in. */
+        void close()
+        {
+            processor.reset();
+            ownHub.reset();
+        }
+
+    private:
+        std::unique_ptr<MidiCntrState> ownHub;
+        std::unique_ptr<KorbixAudioProcessor> processor;
+    };
+
+    const char* kindName (Instance::Kind kind)
+    {
+        return kind == Instance::Kind::hub ? "hub" : kind == Instance::Kind::instrument ? "instrument" : "effect";
+    }
+
+    /** The channel menu's change: the hub's channel and its settings entry. */
+    void chooseChannel (MidiCntrState& hub, int channel)
+    {
+        hub.midiChannel = channel;
+        hub.setSetting (SettingsFile::entryMidiChannel, juce::String (channel));
+    }
+
+    struct SharedFilesTest : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            TempHome::clear();
+            backend.addInput ("In 1", "in-1");
+            backend.addInput ("In 2", "in-2");
+            backend.addOutput ("Out 1", "out-1");
+            backend.addOutput ("Out 2", "out-2");
+        }
+
+        TestMidiBackend backend;
+        MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    };
+}
+
+//==============================================================================
+TEST_F (SharedFilesTest, TwoInstancesKeepEachOthersChangesWhicheverClosesLast)
+{
+    using Kind = Instance::Kind;
+
+    struct Case { Kind first, second; bool firstClosesFirst, filesExist; };
+    std::vector<Case> cases;
+
+    for (const auto& [first, second] : { std::pair (Kind::hub, Kind::hub), std::pair (Kind::instrument, Kind::effect) })
+        for (const bool firstClosesFirst : { true, false })
+            for (const bool filesExist : { true, false })
+                cases.push_back ({ first, second, firstClosesFirst, filesExist });
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (kindName (c.first)) + " and " + kindName (c.second)
+                        + (c.firstClosesFirst ? ", first closes first" : ", second closes first")
+                        + (c.filesExist ? "" : ", first run");
+        SCOPED_TRACE (what.toStdString());
+        TempHome::clear();
+
+        if (c.filesExist)
+            Instance (Kind::hub).close();
+
+        Instance first (c.first), second (c.second);
+
+        // The first renames a program of bank B and chooses channel 5; the second renames another
+        // program of the same bank, loads a whole bank into D and turns the clock output on.
+        first.hub().getBank (1)->setProgramName (3, "First Was Here");
+        chooseChannel (first.hub(), 5);
+
+        second.hub().getBank (1)->setProgramName (9, "Second Too");
+        second.hub().getBank (3)->loadFactoryBank (0, 5);
+        second.hub().setSetting (SettingsFile::entryClockOutput, "1");
+
+        auto& closesFirst = c.firstClosesFirst ? first : second;
+        auto& closesLast = c.firstClosesFirst ? second : first;
+        closesFirst.close();
+        closesLast.close();
+
+        MidiCntrState third;
+        EXPECT_EQ (third.getBank (1)->getProgramName (3).trimEnd(), "First Was Here");
+        EXPECT_EQ (third.getBank (1)->getProgramName (9).trimEnd(), "Second Too");
+        EXPECT_EQ (third.midiChannel.load(), 5);
+        EXPECT_TRUE (third.clockOutput.load());
+
+        AutoBank factoryF (0);
+        factoryF.loadFactoryBank (0, 5);
+        EXPECT_EQ (third.getBank (3)->getBankData(), factoryF.getBankData());
+    }
+}
+
+TEST_F (SharedFilesTest, AnInstanceThatChangedNothingWritesNothing)
+{
+    Instance (Instance::Kind::hub).close();
+
+    MidiCntrState idle;
+
+    {
+        MidiCntrState busy;
+        busy.getBank (0)->setProgramName (0, "Busy");
+        chooseChannel (busy, 12);
+        busy.selectInputPort (busy.findInputPort ("In 2"));
+        busy.syncPortNames (1);
+    }
+
+    const juce::File files[] = { SettingsFile::getFile(), BankDataFile::getFile(), FileMan::getPortsFilePath() };
+    std::vector<juce::MemoryBlock> before;
+
+    for (const auto& file : files)
+        before.push_back (fileBytes (file));
+
+    // The MIDI set-up dialog closed with nothing chosen saves, and so does the shut-down.
+    EXPECT_TRUE (idle.syncSettingsFile (1));
+    EXPECT_TRUE (idle.syncPortNames (1));
+    EXPECT_TRUE (idle.saveDataFile());
+
+    for (size_t i = 0; i < std::size (files); ++i)
+        EXPECT_EQ (fileBytes (files[i]), before[i]) << files[i].getFileName();
+
+    EXPECT_EQ (savedSettings()[SettingsFile::entryMidiChannel], "12");
+}
+
+TEST_F (SharedFilesTest, ASavedChangeIsNotWrittenAgainOverALaterOne)
+{
+    // The first save meets the files as they are, or finds them gone and writes whole copies.
+    for (const bool filesGone : { false, true })
+    {
+        SCOPED_TRACE (filesGone ? "files gone at the first save" : "files in place");
+        TempHome::clear();
+        Instance (Instance::Kind::hub).close();
+        MidiCntrState a, b;
+
+        a.getBank (2)->setProgramName (7, "From A");
+        chooseChannel (a, 3);
+        a.selectOutputPort (a.findOutputPort ("Out 1"));
+
+        if (filesGone)
+            ASSERT_TRUE (FileMan::getDataFolder().deleteRecursively());
+
+        ASSERT_TRUE (a.saveDataFile());
+        ASSERT_TRUE (a.syncSettingsFile (1));
+        ASSERT_TRUE (a.syncPortNames (1));
+
+        b.getBank (2)->setProgramName (7, "From B");
+        chooseChannel (b, 4);
+        b.selectOutputPort (b.findOutputPort ("Out 2"));
+        ASSERT_TRUE (b.saveDataFile());
+        ASSERT_TRUE (b.syncSettingsFile (1));
+        ASSERT_TRUE (b.syncPortNames (1));
+
+        // A saves once more with nothing new: B's later choices stay.
+        ASSERT_TRUE (a.saveDataFile());
+        ASSERT_TRUE (a.syncSettingsFile (1));
+        ASSERT_TRUE (a.syncPortNames (1));
+
+        MidiCntrState third;
+        EXPECT_EQ (third.getBank (2)->getProgramName (7).trimEnd(), "From B");
+        EXPECT_EQ (third.midiChannel.load(), 4);
+        EXPECT_EQ (third.getPortNames()[1], "Out 2");
+    }
+}
+
+TEST_F (SharedFilesTest, PortsChosenInTwoInstancesAreBothKept)
+{
+    Instance (Instance::Kind::hub).close();
+    MidiCntrState a, b;
+
+    a.selectInputPort (a.findInputPort ("In 2"));
+    b.selectOutputPort (b.findOutputPort ("Out 1"));
+
+    // Each instance's MIDI set-up dialog closes.
+    ASSERT_TRUE (a.syncPortNames (1));
+    ASSERT_TRUE (b.syncPortNames (1));
+
+    MidiCntrState third;
+    EXPECT_EQ (third.getPortNames(), juce::StringArray ({ "In 2", "Out 1", "NONE" }));
+}
+
+TEST_F (SharedFilesTest, StartUpFixesNeverUndoAnotherInstancesSettings)
+{
+    // A settings file without the delay block and with no valid channel: each instance fixes
+    // both at start-up, and the first to close saves the fixes.
+    ASSERT_TRUE (SettingsFile::writeTextFile (SettingsFile::getFile(), SettingsFile::joinSettings (SettingsFile::getDefaults())));
+
+    MidiCntrState a, b;
+    a.setMidiDelaySettings (401, { 20, 0, 0, 0, 0, 0, 0 });
+    chooseChannel (a, 9);
+    ASSERT_TRUE (a.syncSettingsFile (1));
+
+    ASSERT_TRUE (b.syncSettingsFile (1));
+
+    const auto saved = savedSettings();
+    EXPECT_EQ (saved[SettingsFile::entryFirstDelay], "20");
+    EXPECT_EQ (saved[SettingsFile::entryDelayMode], "401");
+    EXPECT_EQ (saved[SettingsFile::entryMidiChannel], "9");
+    EXPECT_EQ (saved[SettingsFile::entryDelayMarker], "333");
+    EXPECT_EQ (saved.size(), 92);
+}
+
+TEST_F (SharedFilesTest, AMissingOrUnreadableFileAtSaveTimeGetsTheWholeCopy)
+{
+    struct Case { const char* what; std::function<void()> damage; };
+    const Case cases[] =
+    {
+        { "deleted",        [] { BankDataFile::getFile().deleteFile(); SettingsFile::getFile().deleteFile(); } },
+        { "damaged",        [] { BankDataFile::getFile().replaceWithData ("x", 1); SettingsFile::getFile().replaceWithText ("^|1|^"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempHome::clear();
+        Instance (Instance::Kind::hub).close();
+
+        juce::MemoryBlock banks;
+        {
+            MidiCntrState hub;
+            hub.getBank (4)->setProgramName (100, "Only Copy");
+            hub.setSetting (SettingsFile::entryEditorWidth, "1128");
+            c.damage();
+            banks = hub.buildDataFile();
+        }
+
+        EXPECT_EQ (fileBytes (BankDataFile::getFile()), banks) << c.what;
+        EXPECT_EQ (savedSettings()[SettingsFile::entryEditorWidth], "1128") << c.what;
+        EXPECT_EQ (savedSettings()[SettingsFile::entryMidiChannel], "1") << c.what;
+        EXPECT_EQ (savedSettings().size(), 92) << c.what;
+    }
+}
