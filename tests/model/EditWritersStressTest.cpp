@@ -276,13 +276,13 @@ namespace
         */
         mutable std::atomic<int> slips { 0 };
 
-        /** How long those moments last at most, in turns of a spin. */
-        std::atomic<int> widening { 2000 };
+        /** How long those moments last, in turns of a spin: at least the first, at most both. */
+        std::atomic<int> shortest { 0 }, widening { 2000 };
 
     private:
         void widen() const noexcept
         {
-            spin ((int) ((*widened)() % (unsigned) widening.load()));
+            spin (shortest.load() + (int) ((*widened)() % (unsigned) widening.load()));
         }
     };
 
@@ -381,14 +381,33 @@ namespace
         found it (the serial result is then the audio thread's alone, whenever their writes fall),
         each checking the copy it was given; a reader checking every copy it takes; and threads
         storing a program of the source unchanged, so that reading it without waiting may fail.
-        body gets two flags: clearing running stops them all; setting ending stops every holder but
-        the first, which then holds the edit back to back, each time only for as long as a write takes.
+        Clearing running stops them all; setting ending stops every holder but the first, which then
+        holds the edit back to back, each time only for as long as a write takes.
     */
+    struct Control
+    {
+        std::atomic<bool> running { true }, ending { false };
+
+        /** How many writes the first holder has begun: it counts each as it holds the edit. */
+        std::atomic<int> holdsBegun { 0 };
+
+        /** Returns once the first holder has begun a write after this call. */
+        void awaitNextHold() const
+        {
+            const auto begun = holdsBegun.load();
+
+            while (holdsBegun.load() == begun)
+                std::this_thread::yield();
+        }
+    };
+
     template <typename Edit, typename Body>
     void withOtherThreads (Edit& edit, const Sequence& sequence, Faults& faults, unsigned seed,
                            const OtherThreads& others, Body&& body)
     {
-        std::atomic<bool> running { true }, ending { false };
+        Control control;
+        auto& running = control.running;
+        auto& ending = control.ending;
         std::atomic<int> started { 0 };
         std::vector<std::thread> threads;
 
@@ -405,6 +424,9 @@ namespace
                 {
                     edit.modify ([&] (ProgramRecord& record) noexcept
                     {
+                        if (h == 0)
+                            ++control.holdsBegun;
+
                         if (const auto fault = sequence.findFault (record); fault.isNotEmpty())
                             faults.add ("a writer was given a copy with " + fault);
 
@@ -442,7 +464,7 @@ namespace
         while (started.load() < (int) threads.size())
             std::this_thread::yield();
 
-        body (running, ending);
+        body (control);
         running = false;
 
         for (auto& t : threads)
@@ -453,33 +475,35 @@ namespace
     constexpr int writesPerRound = 400;
     constexpr int numHolders = 2;
     constexpr int valuesAtTheEnd = 16;
-    constexpr int slippingWrites = 3;
+    constexpr int slippingWritesAtMost = 64;
 
-    /** The last writes, on the record with widened moments: one holder writes the edit once, and
-        each write slips past one of its landings (its publish, then each landing of what was left),
-        until its landings give up. Returns when the holder has ended, before any block start.
+    /** The last writes, on the record with widened moments: one holder writes the edit once, and a
+        write slips past each of its landings (its publish, then each landing of what was left) until
+        its landings give up and it ends. Returns then, before any block start.
     */
     template <typename Edit>
     void slipPastOneWriter (Edit&, AudioThread<Edit>&) {}
 
     void slipPastOneWriter (RecordEdit& edit, AudioThread<RecordEdit>& audio)
     {
-        edit.handOver.widening = 20000;
-        const auto slipsBefore = edit.handOver.slips.load();
+        edit.handOver.shortest = 20000;
+        std::atomic<bool> ended { false };
+        auto slips = edit.handOver.slips.load();
 
         std::thread holder ([&]
         {
             std::mt19937 r (1);
             WideningHandOver::widened = &r;
             edit.modify ([] (ProgramRecord&) noexcept {});
+            ended = true;
         });
 
-        for (int n = 0; n < slippingWrites; ++n)
+        for (; audio.made < audio.sequence.size(); ++slips)
         {
-            const auto deadline = juce::Time::getMillisecondCounter() + 200;
+            while (edit.handOver.slips.load() <= slips && ! ended.load()) {}
 
-            while (edit.handOver.slips.load() <= slipsBefore + n && juce::Time::getMillisecondCounter() < deadline)
-                std::this_thread::yield();
+            if (edit.handOver.slips.load() <= slips)
+                break;
 
             audio.write();
         }
@@ -500,7 +524,7 @@ namespace
         // The last writes load a program that other threads store meanwhile, then set values.
         Sequence sequence (random, numRounds * writesPerRound, programsInHundred);
         const auto storedProgram = sequence.appendProgramOfSource (random);
-        sequence.appendValues (random, valuesAtTheEnd);
+        sequence.appendValues (random, valuesAtTheEnd + slippingWritesAtMost);
 
         Edit edit;
         Faults faults;
@@ -510,7 +534,7 @@ namespace
         for (int round = 0; round < numRounds; ++round)
         {
             withOtherThreads (edit, sequence, faults, seed + (unsigned) round, { numHolders, maxHoldSpin },
-                              [&] (std::atomic<bool>& running, std::atomic<bool>& ending)
+                              [&] (Control& control)
             {
                 std::mt19937 r (seed + 1000u + (unsigned) round);
 
@@ -526,9 +550,11 @@ namespace
                         spin ((int) (r() % (unsigned) maxWriteSpin));
                 }
 
-                // The round ends with one write made while a single holder is busy, once nothing
-                // else waits; that holder then stops, and no block starts after the write.
-                ending = true;
+                // The round ends with one write made as a single holder begins a write of its own,
+                // once nothing else waits; that holder then stops, and no block starts after the write.
+                // Its landings of what comes during its write then start afresh: one write can never
+                // use them up.
+                control.ending = true;
 
                 for (int block = 0; block < 100000 && ! edit.isSettled(); ++block)
                 {
@@ -536,7 +562,8 @@ namespace
                     std::this_thread::yield();
                 }
 
-                running = false;
+                control.awaitNextHold();
+                control.running = false;
                 audio.write();
             });
 
@@ -548,11 +575,11 @@ namespace
         // The holder's landings may give up while writes keep coming, and a program that is being
         // stored cannot always be read without waiting: the next block start lands what was left.
         withOtherThreads (edit, sequence, faults, seed, { 1, 1, 2, storedProgram },
-                          [&] (std::atomic<bool>&, std::atomic<bool>& ending)
+                          [&] (Control& control)
         {
-            ending = true;
+            control.ending = true;
 
-            while (audio.made < sequence.size() - slippingWrites)
+            while (audio.made < sequence.size() - slippingWritesAtMost)
                 audio.write();
         });
 
@@ -560,9 +587,6 @@ namespace
             edit.landAtBlockStart();
 
         slipPastOneWriter (edit, audio);
-
-        while (audio.made < sequence.size())
-            audio.write();
 
 
         edit.landAtBlockStart();
