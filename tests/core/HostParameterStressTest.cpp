@@ -130,7 +130,7 @@ protected:
         for (int round = 0; round < numRounds; ++round)
         {
             std::atomic<bool> calling { true }, ending { false };
-            std::atomic<int> started { 0 };
+            std::atomic<int> started { 0 }, holdsBegun { 0 };
             std::vector<std::thread> others;
 
             // Other writers of the edit (the editor, an incoming dump) write it back as they found it.
@@ -145,7 +145,14 @@ protected:
 
                     while (calling.load() && ! (h > 0 && ending.load()))
                     {
-                        edit.modifyEdit ([&] (ProgramRecord&) noexcept { spin (holdSpin()); });
+                        edit.modifyEdit ([&] (ProgramRecord&) noexcept
+                        {
+                            if (h == 0)
+                                ++holdsBegun;
+
+                            spin (holdSpin());
+                        });
+
                         spin (holdSpin());
                     }
                 });
@@ -196,8 +203,9 @@ protected:
                     startBlock();
             }
 
-            // The round ends with one call made while a single holder is busy, once nothing else
-            // waits; that holder then stops, and no block starts after the call.
+            // The round ends with one call made as a single holder begins a write of its own, once
+            // nothing else waits; that holder then stops, and no block starts after the call. Its
+            // landings of what comes during its write then start afresh: one call can never use them up.
             ending = true;
 
             for (int block = 0; block < 100000 && ! edit.isEditSettled(); ++block)
@@ -205,6 +213,9 @@ protected:
                 startBlock();
                 std::this_thread::yield();
             }
+
+            for (const auto begun = holdsBegun.load(); holdsBegun.load() == begun;)
+                std::this_thread::yield();
 
             calling = false;
             hostCall();

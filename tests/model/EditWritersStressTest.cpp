@@ -377,12 +377,9 @@ namespace
         int numStorers = 0, storedProgram = 0;
     };
 
-    /** Runs body on this thread while other threads use the edit: holders that write it back as they
-        found it (the serial result is then the audio thread's alone, whenever their writes fall),
-        each checking the copy it was given; a reader checking every copy it takes; and threads
-        storing a program of the source unchanged, so that reading it without waiting may fail.
-        Clearing running stops them all; setting ending stops every holder but the first, which then
-        holds the edit back to back, each time only for as long as a write takes.
+    /** What the audio thread tells the other threads. Clearing running stops them all; setting
+        ending stops every holder but the first, which then holds the edit back to back, each time
+        only for as long as a write takes.
     */
     struct Control
     {
@@ -401,6 +398,11 @@ namespace
         }
     };
 
+    /** Runs body on this thread while other threads use the edit: holders that write it back as they
+        found it (the serial result is then the audio thread's alone, whenever their writes fall),
+        each checking the copy it was given; a reader checking every copy it takes; and threads
+        storing a program of the source unchanged, so that reading it without waiting may fail.
+    */
     template <typename Edit, typename Body>
     void withOtherThreads (Edit& edit, const Sequence& sequence, Faults& faults, unsigned seed,
                            const OtherThreads& others, Body&& body)
