@@ -191,11 +191,12 @@ void EditHandOver::landValues (ProgramRecord& record, bool afterProgram, juce::u
         }
 
         // The program slot is looked at again after each value: a writer leaves a program before
-        // the values it writes after it, so a value found here whose program is still waiting shows
-        // that program in the slot now, and must wait to land after it in a later round.
-        const auto waitingProgram = programSlot.load();
-
-        if (isPresent (waitingProgram) && isAfter (stampOf (entry), stampOf (waitingProgram)))
+        // the values it writes after it, so a value found here whose program is still waiting
+        // shows that program (or a later one that replaced it) in the slot now. Nothing lands
+        // while a program waits: the value may belong after a program that was replaced before it
+        // landed, and so must never sit on the record that program replaced. The next round lands
+        // the program and then takes or drops each value by its stamp.
+        if (isPresent (programSlot.load()))
             leftOver = true;
         else if (valueSlots[i].compare_exchange_strong (entry, 0))
             record.values[i] = (juce::int16) (juce::uint16) (entry & 0xffffu);

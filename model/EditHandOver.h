@@ -13,8 +13,8 @@
     anything waits, later writes wait behind it, so that none overtakes an earlier one.
 
     Every entry carries a stamp taken when it was written, so the order survives a landing that runs
-    while writes still arrive: a value stamped after a program that is still waiting stays until that
-    program has landed, in this round or a later one, however late in the scan the program came.
+    while writes still arrive: no value lands while a program waits, however late in the scan the
+    program came; once the program has landed, each value is taken or dropped by its stamp.
 */
 class EditHandOver  : public SharedRecord::HandOver
 {
