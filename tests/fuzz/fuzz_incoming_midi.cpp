@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
                                                      firstBank);
 
     // The banks this run may write: those of the receive, and every bank that was the current
-    // one at some point, since the synthesizer's own bank select moves the current bank and a
-    // single dump after it lands there.
+    // one or the synthesizer's at some point, since the synthesizer's own bank select moves both
+    // and a single dump lands in the bank the synthesizer is on.
     unsigned mayChange = receiving && allBanks ? (0xffu << firstBank) & ((1u << (MidiCntrState::lastReceivedBank + 1)) - 1u)
                                                : 1u << firstBank;
     const auto noteCurrentBank = [&]
@@ -115,7 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             std::abort();
 
         mayChange |= 1u << current;
+
+        if (const auto synthBank = hub.getSynthBank(); synthBank < MidiCntrState::numBanks)
+            mayChange |= 1u << synthBank;
     };
+
+    noteCurrentBank();
 
     // Then messages: a head byte gives the kind and the length of each.
     while (size > 0)
@@ -151,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
             std::abort();
     }
 
-    // A receive writes only the banks it was given; a single dump only the bank current then.
+    // A receive writes only the banks it was given; a single dump only the synthesizer's bank then.
     for (int b = 0; b < MidiCntrState::numBanks; ++b)
     {
         const auto* bank = hub.getBank (b);
