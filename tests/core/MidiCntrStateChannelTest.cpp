@@ -561,7 +561,7 @@ TEST_F (HubChannelTest, LettingGoOfAnOutputEndsTheNotesItWasPlaying)
         hub.sendNoteOn (1, 72, 100, true);
         hub.sendNoteOn (1, 74, 100, true);
         hub.sendNoteOff (1, 74, true);
-        backend.advanceBy (100);
+        backend.advanceBy (300);   // past the time a note-off may still wait in the output
         backend.clearOutputLog ("synth-in");
         synth.clearReceived();
 
@@ -602,8 +602,9 @@ TEST_F (HubChannelTest, LettingGoOfAnOutputEndsTheNotesItWasPlaying)
         for (const auto& m : backend.getDeliveredMessages ("other-in"))
             onNew.push_back (bytesOf (juce::MidiBuffer (m)));
 
+        // The strip's note waits behind the host's delayed one, queued before it.
         if (toOther)
-            EXPECT_EQ (onNew, (std::vector<Bytes> { { 0x90, 50, 100 }, { 0x90, 48, 100 }, { 0x80, 48, 0 } }));
+            EXPECT_EQ (onNew, (std::vector<Bytes> { { 0x90, 48, 100 }, { 0x90, 50, 100 }, { 0x80, 48, 0 } }));
         else
             EXPECT_TRUE (onNew.empty());
     }

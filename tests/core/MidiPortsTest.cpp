@@ -296,10 +296,11 @@ TEST_F (MidiPortsTest, SysexUpTo256BytesIsQueuedLongerIsWrittenInPieces)
 
         if (c.pieces.empty())
         {
-            // Queued like any message: the delayed one still follows.
+            // Queued like any message, behind the delayed one queued before it.
             ASSERT_EQ (log.delivered.size(), 2u) << c.size;
-            EXPECT_FALSE (log.delivered[0].writtenNow);
-            EXPECT_EQ ((size_t) log.delivered[0].message.getRawDataSize(), c.size);
+            EXPECT_FALSE (log.delivered[1].writtenNow);
+            EXPECT_EQ (bytesOf (log.delivered[0].message), (Bytes { 0xb0, 1, 2 }));
+            EXPECT_EQ ((size_t) log.delivered[1].message.getRawDataSize(), c.size);
             EXPECT_EQ (log.clears + log.threadStops, 0);
             continue;
         }
@@ -485,14 +486,17 @@ TEST_F (MidiPortsTest, SendsNeverWaitWhileALongTransferHoldsThePorts)
     endHeldTransfer();
     backend.advanceBy (100);
 
-    // The transfer first, then the deferred messages in the order sent, each at its own time.
+    // The transfer first, then the deferred messages in the order sent, each at its own time
+    // but never before one sent earlier: the parameter waits for the delayed note.
     const auto delivered = backend.getOutputLog ("out-a").delivered;
     ASSERT_EQ (delivered.size(), 5u);
     EXPECT_TRUE (delivered[0].writtenNow);
     EXPECT_TRUE (delivered[1].writtenNow);
     EXPECT_EQ (bytesOf (delivered[2].message), (Bytes { 0xb0, 7, 1 }));
-    EXPECT_EQ (bytesOf (delivered[3].message), (Bytes { 0xb0, 77, 127 }));
-    EXPECT_EQ (bytesOf (delivered[4].message), (Bytes { 0x90, 60, 100 }));
+    EXPECT_EQ (bytesOf (delivered[3].message), (Bytes { 0x90, 60, 100 }));
+    EXPECT_EQ (bytesOf (delivered[4].message), (Bytes { 0xb0, 77, 127 }));
+    EXPECT_DOUBLE_EQ (delivered[2].scheduledTime, 2000.0);
+    EXPECT_DOUBLE_EQ (delivered[3].scheduledTime, 2030.0);
     EXPECT_DOUBLE_EQ (delivered[4].scheduledTime, 2030.0);
     EXPECT_EQ (ports->getNumDeferredDropped(), 0);
 }
