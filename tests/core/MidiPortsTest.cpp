@@ -540,6 +540,124 @@ TEST_F (MidiPortsTest, MessagesDeferredDuringAHoldLongerThanTheOutputWaitsStillG
     EXPECT_EQ (ports->getNumDeferredDropped(), 0);
 }
 
+// The ports end on the old device every note it may be sounding, whoever played it and
+// whatever the caller's last messages name: a note-on that reached it while the caller was
+// making up its list, and a note-off still waiting for its delay, which closing discards.
+TEST_F (MidiPortsTest, ClosingAnOutputEndsEveryNoteThatMayHaveReachedIt)
+{
+    openOutput();
+    backend.advanceTo (2000);
+
+    ports->sendNoteOn (1, 62, 100);                                             // ended long ago
+    ports->sendNoteOff (1, 62);
+    backend.advanceBy (500);
+
+    ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 0, 0, 44100);     // held: the caller names it
+    ports->forwardMessage (juce::MidiMessage (0x91, 61, 100), 0, 0, 44100);     // held: the caller does not know it
+    ports->forwardMessage (juce::MidiMessage (0x92, 63, 100), 0, 0, 44100);     // its note-off waits
+    ports->forwardMessage (juce::MidiMessage (0x82, 63, 0), 0, 50, 44100);
+    ports->forwardMessage (juce::MidiMessage (0x93, 64, 100), 0, 0, 44100);     // ended by its own note-off
+    ports->forwardMessage (juce::MidiMessage (0x93, 64, 0), 0, 50, 44100);
+    backend.advanceBy (60);
+    ports->forwardMessage (juce::MidiMessage (0x94, 65, 100), 0, 0, 44100);     // ended by All Notes Off
+    ports->sendControlChange (5, 123, 0);
+    ports->sendNoteOn (6, 66, 100);                                             // ended long ago on channel 6...
+    ports->sendNoteOff (6, 66);
+    backend.advanceBy (500);
+    ports->forwardMessage (juce::MidiMessage (0x95, 66, 0), 0, 0, 44100);       // ...a stray note-off changes nothing
+    ports->forwardMessage (juce::MidiMessage (0x91, 67, 100), 0, 0, 44100);     // reached it...
+    ports->forwardMessage (juce::MidiMessage (0x81, 67, 0), 0, 50, 44100);      // ...its note-off still waits
+    backend.advanceBy (10);
+    backend.clearOutputLog ("out-a");
+
+    juce::MidiBuffer last;
+    last.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    last.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 0);
+    ports->closeOutputAfter (last);
+    backend.advanceBy (1000);
+
+    EXPECT_FALSE (backend.isOutputOpen ("out-a"));
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0x81, 61, 0 }, { 0x81, 67, 0 }, { 0x80, 60, 0 }, { 0xb0, 123, 0 } }));
+
+    // The next output starts with nothing sounding: closing it owes no note-off.
+    openOutput (1);
+    ports->closeOutputAfter ({});
+    EXPECT_TRUE (sent ("out-b").empty());
+}
+
+// A send that began while the old output was open, and finds the ports taken once another output
+// is: its message was meant for the device that has gone, and must not reach the next one.
+TEST_F (MidiPortsTest, MessagesMeantForAnOutputThatHasGoneNeverReachTheNextOne)
+{
+    openOutput (0);
+    backend.advanceTo (2000);
+
+    // Hold the sender when it takes its start time: it has checked that an output is open.
+    static thread_local bool isHeldSender = false;
+    juce::WaitableEvent senderHeld, senderGo;
+    std::atomic<bool> holdOnce { true };
+    backend.setClockHook ([&]
+    {
+        if (isHeldSender && holdOnce.exchange (false))
+        {
+            senderHeld.signal();
+            senderGo.wait (10000);
+        }
+    });
+
+    // Its next send begins once the next output is open: that one is meant for it.
+    std::thread sender ([&]
+    {
+        isHeldSender = true;
+        ports->sendControlChange (1, 7, 1);
+        ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 0, 0, 44100);
+    });
+    ASSERT_TRUE (senderHeld.wait (5000));
+
+    // The old output goes, the next one comes and is busy with a transfer when the send goes on.
+    ports->closeOutputAfter ({});
+    openOutput (1);
+    ASSERT_TRUE (startHeldTransfer());
+    senderGo.signal();
+    underWatchdog ("the held sender", [&] { sender.join(); }, 10);
+    backend.setClockHook ({});
+    endHeldTransfer();
+
+    ports->sendControlChange (1, 7, 2);
+    backend.advanceBy (100);
+
+    std::vector<Bytes> queuedOnNext;
+    for (const auto& d : backend.getOutputLog ("out-b").delivered)
+        if (! d.writtenNow)
+            queuedOnNext.push_back (bytesOf (d.message));
+
+    EXPECT_EQ (queuedOnNext, (std::vector<Bytes> { { 0x90, 60, 100 }, { 0xb0, 7, 2 } }));
+    EXPECT_TRUE (sent ("out-a").empty());
+}
+
+// A long System Exclusive message discards what the output still had queued: a note-off among
+// it would leave its note hanging, so it follows the transfer.
+TEST_F (MidiPortsTest, ALongTransferStillEndsTheNotesWhoseNoteOffsItDiscards)
+{
+    openOutput();
+    backend.advanceTo (2000);
+
+    ports->sendNoteOn (1, 60, 100);
+    ports->sendNoteOn (2, 61, 100);                                 // still held: the host ends it later
+    ports->forwardMessage (juce::MidiMessage (0x80, 60, 0), 0, 50, 44100);
+    backend.advanceBy (1);
+    backend.clearOutputLog ("out-a");
+
+    ports->sendSysex (sysexOfSize (300));
+    backend.advanceBy (200);
+
+    const auto log = backend.getOutputLog ("out-a");
+    ASSERT_EQ (log.delivered.size(), 3u);
+    EXPECT_EQ (log.delivered[0].message.getRawDataSize(), 256);
+    EXPECT_EQ (bytesOf (log.delivered[2].message), (Bytes { 0x80, 60, 0 }));
+    EXPECT_EQ (log.discarded, 1);
+}
+
 TEST_F (MidiPortsTest, ClosingTheInputNeverWaitsForACallbackThatWaitsForThePorts)
 {
     openOutput();

@@ -75,6 +75,12 @@ public:
     /** Makes the next stopBackgroundThread() calls wait until released (to hold a transfer). */
     void setOutputStopHook (std::function<void()>);
 
+    /** Runs on every reading of the clock, on the reading thread, before the time is read (to
+        hold a sender at the point where it takes its start time). Any thread reads the clock:
+        the hook decides which one to hold.
+    */
+    void setClockHook (std::function<void()>);
+
     OutputLog getOutputLog (const juce::String& identifier) const;
     std::vector<juce::MidiMessage> getDeliveredMessages (const juce::String& identifier) const;
     void clearOutputLog (const juce::String& identifier);
@@ -136,7 +142,8 @@ private:
     std::vector<Input*> openInputs;
     std::vector<Output*> openOutputs;
     std::vector<TimedSource*> sources;
-    std::function<void()> inputStopHook, outputStopHook;
+    std::function<void()> inputStopHook, outputStopHook, clockHook;
+    std::atomic<bool> hasClockHook { false };
 
     JUCE_DECLARE_NON_COPYABLE (TestMidiBackend)
 };
