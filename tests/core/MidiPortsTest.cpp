@@ -585,54 +585,65 @@ TEST_F (MidiPortsTest, ClosingAnOutputEndsEveryNoteThatMayHaveReachedIt)
     EXPECT_TRUE (sent ("out-b").empty());
 }
 
-// A send that began while the old output was open, and finds the ports taken once another output
-// is: its message was meant for the device that has gone, and must not reach the next one.
+// A send that began while the old output was open, and goes on once another output is (with
+// the ports taken by a transfer, or free): its message was meant for the device that has gone,
+// and must not reach the next one.
 TEST_F (MidiPortsTest, MessagesMeantForAnOutputThatHasGoneNeverReachTheNextOne)
 {
-    openOutput (0);
-    backend.advanceTo (2000);
-
-    // Hold the sender when it takes its start time: it has checked that an output is open.
     static thread_local bool isHeldSender = false;
-    juce::WaitableEvent senderHeld, senderGo;
-    std::atomic<bool> holdOnce { true };
-    backend.setClockHook ([&]
+
+    for (const auto portsTaken : { true, false })
     {
-        if (isHeldSender && holdOnce.exchange (false))
+        SCOPED_TRACE (portsTaken ? "ports taken" : "ports free");
+        openOutput (0);
+        backend.advanceTo (backend.getMillisecondCounter() + 1000);
+        backend.clearOutputLog ("out-a");
+        backend.clearOutputLog ("out-b");
+
+        // Hold the sender when it takes its start time: it has checked that an output is open.
+        juce::WaitableEvent senderHeld, senderGo;
+        std::atomic<bool> holdOnce { true };
+        backend.setClockHook ([&]
         {
-            senderHeld.signal();
-            senderGo.wait (10000);
-        }
-    });
+            if (isHeldSender && holdOnce.exchange (false))
+            {
+                senderHeld.signal();
+                senderGo.wait (10000);
+            }
+        });
 
-    // Its next send begins once the next output is open: that one is meant for it.
-    std::thread sender ([&]
-    {
-        isHeldSender = true;
-        ports->sendControlChange (1, 7, 1);
-        ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 0, 0, 44100);
-    });
-    ASSERT_TRUE (senderHeld.wait (5000));
+        // Its next send begins once the next output is open: that one is meant for it.
+        std::thread sender ([&]
+        {
+            isHeldSender = true;
+            ports->sendControlChange (1, 7, 1);
+            ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 0, 0, 44100);
+        });
+        ASSERT_TRUE (senderHeld.wait (5000));
 
-    // The old output goes, the next one comes and is busy with a transfer when the send goes on.
-    ports->closeOutputAfter ({});
-    openOutput (1);
-    ASSERT_TRUE (startHeldTransfer());
-    senderGo.signal();
-    underWatchdog ("the held sender", [&] { sender.join(); }, 10);
-    backend.setClockHook ({});
-    endHeldTransfer();
+        ports->closeOutputAfter ({});
+        openOutput (1);
 
-    ports->sendControlChange (1, 7, 2);
-    backend.advanceBy (100);
+        if (portsTaken)
+            ASSERT_TRUE (startHeldTransfer());
 
-    std::vector<Bytes> queuedOnNext;
-    for (const auto& d : backend.getOutputLog ("out-b").delivered)
-        if (! d.writtenNow)
-            queuedOnNext.push_back (bytesOf (d.message));
+        senderGo.signal();
+        underWatchdog ("the held sender", [&] { sender.join(); }, 10);
+        backend.setClockHook ({});
+        endHeldTransfer();
 
-    EXPECT_EQ (queuedOnNext, (std::vector<Bytes> { { 0x90, 60, 100 }, { 0xb0, 7, 2 } }));
-    EXPECT_TRUE (sent ("out-a").empty());
+        ports->sendControlChange (1, 7, 2);
+        backend.advanceBy (100);
+
+        std::vector<Bytes> queuedOnNext;
+        for (const auto& d : backend.getOutputLog ("out-b").delivered)
+            if (! d.writtenNow)
+                queuedOnNext.push_back (bytesOf (d.message));
+
+        EXPECT_EQ (queuedOnNext, (std::vector<Bytes> { { 0x90, 60, 100 }, { 0xb0, 7, 2 } }));
+        EXPECT_TRUE (sent ("out-a").empty());
+        ports->closeOutputAfter ({});
+    }
 }
 
 // A long System Exclusive message discards what the output still had queued: a note-off among
