@@ -85,7 +85,7 @@ private:
 
     juce::AbstractFifo fifo;
     juce::HeapBlock<juce::uint8> storage, scratch;
-    juce::SpinLock writeLock;
+    juce::SpinLock writeLock;   // the last lock taken: see the order beside the ports' lock
     std::atomic<int> dropped { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeferredMidiQueue)

@@ -29,7 +29,7 @@ public:
 private:
     juce::Array<float> values;
     juce::Array<int> indices;
-    juce::CriticalSection queueLock;
+    juce::CriticalSection queueLock;   // the last lock taken: see the order beside the ports' lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HandlerComp)
 };

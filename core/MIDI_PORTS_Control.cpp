@@ -19,6 +19,16 @@ namespace
 
     int channelNibble (int channel) noexcept { return juce::jlimit (1, 16, channel) - 1; }
     bool isSendableChannel (int channel) noexcept { return channel >= 0 && channel <= 16; }
+
+    thread_local int inputDeliveries = 0;
+}
+
+MIDI_PORTS_Control::InputThreadScope::InputThreadScope() noexcept  { ++inputDeliveries; }
+MIDI_PORTS_Control::InputThreadScope::~InputThreadScope()          { --inputDeliveries; }
+
+bool MIDI_PORTS_Control::isInputThread() noexcept
+{
+    return inputDeliveries > 0;
 }
 
 MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceBackend& b) : backend (b)
@@ -292,16 +302,14 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages)
 }
 
 //==============================================================================
-int MIDI_PORTS_Control::getInputIndex() const
+int MIDI_PORTS_Control::getInputIndex() const noexcept
 {
-    const ScopedPortLock sl (*this);
-    return inputIndex;
+    return inputIndex.load();
 }
 
-int MIDI_PORTS_Control::getOutputIndex() const
+int MIDI_PORTS_Control::getOutputIndex() const noexcept
 {
-    const ScopedPortLock sl (*this);
-    return outputIndex;
+    return outputIndex.load();
 }
 
 juce::StringArray MIDI_PORTS_Control::getInputNames() const

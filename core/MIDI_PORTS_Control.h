@@ -59,8 +59,9 @@ public:
     void closeOutputAfter (const juce::MidiBuffer& lastMessages);
 
     //==============================================================================
-    int getInputIndex() const;
-    int getOutputIndex() const;
+    /** The direction's index; read without portLock, so that the MIDI input thread may ask. */
+    int getInputIndex() const noexcept;
+    int getOutputIndex() const noexcept;
     bool isInputOpen() const noexcept  { return inputOpen.load(); }
     bool isOutputOpen() const noexcept { return outputOpen.load(); }
 
@@ -113,6 +114,20 @@ public:
     /** Messages lost because too many waited while the ports were busy (zero in practice). */
     int getNumDeferredDropped() const noexcept { return deferred.getNumDropped(); }
 
+    //==============================================================================
+    /** Marks the calling thread as the MIDI input thread while it delivers a message, which
+        must never wait for portLock (see the lock order beside it).
+    */
+    struct InputThreadScope
+    {
+        InputThreadScope() noexcept;
+        ~InputThreadScope();
+        JUCE_DECLARE_NON_COPYABLE (InputThreadScope)
+    };
+
+    /** True on a thread that is delivering an input message. */
+    static bool isInputThread() noexcept;
+
 private:
     juce::ReferenceCountedArray<MidiDeviceListEntry>& listFor (bool isInput) noexcept { return isInput ? inputs : outputs; }
     const juce::ReferenceCountedArray<MidiDeviceListEntry>& listFor (bool isInput) const noexcept { return isInput ? inputs : outputs; }
@@ -146,7 +161,12 @@ private:
     /** Holds portLock; on release, hands over whatever senders deferred meanwhile. */
     struct ScopedPortLock
     {
-        explicit ScopedPortLock (const MIDI_PORTS_Control& p) : owner (p) { owner.enterPort(); }
+        explicit ScopedPortLock (const MIDI_PORTS_Control& p) : owner (p)
+        {
+            jassert (! isInputThread());
+            owner.enterPort();
+        }
+
         ~ScopedPortLock() { owner.exitPort(); }
         const MIDI_PORTS_Control& owner;
         JUCE_DECLARE_NON_COPYABLE (ScopedPortLock)
@@ -154,11 +174,26 @@ private:
 
     MidiDeviceBackend& backend;
 
-    int outputIndex = -1;
-    int inputIndex = -1;
+    // Written with portLock held, read without it.
+    std::atomic<int> outputIndex { -1 };
+    std::atomic<int> inputIndex { -1 };
     juce::ReferenceCountedArray<MidiDeviceListEntry> inputs, outputs;
     juce::StringArray inputNames, outputNames;
     std::atomic<bool> inputOpen { false }, outputOpen { false };
+
+    // Lock order: a thread that holds one of these waits only for those further down the list.
+    //  1. portLock: held on the message thread while it opens devices, which takes (2).
+    //  2. The framework's callback lock: on Linux one lock for every MIDI input of the process,
+    //     held by the MIDI input thread for the whole of the hub's input callback. That thread
+    //     therefore never waits for (1): it reads the indices from their atomics, and its sends
+    //     only try (1) and otherwise defer, as the audio thread's do (InputThreadScope marks it).
+    //  3. The hub's locks (events and pending notes, the bank receive, the settings): taken under
+    //     (2), and never held while waiting for (1) or while a device is opened or closed.
+    //  4. The hub's handler lock (the host's parameter changes): nothing is taken under it.
+    //  5. The senders' spin locks, controllerLock before sendScratchLock: under them portLock is
+    //     only tried.
+    //  6. The output's own queue lock, taken with portLock held.
+    //  7. The deferred queue's write lock: held for one copy, with nothing taken under it.
     juce::CriticalSection portLock;
 
     // Guards the repeat decision together with the hand-over of its message, so that two

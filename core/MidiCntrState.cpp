@@ -158,6 +158,10 @@ MidiCntrState::~MidiCntrState()
 
 void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
+    // The framework may hold its callback lock around this call: nothing below waits for the
+    // ports' lock (see its lock order).
+    const MIDI_PORTS_Control::InputThreadScope onInputThread;
+
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
 

@@ -519,6 +519,8 @@ private:
     juce::OwnedArray<AutoBank> banks;
     std::unique_ptr<AutoBank> hostBank;
 
+    // This, receiveLock and settingsLock are taken on the MIDI input thread under the framework's
+    // callback lock: see the lock order beside the ports' lock.
     juce::CriticalSection lock;
     juce::Array<MidiCntrStateListener*> listeners;
 

@@ -24,6 +24,7 @@ public:
     {
         juce::String identifier;
         juce::MidiInputCallback* callback = nullptr;
+        std::recursive_mutex* sharedCallbackLock = nullptr;
         std::mutex mutex;
         std::condition_variable wake, idle;
         // A deque popped from the front: erasing the front of a vector move-assigns every
@@ -67,7 +68,7 @@ public:
                 queue.pop_front();
                 busy = true;
                 l.unlock();
-                callback->handleIncomingMidiMessage (nullptr, m);
+                handOver (m);
                 l.lock();
                 busy = false;
                 idle.notify_all();
@@ -77,6 +78,18 @@ public:
             busy = false;
             idle.notify_all();
         }
+
+        void handOver (const juce::MidiMessage& m)
+        {
+            if (sharedCallbackLock == nullptr)
+            {
+                callback->handleIncomingMidiMessage (nullptr, m);
+                return;
+            }
+
+            const std::lock_guard<std::recursive_mutex> l (*sharedCallbackLock);
+            callback->handleIncomingMidiMessage (nullptr, m);
+        }
     };
 
     Input (TestMidiBackend& b, std::shared_ptr<Core> c) : owner (b), core (std::move (c)) {}
@@ -84,6 +97,12 @@ public:
     ~Input() override
     {
         stop();
+
+        // The framework's client deletes the port under its callback lock.
+        {
+            const auto deletingPort = owner.lockCallbacksIfShared();
+        }
+
         owner.forget (this);
     }
 
@@ -163,6 +182,9 @@ public:
         {
             const std::lock_guard<std::mutex> l (core->mutex);
             core->queue.clear();
+        }
+        {
+            const auto deletingPort = owner.lockCallbacksIfShared();
         }
         owner.record (core->identifier, [] (OutputLog& log) { ++log.closes; });
         owner.forget (this);
@@ -394,6 +416,19 @@ void TestMidiBackend::setOutputStopHook (std::function<void()> hook)
     outputStopHook = std::move (hook);
 }
 
+void TestMidiBackend::useSharedCallbackLock (bool shared)
+{
+    callbackLockInUse = shared;
+}
+
+std::unique_lock<std::recursive_mutex> TestMidiBackend::lockCallbacksIfShared()
+{
+    if (! callbackLockInUse.load())
+        return {};
+
+    return std::unique_lock<std::recursive_mutex> (callbackLock);
+}
+
 TestMidiBackend::OutputLog TestMidiBackend::getOutputLog (const juce::String& identifier) const
 {
     const std::lock_guard<std::recursive_mutex> l (lock);
@@ -523,6 +558,7 @@ juce::Array<juce::MidiDeviceInfo> TestMidiBackend::getAvailableDevices (bool isI
 std::unique_ptr<MidiInputDevice> TestMidiBackend::openInput (const juce::String& identifier,
                                                             juce::MidiInputCallback* callback)
 {
+    const auto creatingPort = lockCallbacksIfShared();
     const std::lock_guard<std::recursive_mutex> l (lock);
 
     if (failing.contains (identifier) || callback == nullptr
@@ -532,6 +568,7 @@ std::unique_ptr<MidiInputDevice> TestMidiBackend::openInput (const juce::String&
     auto core = std::make_shared<Input::Core>();
     core->identifier = identifier;
     core->callback = callback;
+    core->sharedCallbackLock = creatingPort.owns_lock() ? &callbackLock : nullptr;
     auto device = std::make_unique<Input> (*this, core);
     openInputs.push_back (device.get());
     return device;
@@ -539,6 +576,7 @@ std::unique_ptr<MidiInputDevice> TestMidiBackend::openInput (const juce::String&
 
 std::unique_ptr<MidiOutputDevice> TestMidiBackend::openOutput (const juce::String& identifier)
 {
+    const auto creatingPort = lockCallbacksIfShared();
     const std::lock_guard<std::recursive_mutex> l (lock);
 
     if (failing.contains (identifier)

@@ -81,6 +81,12 @@ public:
     */
     void setClockHook (std::function<void()>);
 
+    /** Makes the devices lock as the framework's ALSA client does: one lock, shared by every
+        input, held while an input delivers a message to its callback and taken while a device
+        is opened or deleted. Set it before any device is opened.
+    */
+    void useSharedCallbackLock (bool);
+
     OutputLog getOutputLog (const juce::String& identifier) const;
     std::vector<juce::MidiMessage> getDeliveredMessages (const juce::String& identifier) const;
     void clearOutputLog (const juce::String& identifier);
@@ -144,6 +150,12 @@ private:
     std::vector<TimedSource*> sources;
     std::function<void()> inputStopHook, outputStopHook, clockHook;
     std::atomic<bool> hasClockHook { false };
+
+    // Taken before `lock` when in use, as the framework's client takes its own first.
+    std::atomic<bool> callbackLockInUse { false };
+    std::recursive_mutex callbackLock;
+
+    std::unique_lock<std::recursive_mutex> lockCallbacksIfShared();
 
     JUCE_DECLARE_NON_COPYABLE (TestMidiBackend)
 };

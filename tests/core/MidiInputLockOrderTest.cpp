@@ -1,0 +1,230 @@
+// The MIDI input thread against the message thread's device changes, with devices that lock as the
+// framework's ALSA client does: one callback lock for every input of the process, held while a
+// message is delivered and taken while a port is opened. An input callback that waited for the
+// ports' lock would close a cycle with a port being opened under it. Real threads on the real
+// clock: meant to run under ThreadSanitizer as well as plainly.
+
+#include <gtest/gtest.h>
+#include <numeric>
+#include <thread>
+#include "MIDI_PORTS_Control.h"
+#include "SettingsFile.h"
+#include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
+#include "TempHome.h"
+#include "Watchdog.h"
+
+namespace
+{
+// Real threads take longer than single steps, more so under ThreadSanitizer.
+constexpr int watchdogSeconds = 120;
+
+struct SilentListener final : public MidiCntrStateListener
+{
+    void midiCntrStateChanged (MidiCntrState*) override {}
+};
+
+/** The synthesizer's answer to a panel request, as the scan receives it. */
+juce::MidiMessage panelDumpOf (const SimulatedSynth::Packed& packed)
+{
+    std::vector<juce::uint8> bytes { 0xf0, 0x04, 0x01, 0x00, 0x02 };
+    bytes.insert (bytes.end(), packed.begin(), packed.end());
+    bytes.push_back (0xf7);
+    return juce::MidiMessage (bytes.data(), (int) bytes.size());
+}
+
+/** The program numbers of the program requests the synthesizer received, in arrival order. */
+std::vector<int> programRequestsReceived (const SimulatedSynth& synth)
+{
+    std::vector<int> programs;
+
+    for (auto& m : synth.getReceived ([] (auto& m) { return m.isSysEx() && m.getRawDataSize() == 7 && m.getRawData()[4] == 0x06; }))
+        programs.push_back (m.getRawData()[5]);
+
+    return programs;
+}
+
+class MidiInputLockOrder : public ::testing::Test
+{
+protected:
+    MidiInputLockOrder()
+    {
+        TempHome::clear();
+        rig.backend.useSharedCallbackLock (true);
+        rig.synth.fillWithTestPatterns();
+        hub = std::make_unique<MidiCntrState>();
+        selectSynthPorts (*hub);
+        hub->addListener (&listener);
+    }
+
+    ~MidiInputLockOrder() override
+    {
+        rig.backend.setOutputStopHook ({});
+        hub->removeListener (&listener);
+        hub.reset();
+    }
+
+    /** Takes the hub's events until the bank receive reports its last program; false on time-out.
+        Ticks the receive's watch as its timer would, unless told not to.
+    */
+    bool waitForBankReceiveEnd (bool tickTheWatch, int timeoutMs = 20000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        juce::Array<MidiCntrEventCode> events;
+
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            hub->takeEvents (events);
+
+            if (events.contains (MidiCntrEvent::BankReceiveFinished))
+                return true;
+
+            if (tickTheWatch)
+                hub->checkBankReceive();
+
+            juce::Thread::sleep (MidiCntrState::receiveWatchTickMs);
+        }
+
+        return false;
+    }
+
+    SynthOnTestPorts rig { TestMidiBackend::ClockMode::realTime };
+    SilentListener listener;
+    std::unique_ptr<MidiCntrState> hub;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (MidiInputLockOrder, OpeningTheOutputWhileDumpsArriveDuringTheScanAndABankReceiveNeverDeadlocks)
+{
+    auto& synth = rig.synth;
+    const auto output = hub->findOutputPort ("Stelvar Out");
+    const auto dump = panelDumpOf (synth.getEditBuffer());
+    ASSERT_TRUE (hub->getPorts().isOutputOpen());
+
+    // The scan's panel requests are answered while its notice is up, and a bank receive runs:
+    // each of its replies sends the next request from the input thread.
+    hub->scanActive = true;
+    hub->startBankReceive (MidiCntrState::receiveOneBank, 3);
+
+    underWatchdog ("opening the output while the input thread delivers dumps", [&]
+    {
+        std::atomic<bool> stop { false };
+
+        std::thread scanAnswers ([&]
+        {
+            while (! stop)
+            {
+                synth.sendRaw (dump);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+        juce::Array<MidiCntrEventCode> events;
+
+        for (int round = 0; round < 300; ++round)
+        {
+            hub->selectOutputPort (output);
+            hub->checkBankReceive();
+            hub->takeEvents (events);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+
+        stop = true;
+        scanAnswers.join();
+        rig.backend.waitForInputs();
+    }, watchdogSeconds);
+
+    hub->scanActive = false;
+    EXPECT_GT (hub->panelDumpsReceived.load(), 0u);
+    EXPECT_EQ (hub->getSetting (SettingsFile::entryScanFirst), juce::String (hub->getPorts().getInputIndex()));
+    EXPECT_EQ (hub->getSetting (SettingsFile::entryScanSecond), juce::String (output - 1));
+
+    // Nothing is left stuck: a new receive runs to its end with no tick, every request after the
+    // first sent from the input thread. It starts once the answers the first one still owed are
+    // no longer expected (a second after its last request), so that none of its own is taken
+    // for one of them.
+    hub->endBankReceive();
+    juce::Thread::sleep (1500);
+    rig.backend.waitForInputs();
+    synth.clearReceived();
+    ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveOneBank, 5));
+    EXPECT_TRUE (waitForBankReceiveEnd (false));
+
+    std::vector<int> expected (128);
+    std::iota (expected.begin(), expected.end(), 0);
+    EXPECT_EQ (programRequestsReceived (synth), expected);
+}
+
+TEST_F (MidiInputLockOrder, InputThreadNeverWaitsForThePortLockAndItsRequestsFollowOnceItIsFree)
+{
+    auto& synth = rig.synth;
+    auto& backend = rig.backend;
+    std::atomic<bool> transferHeld { false }, release { false };
+
+    // Both replies wait at the synthesizer until the ports are busy.
+    synth.holdReplies();
+    hub->scanActive = true;
+    ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveOneBank, 2));
+    hub->requestPanel();
+
+    for (int i = 0; i < 2000 && synth.getNumHeldReplies() < 2; ++i)
+        juce::Thread::sleep (1);
+
+    ASSERT_EQ (synth.getNumHeldReplies(), 2);
+
+    // A long transfer holds the ports' lock, with the output open, until released.
+    backend.setOutputStopHook ([&]
+    {
+        transferHeld = true;
+
+        while (! release)
+            juce::Thread::sleep (1);
+    });
+
+    juce::MemoryBlock longDump (400, true);
+    static_cast<juce::uint8*> (longDump.getData())[0] = 0xf0;
+    static_cast<juce::uint8*> (longDump.getData())[399] = 0xf7;
+
+    std::thread transfer ([&] { hub->getPorts().sendSysex (longDump); });
+
+    for (int i = 0; i < 5000 && ! transferHeld; ++i)
+        juce::Thread::sleep (1);
+
+    ASSERT_TRUE (transferHeld.load());
+
+    // The first program's reply and the scan's panel dump arrive while the lock is held: the
+    // input thread handles both without waiting for it.
+    synth.stopHoldingReplies();
+    EXPECT_EQ (synth.releaseHeldReplies(), 2);
+    const auto inputFinished = backend.waitForInputs (3000);
+    const auto requestsWhileHeld = synth.getNumProgramRequests();
+
+    release = true;
+    transfer.join();
+    backend.setOutputStopHook ({});
+
+    EXPECT_TRUE (inputFinished) << "the input thread waited for the ports' lock";
+    EXPECT_EQ (hub->getSetting (SettingsFile::entryScanFirst), juce::String (hub->getPorts().getInputIndex()));
+    EXPECT_EQ (hub->getSetting (SettingsFile::entryScanSecond), juce::String (hub->getPorts().getOutputIndex()));
+
+    // The next request waited for the lock instead of being sent or lost, and went out after the
+    // transfer; the rest of the bank followed from the input thread alone.
+    EXPECT_EQ (requestsWhileHeld, 1);
+    EXPECT_TRUE (waitForBankReceiveEnd (false));
+
+    std::vector<int> expected (128);
+    std::iota (expected.begin(), expected.end(), 0);
+    EXPECT_EQ (programRequestsReceived (synth), expected);
+
+    const auto received = synth.getReceived();
+    const auto transferAt = std::find_if (received.begin(), received.end(), [] (auto& m) { return m.getRawDataSize() == 400; });
+    const auto secondRequestAt = std::find_if (received.begin(), received.end(), [] (auto& m)
+    {
+        return m.isSysEx() && m.getRawDataSize() == 7 && m.getRawData()[4] == 0x06 && m.getRawData()[5] == 1;
+    });
+
+    ASSERT_NE (transferAt, received.end());
+    EXPECT_LT (transferAt, secondRequestAt);
+    EXPECT_EQ (hub->getPorts().getNumDeferredDropped(), 0);
+}
