@@ -36,6 +36,7 @@ MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceBackend& b) : backend (b)
     // Room for the largest message the ordinary sends carry, so that they never grow.
     sendScratch.ensureSize (scratchBytes);
     flushScratch.ensureSize (scratchBytes);
+    handOverScratch.ensureSize (scratchBytes);
     noteEndsAt.fill (notSounding);
 }
 
@@ -390,16 +391,29 @@ void MIDI_PORTS_Control::trackNoteLocked (const juce::uint8* data, int numBytes,
 void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::MidiBuffer& buffer,
                                          double startMs, double samplesPerSecond) const
 {
-    // The output sends in time order (equal times in the order queued): a start earlier than
-    // what it already holds would let this buffer overtake it.
-    const auto start = juce::jmax (startMs, latestQueuedMs);
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
     for (const auto event : buffer)
-        trackNoteLocked (event.data, event.numBytes, start + msPerSample * event.samplePosition);
+        trackNoteLocked (event.data, event.numBytes, juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition));
 
-    latestQueuedMs = start + msPerSample * buffer.getLastEventTime();
-    output.sendBlockOfMessages (buffer, start, samplesPerSecond);
+    // The output sends in time order, equal times in the order queued: a message timed earlier
+    // than one it already holds would overtake it. Such a message goes at that one's time
+    // instead; the rest keep theirs, so that a host running ahead of time moves nothing later
+    // than its own delay.
+    if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
+    {
+        output.sendBlockOfMessages (buffer, startMs, samplesPerSecond);
+        latestQueuedMs = startMs + msPerSample * buffer.getLastEventTime();
+        return;
+    }
+
+    for (const auto event : buffer)
+    {
+        latestQueuedMs = juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition);
+        handOverScratch.clear();
+        handOverScratch.addEvent (event.data, event.numBytes, 0);
+        output.sendBlockOfMessages (handOverScratch, latestQueuedMs, 1000.0);
+    }
 }
 
 void MIDI_PORTS_Control::flushDeferredLocked() const
@@ -438,33 +452,20 @@ bool MIDI_PORTS_Control::tryEnterPort() const
     return true;
 }
 
-void MIDI_PORTS_Control::leaveAfterFlushing() const
-{
-    for (auto state = portState.load();;)
-    {
-        if ((state & deferredBit) != 0)
-        {
-            portState.fetch_and (~deferredBit);
-            flushDeferredLocked();
-            state = portState.load();
-        }
-        else if (portState.compare_exchange_weak (state, state - heldUnit))
-        {
-            break;
-        }
-    }
-
-    portLock.exit();
-}
-
 void MIDI_PORTS_Control::exitPort() const
 {
-    leaveAfterFlushing();
+    portState.fetch_sub (heldUnit);
+    portLock.exit();
 
-    // A sender that deferred after the exchange above, while the lock was still taken, counted no
-    // holder: its message is this thread's to hand over.
+    // Handed over after letting go, never before: a holder that flushed while senders kept
+    // deferring could otherwise never leave.
     while ((portState.fetch_or (0) & deferredBit) != 0 && tryEnterPort())
-        leaveAfterFlushing();
+    {
+        portState.fetch_and (~deferredBit);
+        flushDeferredLocked();
+        portState.fetch_sub (heldUnit);
+        portLock.exit();
+    }
 }
 
 void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond)
@@ -494,8 +495,8 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
     for (const auto event : buffer)
         deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, generation);
 
-    // A holder still counted sees the bit before it lets go. With none counted, the lock is free,
-    // or held by one that has yet to count itself or has just let go: both look at the bit again.
+    // A holder still counted looks at the bit once it has let go. With none counted, the lock is
+    // free, or held by one that has yet to count itself or to look: either way it will.
     if ((portState.fetch_or (deferredBit) & ~deferredBit) == 0 && tryEnterPort())
         exitPort();
 }

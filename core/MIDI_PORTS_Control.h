@@ -142,8 +142,8 @@ private:
     void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
 
-    /** Hands a buffer to the open output, no earlier than what it already holds, and notes
-        which notes it starts and ends there.
+    /** Hands a buffer to the open output, no message earlier than what it already holds, and
+        notes which notes it starts and ends there.
     */
     void handOverLocked (MidiOutputDevice&, const juce::MidiBuffer&, double startMs, double samplesPerSecond) const;
     void trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept;
@@ -156,7 +156,6 @@ private:
     void enterPort() const;
     bool tryEnterPort() const;
     void exitPort() const;
-    void leaveAfterFlushing() const;
 
     /** Holds portLock; on release, hands over whatever senders deferred meanwhile. */
     struct ScopedPortLock
@@ -206,11 +205,13 @@ private:
 
     // Who holds portLock (in units of heldUnit) and whether a message was deferred since the last
     // hand-over (deferredBit). A sender that finds the lock taken pushes its message and then sets
-    // the bit; a holder clears the bit and hands over before it stops counting itself, and looks
-    // at the bit again once it has released the lock. All of these are read-modify-writes on this
-    // one atomic, so they fall in one order that every thread sees: either the holder sees the bit,
-    // or the sender sees no holder counted and takes the lock itself, or it finds the lock held by a
-    // thread that will see the bit. No message waits for the next send, on any processor.
+    // the bit; a holder stops counting itself, releases the lock, then looks at the bit and hands
+    // over if it can take the lock again. All of these are read-modify-writes on this one atomic,
+    // so they fall in one order that every thread sees: a sender that finds a holder counted leaves
+    // its message to it; one that finds none takes the lock itself, or finds it held by a thread
+    // that has yet to count itself or to look at the bit, and will. Unlike a failed try of the lock
+    // and a plain load, this holds by the language's memory model, not by one processor's: no
+    // message waits for the next send.
     static constexpr int deferredBit = 1, heldUnit = 2;
     mutable std::atomic<int> portState { 0 };
 
@@ -230,11 +231,11 @@ private:
     // Reused by every short send instead of a buffer of their own, which would allocate on
     // the audio thread. sendScratch is held by its spin lock only while one message or pair
     // is copied in and handed over (controllerLock, when held, is always taken first);
-    // flushScratch is used only with portLock held.
+    // flushScratch and handOverScratch are used only with portLock held.
     static constexpr int scratchBytes = 1024;
     juce::SpinLock sendScratchLock;
     juce::MidiBuffer sendScratch;
-    mutable juce::MidiBuffer flushScratch;
+    mutable juce::MidiBuffer flushScratch, handOverScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };
