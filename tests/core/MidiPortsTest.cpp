@@ -274,6 +274,36 @@ TEST_F (MidiPortsTest, DelayedSendsUseTheOutputQueuesClock)
     }
 }
 
+// A host that runs ahead of time (an offline render) hands over block after block within the
+// same millisecond: a message that would overtake what the last block queued goes at that
+// message's time, and the rest keep their own, so nothing drifts later than the delay.
+TEST_F (MidiPortsTest, AMessageThatWouldOvertakeGoesWithTheLatestQueuedAndTheRestKeepTheirTimes)
+{
+    openOutput();
+    backend.advanceTo (3000);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        juce::MidiBuffer b;
+        b.addEvent (juce::MidiMessage (0x90, 60 + block, 100), 0);
+        b.addEvent (juce::MidiMessage (0x80, 60 + block, 0), 10);     // 10 ms in
+        ports->sendDelayed (b, 20, 1000);
+    }
+
+    ports->sendControlChange (1, 7, 1);   // at once: behind everything queued
+    backend.advanceBy (100);
+
+    std::vector<std::pair<Bytes, double>> got;
+    for (const auto& d : backend.getOutputLog ("out-a").delivered)
+        got.emplace_back (bytesOf (d.message), d.scheduledTime);
+
+    EXPECT_EQ (got, (std::vector<std::pair<Bytes, double>> {
+        { { 0x90, 60, 100 }, 3020 }, { { 0x80, 60, 0 }, 3030 },
+        { { 0x90, 61, 100 }, 3030 }, { { 0x80, 61, 0 }, 3030 },
+        { { 0x90, 62, 100 }, 3030 }, { { 0x80, 62, 0 }, 3030 },
+        { { 0xb0, 7, 1 }, 3030 } }));
+}
+
 TEST_F (MidiPortsTest, SysexUpTo256BytesIsQueuedLongerIsWrittenInPieces)
 {
     openOutput();
