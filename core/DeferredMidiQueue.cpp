@@ -7,7 +7,7 @@ DeferredMidiQueue::DeferredMidiQueue (int capacityInBytes)
 {
 }
 
-bool DeferredMidiQueue::push (const juce::uint8* data, int numBytes, double millisecondTime) noexcept
+bool DeferredMidiQueue::push (const juce::uint8* data, int numBytes, double millisecondTime, juce::uint32 tag) noexcept
 {
     const auto recordSize = headerSize + numBytes;
 
@@ -21,6 +21,7 @@ bool DeferredMidiQueue::push (const juce::uint8* data, int numBytes, double mill
     const auto size = (juce::int32) numBytes;
     std::memcpy (header, &millisecondTime, sizeof (millisecondTime));
     std::memcpy (header + sizeof (millisecondTime), &size, sizeof (size));
+    std::memcpy (header + sizeof (millisecondTime) + sizeof (size), &tag, sizeof (tag));
 
     const juce::SpinLock::ScopedLockType sl (writeLock);
 

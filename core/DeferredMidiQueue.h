@@ -14,8 +14,10 @@ public:
     /** A message may take up to a quarter of the capacity. */
     explicit DeferredMidiQueue (int capacityInBytes = 1 << 18);
 
-    /** Copies one message in; false (and counted as dropped) when it does not fit. */
-    bool push (const juce::uint8* data, int numBytes, double millisecondTime) noexcept;
+    /** Copies one message in, with a tag of the sender's own (the output it was meant for);
+        false (and counted as dropped) when it does not fit.
+    */
+    bool push (const juce::uint8* data, int numBytes, double millisecondTime, juce::uint32 tag = 0) noexcept;
 
     /** True when nothing waits; may be called from any thread. */
     bool isEmpty() const noexcept { return fifo.getNumReady() == 0; }
@@ -27,6 +29,13 @@ public:
     template <typename Fn>
     void popAll (Fn&& fn)
     {
+        popAllTagged ([&fn] (const juce::uint8* data, int numBytes, double time, juce::uint32) { fn (data, numBytes, time); });
+    }
+
+    /** As popAll, with each message's tag: fn (data, numBytes, millisecondTime, tag). */
+    template <typename Fn>
+    void popAllTagged (Fn&& fn)
+    {
         int start, size1, start2, size2;
         fifo.prepareToRead (fifo.getNumReady(), start, size1, start2, size2);
         const auto ready = size1 + size2;
@@ -36,39 +45,41 @@ public:
         {
             double time;
             juce::int32 size;
+            juce::uint32 tag;
             juce::uint8 header[headerSize];
             copyOut (start + consumed, header, headerSize);
             std::memcpy (&time, header, sizeof (time));
             std::memcpy (&size, header + sizeof (time), sizeof (size));
+            std::memcpy (&tag, header + sizeof (time) + sizeof (size), sizeof (tag));
 
             copyOut (start + consumed + headerSize, scratch.get(), size);
             consumed += headerSize + size;
-            fn (scratch.get(), (int) size, time);
+            fn (scratch.get(), (int) size, time, tag);
         }
 
         fifo.finishedRead (consumed);
     }
 
-    /** As popAll, but a message whose time has passed goes out at now instead.
+    /** As popAllTagged, but a message whose time has passed goes out at now instead.
 
         The output's sending thread drops a message that is more than 200 ms late without a word, and
         a sender can hold the ports for longer than that (a device change, a long System Exclusive):
         what waited meanwhile, note-offs included, must still reach the synthesizer. All late messages
         get the same time, so among themselves the output keeps them in the order they were pushed
-        (it queues equal times in arrival order); a message not yet due keeps its own time, and so
-        may go out after a late one pushed after it.
+        (it queues equal times in arrival order). Keeping later messages behind one not yet due is
+        the caller's part.
     */
     template <typename Fn>
     void popAllNoEarlierThan (double now, Fn&& fn)
     {
-        popAll ([&fn, now] (const juce::uint8* data, int numBytes, double time)
+        popAllTagged ([&fn, now] (const juce::uint8* data, int numBytes, double time, juce::uint32 tag)
         {
-            fn (data, numBytes, juce::jmax (time, now));
+            fn (data, numBytes, juce::jmax (time, now), tag);
         });
     }
 
 private:
-    static constexpr int headerSize = (int) (sizeof (double) + sizeof (juce::int32));
+    static constexpr int headerSize = (int) (sizeof (double) + sizeof (juce::int32) + sizeof (juce::uint32));
 
     void copyOut (int ringPosition, juce::uint8* dest, int numBytes) const noexcept;
 

@@ -5,6 +5,18 @@ namespace
     // Long System Exclusive messages go out in pieces of this size.
     constexpr size_t sysexPieceSize = 256;
 
+    // The output's sending thread deletes a message this late; one queued for a time less long
+    // ago may still have been waiting when the thread stopped.
+    constexpr double outputGivesUpAfterMs = 200.0;
+
+    bool isNoteOff (const juce::uint8* data, int numBytes) noexcept
+    {
+        const auto kind = data[0] & 0xf0;
+        return numBytes >= 3 && (kind == 0x80 || (kind == 0x90 && (data[2] & 0x7f) == 0));
+    }
+
+    int noteKey (const juce::uint8* data) noexcept { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
+
     int channelNibble (int channel) noexcept { return juce::jlimit (1, 16, channel) - 1; }
     bool isSendableChannel (int channel) noexcept { return channel >= 0 && channel <= 16; }
 
@@ -24,6 +36,8 @@ MIDI_PORTS_Control::MIDI_PORTS_Control (MidiDeviceBackend& b) : backend (b)
     // Room for the largest message the ordinary sends carry, so that they never grow.
     sendScratch.ensureSize (scratchBytes);
     flushScratch.ensureSize (scratchBytes);
+    handOverScratch.ensureSize (scratchBytes);
+    noteEndsAt.fill (notSounding);
 }
 
 MIDI_PORTS_Control::~MIDI_PORTS_Control()
@@ -39,7 +53,7 @@ MIDI_PORTS_Control::~MIDI_PORTS_Control()
         if (auto* entry = outputs.getObjectPointer (outputIndex))
             output = std::move (entry->openOutput);
 
-        outputOpen = false;
+        forgetOutputLocked();
         inputOpen = false;
         oldInputs.swapWith (inputs);
         oldOutputs.swapWith (outputs);
@@ -128,7 +142,12 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
             openIndex = fresh.indexOf (openEntry);
 
             if (openIndex < 0)
-                (isInput ? inputOpen : outputOpen) = false;
+            {
+                if (isInput)
+                    inputOpen = false;
+                else
+                    forgetOutputLocked();
+            }
         }
 
         replaced.swapWith (list);
@@ -161,7 +180,7 @@ void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCal
 
         const ScopedPortLock sl (*this);
         outputIndex = -1;
-        outputOpen = false;
+        forgetOutputLocked();
     }
 
     {
@@ -232,7 +251,7 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
             output = std::move (entry->openOutput);
 
             if (output != nullptr && index == outputIndex)
-                outputOpen = false;
+                forgetOutputLocked();
         }
     }
 
@@ -253,17 +272,31 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages)
             return;
 
         output = std::move (entry->openOutput);
-        outputOpen = false;
-
-        // Senders that found the lock taken wait in the deferred queue: they were meant for
-        // this device, and must not go out after its last messages, nor to the next one.
-        deferred.popAll ([] (const juce::uint8*, int, double) {});
 
         output->stopBackgroundThread();
         output->clearAllPendingMessages();
 
+        // Nothing leaves the device from here on but what is written below. A note whose
+        // note-on was given to it and whose note-off was not, or was queued for a time so recent
+        // that it may have been waiting still, is ended here, unless the last messages end it.
+        // This covers a note that reached the device while the caller made up its list.
+        const auto now = backend.getMillisecondCounter();
+        std::array<bool, 16 * 128> endedByLast {};
+
+        for (const auto event : lastMessages)
+            if (isNoteOff (event.data, event.numBytes))
+                endedByLast[(size_t) noteKey (event.data)] = true;
+
+        for (int key = 0; key < 16 * 128; ++key)
+            if (noteEndsAt[(size_t) key] > now - outputGivesUpAfterMs && ! endedByLast[(size_t) key])
+                output->sendMessageNow (juce::MidiMessage::noteOff (key / 128 + 1, key % 128));
+
         for (const auto event : lastMessages)
             output->sendMessageNow (event.getMessage());
+
+        // Senders that found the lock taken wait in the deferred queue, marked for this device:
+        // from here on they are dropped, never sent to the next one.
+        forgetOutputLocked();
     }
 
     output.reset();
@@ -320,65 +353,156 @@ MidiOutputDevice* MIDI_PORTS_Control::getOpenOutputLocked() const noexcept
     return nullptr;
 }
 
+void MIDI_PORTS_Control::forgetOutputLocked() noexcept
+{
+    outputOpen = false;
+    ++outputGeneration;
+    latestQueuedMs = 0;
+    noteEndsAt.fill (notSounding);
+}
+
+void MIDI_PORTS_Control::trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept
+{
+    if (numBytes < 3)
+        return;
+
+    const auto kind = data[0] & 0xf0;
+    auto* channelNotes = noteEndsAt.data() + (data[0] & 0x0f) * 128;
+
+    if (kind == 0x90 && (data[2] & 0x7f) != 0)
+    {
+        channelNotes[data[1] & 0x7f] = stillSounding;
+    }
+    else if (isNoteOff (data, numBytes))
+    {
+        auto& note = channelNotes[data[1] & 0x7f];
+
+        if (note == stillSounding)
+            note = time;
+    }
+    else if (kind == 0xb0 && ((data[1] & 0x7f) == 120 || (data[1] & 0x7f) == 123))
+    {
+        for (int note = 0; note < 128; ++note)
+            if (channelNotes[note] == stillSounding)
+                channelNotes[note] = time;
+    }
+}
+
+void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::MidiBuffer& buffer,
+                                         double startMs, double samplesPerSecond) const
+{
+    const auto msPerSample = 1000.0 / samplesPerSecond;
+
+    for (const auto event : buffer)
+        trackNoteLocked (event.data, event.numBytes, juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition));
+
+    // The output sends in time order, equal times in the order queued: a message timed earlier
+    // than one it already holds would overtake it. Such a message goes at that one's time
+    // instead; the rest keep theirs, so that a host running ahead of time moves nothing later
+    // than its own delay.
+    if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
+    {
+        output.sendBlockOfMessages (buffer, startMs, samplesPerSecond);
+        latestQueuedMs = startMs + msPerSample * buffer.getLastEventTime();
+        return;
+    }
+
+    for (const auto event : buffer)
+    {
+        latestQueuedMs = juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition);
+        handOverScratch.clear();
+        handOverScratch.addEvent (event.data, event.numBytes, 0);
+        output.sendBlockOfMessages (handOverScratch, latestQueuedMs, 1000.0);
+    }
+}
+
 void MIDI_PORTS_Control::flushDeferredLocked() const
 {
     if (deferred.isEmpty())
         return;
 
     auto* output = getOpenOutputLocked();
-    const auto now = backend.getMillisecondCounter();
-    deferredHandedOverAt = now;
+    const auto generation = outputGeneration.load();
 
-    deferred.popAllNoEarlierThan (now, [this, output] (const juce::uint8* data, int size, double time)
+    deferred.popAllNoEarlierThan (backend.getMillisecondCounter(),
+                                  [this, output, generation] (const juce::uint8* data, int size, double time, juce::uint32 meantFor)
     {
-        if (output != nullptr)
+        if (output != nullptr && meantFor == generation)
         {
             flushScratch.clear();
             flushScratch.addEvent (data, size, 0);
-            output->sendBlockOfMessages (flushScratch, time, 1000.0);
+            handOverLocked (*output, flushScratch, time, 1000.0);
         }
     });
 }
 
-void MIDI_PORTS_Control::flushDeferred() const
+//==============================================================================
+void MIDI_PORTS_Control::enterPort() const
 {
-    // Whoever releases the lock last sees what others left: a sender that fails to take the
-    // lock has already pushed its message, so either it or the holder delivers it.
-    while (! deferred.isEmpty() && portLock.tryEnter())
+    portLock.enter();
+    portState.fetch_add (heldUnit);
+}
+
+bool MIDI_PORTS_Control::tryEnterPort() const
+{
+    if (! portLock.tryEnter())
+        return false;
+
+    portState.fetch_add (heldUnit);
+    return true;
+}
+
+void MIDI_PORTS_Control::exitPort() const
+{
+    portState.fetch_sub (heldUnit);
+    portLock.exit();
+
+    // Handed over after letting go, never before: a holder that flushed while senders kept
+    // deferring could otherwise never leave.
+    while ((portState.fetch_or (0) & deferredBit) != 0 && tryEnterPort())
     {
+        portState.fetch_and (~deferredBit);
         flushDeferredLocked();
+        portState.fetch_sub (heldUnit);
         portLock.exit();
     }
 }
 
-void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
+void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond)
 {
+    // Read first: the output open when the send began is the only one it is meant for.
+    const auto generation = outputGeneration.load();
+
     if (! outputOpen || buffer.isEmpty())
         return;
 
-    if (portLock.tryEnter())
+    const auto startMs = backend.getMillisecondCounter() + delayMs;
+
+    if (tryEnterPort())
     {
+        // Whatever waited was sent before this.
         flushDeferredLocked();
 
-        // A start taken before deferred messages went out at a later now follows them.
-        if (auto* output = getOpenOutputLocked())
-            output->sendBlockOfMessages (buffer, juce::jmax (startMs, deferredHandedOverAt), samplesPerSecond);
+        if (auto* output = getOpenOutputLocked(); output != nullptr && generation == outputGeneration.load())
+            handOverLocked (*output, buffer, startMs, samplesPerSecond);
 
-        portLock.exit();
-    }
-    else
-    {
-        const auto msPerSample = 1000.0 / samplesPerSecond;
-
-        for (const auto event : buffer)
-            deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition);
+        exitPort();
+        return;
     }
 
-    flushDeferred();
+    const auto msPerSample = 1000.0 / samplesPerSecond;
+
+    for (const auto event : buffer)
+        deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, generation);
+
+    // A holder still counted looks at the bit once it has let go. With none counted, the lock is
+    // free, or held by one that has yet to count itself or to look: either way it will.
+    if ((portState.fetch_or (deferredBit) & ~deferredBit) == 0 && tryEnterPort())
+        exitPort();
 }
 
 template <typename Fill>
-void MIDI_PORTS_Control::queueThroughScratch (double startMs, double samplesPerSecond, Fill&& fill)
+void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill)
 {
     if (! outputOpen)
         return;
@@ -386,24 +510,23 @@ void MIDI_PORTS_Control::queueThroughScratch (double startMs, double samplesPerS
     const juce::SpinLock::ScopedLockType sl (sendScratchLock);
     sendScratch.clear();
     fill (sendScratch);
-    queueBuffer (sendScratch, startMs, samplesPerSecond);
+    queueBuffer (sendScratch, delayMs, samplesPerSecond);
 }
 
 void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
 {
-    queueBuffer (buffer, backend.getMillisecondCounter(), 1000.0);
+    queueBuffer (buffer, 0.0, 1000.0);
 }
 
 void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond)
 {
-    queueBuffer (buffer, backend.getMillisecondCounter() + delayMs, samplesPerSecond);
+    queueBuffer (buffer, delayMs, samplesPerSecond);
 }
 
 void MIDI_PORTS_Control::forwardMessage (const juce::MidiMessage& message, int samplePosition,
                                          double delayMs, double samplesPerSecond)
 {
-    queueThroughScratch (backend.getMillisecondCounter() + delayMs, samplesPerSecond,
-                         [&] (juce::MidiBuffer& b) { b.addEvent (message, samplePosition); });
+    queueThroughScratch (delayMs, samplesPerSecond, [&] (juce::MidiBuffer& b) { b.addEvent (message, samplePosition); });
 }
 
 //==============================================================================
@@ -412,8 +535,7 @@ void MIDI_PORTS_Control::sendChannelMessage (int channel, const juce::MidiMessag
     if (! outputOpen || ! isSendableChannel (channel))
         return;
 
-    queueThroughScratch (backend.getMillisecondCounter(), 1000.0,
-                         [&] (juce::MidiBuffer& b) { b.addEvent (message, 0); });
+    queueThroughScratch (0.0, 1000.0, [&] (juce::MidiBuffer& b) { b.addEvent (message, 0); });
 }
 
 void MIDI_PORTS_Control::sendProgramChange (int channel, int program)
@@ -465,8 +587,7 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
 
     if (numBytes <= sysexPieceSize)
     {
-        queueThroughScratch (backend.getMillisecondCounter(), 1000.0,
-                             [&] (juce::MidiBuffer& b) { b.addEvent (data, (int) numBytes, 0); });
+        queueThroughScratch (0.0, 1000.0, [&] (juce::MidiBuffer& b) { b.addEvent (data, (int) numBytes, 0); });
         return;
     }
 
@@ -479,6 +600,7 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
         if (output == nullptr)
             return;
 
+        const auto now = backend.getMillisecondCounter();
         output->clearAllPendingMessages();
         output->stopBackgroundThread();
 
@@ -490,6 +612,17 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
             output->sendMessageNow (juce::MidiMessage (bytes + offset, (int) pieceSize));
         }
 
+        // The discarded queue may have held the note-off of a note already sounding there: it
+        // follows the transfer instead of leaving the note hanging.
+        for (int key = 0; key < 16 * 128; ++key)
+        {
+            const auto endsAt = noteEndsAt[(size_t) key];
+
+            if (endsAt != stillSounding && endsAt > now - outputGivesUpAfterMs)
+                output->sendMessageNow (juce::MidiMessage::noteOff (key / 128 + 1, key % 128));
+        }
+
+        latestQueuedMs = 0;
         output->startBackgroundThread();
     }
 }
@@ -518,9 +651,7 @@ void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* byt
     lastControllerLength = numBytes;
 
     const auto status = 0xb0 | channelNibble (channel);
-    const auto start = backend.getMillisecondCounter() + (delayMs > 0 ? delayMs : 0.0);
-
-    queueThroughScratch (start, delayMs > 0 ? samplesPerSecond : 1000.0, [&] (juce::MidiBuffer& b)
+    queueThroughScratch (delayMs > 0 ? delayMs : 0.0, delayMs > 0 ? samplesPerSecond : 1000.0, [&] (juce::MidiBuffer& b)
     {
         for (int i = 0; i < numBytes; i += 2)
             b.addEvent (juce::MidiMessage (status, bytes[i] & 0x7f, bytes[i + 1] & 0x7f), 0);

@@ -2,6 +2,8 @@
 
 #include "DeferredMidiQueue.h"
 #include "MidiDeviceListEntry.h"
+#include <array>
+#include <limits>
 
 /** The plug-in's own connection to the synthesizer: one MIDI input and one MIDI output device,
     opened by the plug-in itself, and the only path by which messages reach the synthesizer.
@@ -11,6 +13,10 @@
     change, a long System Exclusive transfer), the message is kept with its scheduled time and
     handed to the output by whichever thread next holds the lock, in the order sent; a time that
     has passed meanwhile becomes the time of the hand-over.
+
+    The output sends in time order, so no message is given a time earlier than the latest one
+    already queued on it: a message never overtakes one queued before it on the same output,
+    whatever delay either was sent with.
 */
 class MIDI_PORTS_Control
 {
@@ -45,7 +51,10 @@ public:
     /** Writes these messages to the open output at once and then closes it, in one hold of the
         device lock. What was still queued or deferred for it is discarded first, so that
         nothing scheduled earlier (a delayed note-on, say) follows them; a send from another
-        thread meanwhile never reaches the old device. Nothing happens with no output open.
+        thread meanwhile never reaches the old device, nor the next one. Every note that may
+        have reached the device and whose note-off may not have is ended first, so that no
+        note is left hanging there, whatever lastMessages holds. Nothing happens with no output
+        open.
     */
     void closeOutputAfter (const juce::MidiBuffer& lastMessages);
 
@@ -124,14 +133,29 @@ private:
     const juce::ReferenceCountedArray<MidiDeviceListEntry>& listFor (bool isInput) const noexcept { return isInput ? inputs : outputs; }
 
     MidiOutputDevice* getOpenOutputLocked() const noexcept;
-    void queueBuffer (const juce::MidiBuffer&, double startMs, double samplesPerSecond);
+
+    /** Queues a buffer to start delayMs after now; positions are read at samplesPerSecond. */
+    void queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond);
 
     /** Queues what fill adds to the preallocated send buffer: no allocation per send. */
     template <typename Fill>
-    void queueThroughScratch (double startMs, double samplesPerSecond, Fill&& fill);
+    void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
+
+    /** Hands a buffer to the open output, no message earlier than what it already holds, and
+        notes which notes it starts and ends there.
+    */
+    void handOverLocked (MidiOutputDevice&, const juce::MidiBuffer&, double startMs, double samplesPerSecond) const;
+    void trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept;
     void flushDeferredLocked() const;
-    void flushDeferred() const;
+
+    /** The open output is gone or replaced: what was deferred or tracked for it is void. */
+    void forgetOutputLocked() noexcept;
+
+    /** portLock with the hand-over of deferred messages (see portState). */
+    void enterPort() const;
+    bool tryEnterPort() const;
+    void exitPort() const;
 
     /** Holds portLock; on release, hands over whatever senders deferred meanwhile. */
     struct ScopedPortLock
@@ -139,10 +163,10 @@ private:
         explicit ScopedPortLock (const MIDI_PORTS_Control& p) : owner (p)
         {
             jassert (! isInputThread());
-            owner.portLock.enter();
+            owner.enterPort();
         }
 
-        ~ScopedPortLock() { owner.portLock.exit(); owner.flushDeferred(); }
+        ~ScopedPortLock() { owner.exitPort(); }
         const MIDI_PORTS_Control& owner;
         JUCE_DECLARE_NON_COPYABLE (ScopedPortLock)
     };
@@ -179,18 +203,39 @@ private:
 
     mutable DeferredMidiQueue deferred;
 
-    // When deferred messages were last handed to the output (guarded by portLock). They go out no
-    // earlier than then, so a send whose start was taken before must not go out ahead of them.
-    mutable double deferredHandedOverAt = 0;
+    // Who holds portLock (in units of heldUnit) and whether a message was deferred since the last
+    // hand-over (deferredBit). A sender that finds the lock taken pushes its message and then sets
+    // the bit; a holder stops counting itself, releases the lock, then looks at the bit and hands
+    // over if it can take the lock again. All of these are read-modify-writes on this one atomic,
+    // so they fall in one order that every thread sees: a sender that finds a holder counted leaves
+    // its message to it; one that finds none takes the lock itself, or finds it held by a thread
+    // that has yet to count itself or to look at the bit, and will. Unlike a failed try of the lock
+    // and a plain load, this holds by the language's memory model, not by one processor's: no
+    // message waits for the next send.
+    static constexpr int deferredBit = 1, heldUnit = 2;
+    mutable std::atomic<int> portState { 0 };
+
+    // Changes whenever the open output goes; deferred messages carry the one they were meant for,
+    // and those meant for an output that has gone are dropped, never sent to the next one.
+    std::atomic<juce::uint32> outputGeneration { 0 };
+
+    // The latest time of anything queued on the open output (guarded by portLock).
+    mutable double latestQueuedMs = 0;
+
+    // For each channel and note, what the open output was given (guarded by portLock): notSounding,
+    // stillSounding once a note-on went to it, then the time its note-off was queued for.
+    static constexpr double notSounding = -std::numeric_limits<double>::infinity();
+    static constexpr double stillSounding = std::numeric_limits<double>::infinity();
+    mutable std::array<double, 16 * 128> noteEndsAt;
 
     // Reused by every short send instead of a buffer of their own, which would allocate on
     // the audio thread. sendScratch is held by its spin lock only while one message or pair
     // is copied in and handed over (controllerLock, when held, is always taken first);
-    // flushScratch is used only with portLock held.
+    // flushScratch and handOverScratch are used only with portLock held.
     static constexpr int scratchBytes = 1024;
     juce::SpinLock sendScratchLock;
     juce::MidiBuffer sendScratch;
-    mutable juce::MidiBuffer flushScratch;
+    mutable juce::MidiBuffer flushScratch, handOverScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

@@ -335,8 +335,10 @@ public:
     /** Closes the open output after its last words: a bank transmit in progress is ended (the
         synthesizer back on the musician's bank and program), then a note-off for every note
         the plug-in knows is sounding there (forwarded from the host or played on the keyboard
-        strip), sustain off and All Notes Off on the synthesizer's channel. Nothing sent by
-        another thread meanwhile follows them, to the old output or the next. Message thread.
+        strip), sustain off and All Notes Off on the synthesizer's channel; the ports add a
+        note-off for any other note that reached the device and whose note-off had not. Nothing
+        sent by another thread meanwhile follows them, to the old output or the next. Message
+        thread.
     */
     void letGoOfOutput();
 

@@ -253,9 +253,10 @@ void MidiCntrState::letGoOfOutput()
     // A transmit cut off here ends as a finished one does, while the synthesizer still hears.
     finishBankTransmit (transmitOutputLost, &lastMessages);
 
-    // A note the audio thread forwards from now on was never played on this output: its message
-    // waits for the lock below and is dropped with the device. Its mark stays, so at worst the
-    // next output gets one note-off too many, never a note that hangs.
+    // The ports themselves end every note that reached the device and whose note-off had not,
+    // a note the audio thread forwards while this loop runs included; these are the notes this
+    // hub knows of, ended in the same words. A mark set after the loop passed its key stays, so at
+    // worst the next output gets one note-off too many, never a note that hangs.
     for (int key = 0; key < 16 * 128; ++key)
     {
         const auto forwarded = forwardedNotes[(size_t) key].exchange (false);

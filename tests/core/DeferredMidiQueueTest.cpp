@@ -59,7 +59,7 @@ TEST (DeferredMidiQueue, RefusesWhatDoesNotFitAndCountsIt)
     while (q.push (three, 3, 0))
         ++accepted;
 
-    EXPECT_EQ (accepted, 255 / 15);
+    EXPECT_EQ (accepted, 255 / 19);   // a 16-byte header (time, size, tag) before each message
     EXPECT_EQ (q.getNumDropped(), 1);
 
     std::vector<juce::uint8> large (65, 0);

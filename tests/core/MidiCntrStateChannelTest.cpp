@@ -483,6 +483,63 @@ TEST_F (HubChannelTest, AppliedProgramChangeKeepsItsPlaceAmongTheDelayedNotes)
     EXPECT_EQ (received(), (Bytes { 0x90, 60, 100, 0x80, 60, 0, 0xB1, 0, 0, 0xB1, 32, 0, 0xC1, 7, 0x90, 62, 100 }));
 }
 
+// A musician who lowers the delay in the latency panel while a note is held expects the note
+// to end: its note-off must not overtake the note-on that still waits out the longer delay.
+TEST_F (HubChannelTest, LoweringTheDelayMidNoteKeepsTheNoteOffBehindItsNoteOn)
+{
+    hub.setMidiDelaySettings (0, { 200, 0, 0, 0, 0, 0, 0 });
+    clearAll();
+
+    block ({ { msg (0x90, 60, 100), 0 } });
+    hub.setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+    block ({ { msg (0x80, 60, 0), 0 }, { msg (0x90, 62, 100), 441 } });
+
+    EXPECT_EQ (received (100), Bytes {});
+    EXPECT_EQ (received (200), (Bytes { 0x90, 60, 100, 0x80, 60, 0, 0x90, 62, 100 }));
+}
+
+// Program, controller, pressure and pitch-bend changes through host parameters go out at once;
+// notes the host played before them and that still wait out the delay must still sound with the
+// program and controllers they were played with.
+TEST_F (HubChannelTest, HostParameterChangesFollowTheDelayedNotesPlayedBeforeThem)
+{
+    hub.setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+    hub.sendHostParameter (89, 2);
+    clearAll();
+
+    block ({ { msg (0x90, 60, 100), 0 }, { msg (0x80, 60, 0), 441 } });
+    hub.sendHostParameter (56, 5);      // program 5
+    hub.sendHostParameter (64, 90);     // controller 7
+    hub.sendHostParameter (314, 16);    // channel pressure
+    hub.sendHostParameter (313, 8192);  // pitch bend
+
+    EXPECT_EQ (received (20), Bytes {});
+    EXPECT_EQ (received (100), (Bytes { 0x90, 60, 100, 0x80, 60, 0, 0xB0, 0, 0, 0xB0, 32, 2, 0xC0, 5,
+                                         0xB0, 7, 90, 0xD0, 16, 0xE0, 0, 64 }));
+}
+
+// Set to NONE while note-offs wait out the delay: the old synthesizer still gets each of them,
+// not only All Notes Off on its own channel.
+TEST_F (HubChannelTest, LettingGoSendsTheNoteOffsStillWaitingForTheDelay)
+{
+    hub.setMidiDelaySettings (0, { 20, 0, 0, 0, 0, 0, 0 });
+    clearAll();
+
+    block ({ { msg (0x92, 62, 100), 0 }, { msg (0x90, 60, 100), 0 } });
+    backend.advanceBy (30);
+    ASSERT_EQ (synth.getReceivedNotes().size(), 2u);
+
+    block ({ { msg (0x82, 62, 0), 0 }, { msg (0x80, 60, 0), 0 } });
+    hub.selectOutputPort (0);
+    backend.advanceBy (100);
+
+    std::set<std::pair<int, int>> ended;
+    for (const auto& m : synth.getReceived ([] (const juce::MidiMessage& m) { return m.isNoteOff (true); }))
+        ended.insert ({ m.getChannel(), m.getNoteNumber() });
+
+    EXPECT_EQ (ended, (std::set<std::pair<int, int>> { { 1, 60 }, { 3, 62 } }));
+}
+
 TEST_F (HubChannelTest, ControlVariantOnlyHandsOverTheWaitingNotes)
 {
     clearAll();
@@ -589,7 +646,7 @@ TEST_F (HubChannelTest, LettingGoOfAnOutputEndsTheNotesItWasPlaying)
         hub.sendNoteOn (1, 72, 100, true);
         hub.sendNoteOn (1, 74, 100, true);
         hub.sendNoteOff (1, 74, true);
-        backend.advanceBy (100);
+        backend.advanceBy (300);   // past the time a note-off may still wait in the output
         backend.clearOutputLog ("synth-in");
         synth.clearReceived();
 
@@ -630,8 +687,9 @@ TEST_F (HubChannelTest, LettingGoOfAnOutputEndsTheNotesItWasPlaying)
         for (const auto& m : backend.getDeliveredMessages ("other-in"))
             onNew.push_back (bytesOf (juce::MidiBuffer (m)));
 
+        // The strip's note waits behind the host's delayed one, queued before it.
         if (toOther)
-            EXPECT_EQ (onNew, (std::vector<Bytes> { { 0x90, 50, 100 }, { 0x90, 48, 100 }, { 0x80, 48, 0 } }));
+            EXPECT_EQ (onNew, (std::vector<Bytes> { { 0x90, 48, 100 }, { 0x90, 50, 100 }, { 0x80, 48, 0 } }));
         else
             EXPECT_TRUE (onNew.empty());
     }

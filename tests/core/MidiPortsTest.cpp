@@ -274,6 +274,36 @@ TEST_F (MidiPortsTest, DelayedSendsUseTheOutputQueuesClock)
     }
 }
 
+// A host that runs ahead of time (an offline render) hands over block after block within the
+// same millisecond: a message that would overtake what the last block queued goes at that
+// message's time, and the rest keep their own, so nothing drifts later than the delay.
+TEST_F (MidiPortsTest, AMessageThatWouldOvertakeGoesWithTheLatestQueuedAndTheRestKeepTheirTimes)
+{
+    openOutput();
+    backend.advanceTo (3000);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        juce::MidiBuffer b;
+        b.addEvent (juce::MidiMessage (0x90, 60 + block, 100), 0);
+        b.addEvent (juce::MidiMessage (0x80, 60 + block, 0), 10);     // 10 ms in
+        ports->sendDelayed (b, 20, 1000);
+    }
+
+    ports->sendControlChange (1, 7, 1);   // at once: behind everything queued
+    backend.advanceBy (100);
+
+    std::vector<std::pair<Bytes, double>> got;
+    for (const auto& d : backend.getOutputLog ("out-a").delivered)
+        got.emplace_back (bytesOf (d.message), d.scheduledTime);
+
+    EXPECT_EQ (got, (std::vector<std::pair<Bytes, double>> {
+        { { 0x90, 60, 100 }, 3020 }, { { 0x80, 60, 0 }, 3030 },
+        { { 0x90, 61, 100 }, 3030 }, { { 0x80, 61, 0 }, 3030 },
+        { { 0x90, 62, 100 }, 3030 }, { { 0x80, 62, 0 }, 3030 },
+        { { 0xb0, 7, 1 }, 3030 } }));
+}
+
 TEST_F (MidiPortsTest, SysexUpTo256BytesIsQueuedLongerIsWrittenInPieces)
 {
     openOutput();
@@ -296,10 +326,11 @@ TEST_F (MidiPortsTest, SysexUpTo256BytesIsQueuedLongerIsWrittenInPieces)
 
         if (c.pieces.empty())
         {
-            // Queued like any message: the delayed one still follows.
+            // Queued like any message, behind the delayed one queued before it.
             ASSERT_EQ (log.delivered.size(), 2u) << c.size;
-            EXPECT_FALSE (log.delivered[0].writtenNow);
-            EXPECT_EQ ((size_t) log.delivered[0].message.getRawDataSize(), c.size);
+            EXPECT_FALSE (log.delivered[1].writtenNow);
+            EXPECT_EQ (bytesOf (log.delivered[0].message), (Bytes { 0xb0, 1, 2 }));
+            EXPECT_EQ ((size_t) log.delivered[1].message.getRawDataSize(), c.size);
             EXPECT_EQ (log.clears + log.threadStops, 0);
             continue;
         }
@@ -485,14 +516,17 @@ TEST_F (MidiPortsTest, SendsNeverWaitWhileALongTransferHoldsThePorts)
     endHeldTransfer();
     backend.advanceBy (100);
 
-    // The transfer first, then the deferred messages in the order sent, each at its own time.
+    // The transfer first, then the deferred messages in the order sent, each at its own time
+    // but never before one sent earlier: the parameter waits for the delayed note.
     const auto delivered = backend.getOutputLog ("out-a").delivered;
     ASSERT_EQ (delivered.size(), 5u);
     EXPECT_TRUE (delivered[0].writtenNow);
     EXPECT_TRUE (delivered[1].writtenNow);
     EXPECT_EQ (bytesOf (delivered[2].message), (Bytes { 0xb0, 7, 1 }));
-    EXPECT_EQ (bytesOf (delivered[3].message), (Bytes { 0xb0, 77, 127 }));
-    EXPECT_EQ (bytesOf (delivered[4].message), (Bytes { 0x90, 60, 100 }));
+    EXPECT_EQ (bytesOf (delivered[3].message), (Bytes { 0x90, 60, 100 }));
+    EXPECT_EQ (bytesOf (delivered[4].message), (Bytes { 0xb0, 77, 127 }));
+    EXPECT_DOUBLE_EQ (delivered[2].scheduledTime, 2000.0);
+    EXPECT_DOUBLE_EQ (delivered[3].scheduledTime, 2030.0);
     EXPECT_DOUBLE_EQ (delivered[4].scheduledTime, 2030.0);
     EXPECT_EQ (ports->getNumDeferredDropped(), 0);
 }
@@ -534,6 +568,135 @@ TEST_F (MidiPortsTest, MessagesDeferredDuringAHoldLongerThanTheOutputWaitsStillG
     EXPECT_EQ (bytesOf (log.delivered[4].message), (Bytes { 0x90, 62, 90 }));
     EXPECT_DOUBLE_EQ (log.delivered[4].deliveredAt, 2400.0);
     EXPECT_EQ (ports->getNumDeferredDropped(), 0);
+}
+
+// The ports end on the old device every note it may be sounding, whoever played it and
+// whatever the caller's last messages name: a note-on that reached it while the caller was
+// making up its list, and a note-off still waiting for its delay, which closing discards.
+TEST_F (MidiPortsTest, ClosingAnOutputEndsEveryNoteThatMayHaveReachedIt)
+{
+    openOutput();
+    backend.advanceTo (2000);
+
+    ports->sendNoteOn (1, 62, 100);                                             // ended long ago
+    ports->sendNoteOff (1, 62);
+    backend.advanceBy (500);
+
+    ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 0, 0, 44100);     // held: the caller names it
+    ports->forwardMessage (juce::MidiMessage (0x91, 61, 100), 0, 0, 44100);     // held: the caller does not know it
+    ports->forwardMessage (juce::MidiMessage (0x92, 63, 100), 0, 0, 44100);     // its note-off waits
+    ports->forwardMessage (juce::MidiMessage (0x82, 63, 0), 0, 50, 44100);
+    ports->forwardMessage (juce::MidiMessage (0x93, 64, 100), 0, 0, 44100);     // ended by its own note-off
+    ports->forwardMessage (juce::MidiMessage (0x93, 64, 0), 0, 50, 44100);
+    backend.advanceBy (60);
+    ports->forwardMessage (juce::MidiMessage (0x94, 65, 100), 0, 0, 44100);     // ended by All Notes Off
+    ports->sendControlChange (5, 123, 0);
+    ports->sendNoteOn (6, 66, 100);                                             // ended long ago on channel 6...
+    ports->sendNoteOff (6, 66);
+    backend.advanceBy (500);
+    ports->forwardMessage (juce::MidiMessage (0x95, 66, 0), 0, 0, 44100);       // ...a stray note-off changes nothing
+    ports->forwardMessage (juce::MidiMessage (0x91, 67, 100), 0, 0, 44100);     // reached it...
+    ports->forwardMessage (juce::MidiMessage (0x81, 67, 0), 0, 50, 44100);      // ...its note-off still waits
+    backend.advanceBy (10);
+    backend.clearOutputLog ("out-a");
+
+    juce::MidiBuffer last;
+    last.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    last.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 0);
+    ports->closeOutputAfter (last);
+    backend.advanceBy (1000);
+
+    EXPECT_FALSE (backend.isOutputOpen ("out-a"));
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0x81, 61, 0 }, { 0x81, 67, 0 }, { 0x80, 60, 0 }, { 0xb0, 123, 0 } }));
+
+    // The next output starts with nothing sounding: closing it owes no note-off.
+    openOutput (1);
+    ports->closeOutputAfter ({});
+    EXPECT_TRUE (sent ("out-b").empty());
+}
+
+// A send that began while the old output was open, and goes on once another output is (with
+// the ports taken by a transfer, or free): its message was meant for the device that has gone,
+// and must not reach the next one.
+TEST_F (MidiPortsTest, MessagesMeantForAnOutputThatHasGoneNeverReachTheNextOne)
+{
+    static thread_local bool isHeldSender = false;
+
+    for (const auto portsTaken : { true, false })
+    {
+        SCOPED_TRACE (portsTaken ? "ports taken" : "ports free");
+        openOutput (0);
+        backend.advanceTo (backend.getMillisecondCounter() + 1000);
+        backend.clearOutputLog ("out-a");
+        backend.clearOutputLog ("out-b");
+
+        // Hold the sender when it takes its start time: it has checked that an output is open.
+        juce::WaitableEvent senderHeld, senderGo;
+        std::atomic<bool> holdOnce { true };
+        backend.setClockHook ([&]
+        {
+            if (isHeldSender && holdOnce.exchange (false))
+            {
+                senderHeld.signal();
+                senderGo.wait (10000);
+            }
+        });
+
+        // Its next send begins once the next output is open: that one is meant for it.
+        std::thread sender ([&]
+        {
+            isHeldSender = true;
+            ports->sendControlChange (1, 7, 1);
+            ports->forwardMessage (juce::MidiMessage (0x90, 60, 100), 0, 0, 44100);
+        });
+        ASSERT_TRUE (senderHeld.wait (5000));
+
+        ports->closeOutputAfter ({});
+        openOutput (1);
+
+        if (portsTaken)
+            ASSERT_TRUE (startHeldTransfer());
+
+        senderGo.signal();
+        underWatchdog ("the held sender", [&] { sender.join(); }, 10);
+        backend.setClockHook ({});
+        endHeldTransfer();
+
+        ports->sendControlChange (1, 7, 2);
+        backend.advanceBy (100);
+
+        std::vector<Bytes> queuedOnNext;
+        for (const auto& d : backend.getOutputLog ("out-b").delivered)
+            if (! d.writtenNow)
+                queuedOnNext.push_back (bytesOf (d.message));
+
+        EXPECT_EQ (queuedOnNext, (std::vector<Bytes> { { 0x90, 60, 100 }, { 0xb0, 7, 2 } }));
+        EXPECT_TRUE (sent ("out-a").empty());
+        ports->closeOutputAfter ({});
+    }
+}
+
+// A long System Exclusive message discards what the output still had queued: a note-off among
+// it would leave its note hanging, so it follows the transfer.
+TEST_F (MidiPortsTest, ALongTransferStillEndsTheNotesWhoseNoteOffsItDiscards)
+{
+    openOutput();
+    backend.advanceTo (2000);
+
+    ports->sendNoteOn (1, 60, 100);
+    ports->sendNoteOn (2, 61, 100);                                 // still held: the host ends it later
+    ports->forwardMessage (juce::MidiMessage (0x80, 60, 0), 0, 50, 44100);
+    backend.advanceBy (1);
+    backend.clearOutputLog ("out-a");
+
+    ports->sendSysex (sysexOfSize (300));
+    backend.advanceBy (200);
+
+    const auto log = backend.getOutputLog ("out-a");
+    ASSERT_EQ (log.delivered.size(), 3u);
+    EXPECT_EQ (log.delivered[0].message.getRawDataSize(), 256);
+    EXPECT_EQ (bytesOf (log.delivered[2].message), (Bytes { 0x80, 60, 0 }));
+    EXPECT_EQ (log.discarded, 1);
 }
 
 TEST_F (MidiPortsTest, ClosingTheInputNeverWaitsForACallbackThatWaitsForThePorts)

@@ -591,8 +591,27 @@ std::unique_ptr<MidiOutputDevice> TestMidiBackend::openOutput (const juce::Strin
     return device;
 }
 
+void TestMidiBackend::setClockHook (std::function<void()> hook)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    hasClockHook = hook != nullptr;
+    clockHook = std::move (hook);
+}
+
 double TestMidiBackend::getMillisecondCounter()
 {
+    if (hasClockHook)
+    {
+        std::function<void()> hook;
+        {
+            const std::lock_guard<std::recursive_mutex> l (lock);
+            hook = clockHook;
+        }
+
+        if (hook)
+            hook();
+    }
+
     if (clockMode == ClockMode::virtualTime)
         return virtualNow.load();
 

@@ -75,6 +75,12 @@ public:
     /** Makes the next stopBackgroundThread() calls wait until released (to hold a transfer). */
     void setOutputStopHook (std::function<void()>);
 
+    /** Runs on every reading of the clock, on the reading thread, before the time is read (to
+        hold a sender at the point where it takes its start time). Any thread reads the clock:
+        the hook decides which one to hold.
+    */
+    void setClockHook (std::function<void()>);
+
     /** Makes the devices lock as the framework's ALSA client does: one lock, shared by every
         input, held while an input delivers a message to its callback and taken while a device
         is opened or deleted. Set it before any device is opened.
@@ -142,7 +148,8 @@ private:
     std::vector<Input*> openInputs;
     std::vector<Output*> openOutputs;
     std::vector<TimedSource*> sources;
-    std::function<void()> inputStopHook, outputStopHook;
+    std::function<void()> inputStopHook, outputStopHook, clockHook;
+    std::atomic<bool> hasClockHook { false };
 
     // Taken before `lock` when in use, as the framework's client takes its own first.
     std::atomic<bool> callbackLockInUse { false };
