@@ -481,33 +481,51 @@ bool MidiCntrState::selectTransferBank (int bank)
     if (! juce::isPositiveAndBelow (bank, numBanks))
         return false;
 
-    for (auto place = synthPlace.load();;)
+    const auto move = [this, bank]
     {
-        if ((place & synthBackOwed) == 0)
-            return false;
+        for (auto place = synthPlace.load();;)
+        {
+            if ((place & synthBackOwed) == 0)
+                return false;
 
-        if (synthPlace.compare_exchange_weak (place, bank | synthBackOwed))
-            break;
-    }
+            if (synthPlace.compare_exchange_weak (place, bank | synthBackOwed))
+                return true;
+        }
+    };
 
     const auto channel = midiChannel.load();
-    ports->sendControlChange (channel, 0, 0);
-    ports->sendControlChange (channel, 32, bank);
-    return true;
+
+    if (MIDI_PORTS_Control::isInputThread())
+    {
+        if (! move())
+            return false;
+
+        ports->sendControlChange (channel, 0, 0);
+        ports->sendControlChange (channel, 32, bank);
+        return true;
+    }
+
+    juce::MidiBuffer select;
+    select.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+    select.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+    return ports->sendNowIf (select, move);
 }
 
 bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
 {
     const auto bank = homeBank.load(), program = homeProgram.load();
 
-    for (auto place = synthPlace.load();;)
+    const auto settle = [this, bank]
     {
-        if ((place & synthBackOwed) == 0)
-            return false;
+        for (auto place = synthPlace.load();;)
+        {
+            if ((place & synthBackOwed) == 0)
+                return false;
 
-        if (synthPlace.compare_exchange_weak (place, bank))
-            break;
-    }
+            if (synthPlace.compare_exchange_weak (place, bank))
+                return true;
+        }
+    };
 
     const auto channel = midiChannel.load();
     juce::MidiBuffer backHome;
@@ -515,11 +533,13 @@ bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
     backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
     backHome.addEvent (juce::MidiMessage::programChange (channel, program), 0);
 
-    if (lastMessages != nullptr)
-        lastMessages->addEvents (backHome, 0, -1, 0);
-    else
-        ports->sendNow (backHome);
+    if (lastMessages == nullptr)
+        return ports->sendNowIf (backHome, settle);
 
+    if (! settle())
+        return false;
+
+    lastMessages->addEvents (backHome, 0, -1, 0);
     return true;
 }
 
