@@ -452,17 +452,26 @@ int MidiCntrState::getSynthBank() const noexcept
     return synthPlace.load() & synthBankMask;
 }
 
-void MidiCntrState::noteSynthChoice (int bank) noexcept
+void MidiCntrState::noteSynthChoice (int bank, int program) noexcept
 {
-    synthPlace.store (bank & synthBankMask);
+    synthPlace.store ((bank & synthBankMask) | ((program & 0x7f) << synthProgramShift));
+}
+
+void MidiCntrState::noteSynthBank (int bank) noexcept
+{
+    auto place = synthPlace.load();
+    while (! synthPlace.compare_exchange_weak (place, (place & ~(synthBankMask | synthBackOwed)) | (bank & synthBankMask))) {}
+}
+
+int MidiCntrState::noteSynthProgram (int program) noexcept
+{
+    auto place = synthPlace.load();
+    while (! synthPlace.compare_exchange_weak (place, (place & synthBankMask) | ((program & 0x7f) << synthProgramShift))) {}
+    return place & synthBankMask;
 }
 
 void MidiCntrState::owesSynthBack()
 {
-    // The bank is the synthesizer's own, which differs from the current bank while a bank the
-    // host chose alone waits for its program change; the program is the one chosen last. Should
-    // an earlier transfer still owe its trip back, the synthesizer was never taken back from
-    // there: the place it owes stays the one to go back to.
     auto place = synthPlace.load();
 
     do
@@ -470,8 +479,7 @@ void MidiCntrState::owesSynthBack()
         if ((place & synthBackOwed) != 0)
             return;
 
-        homeBank = place & synthBankMask;
-        homeProgram = currentProgram.load();
+        homePlace = place;
     }
     while (! synthPlace.compare_exchange_weak (place, place | synthBackOwed));
 }
@@ -488,7 +496,7 @@ bool MidiCntrState::selectTransferBank (int bank)
             if ((place & synthBackOwed) == 0)
                 return false;
 
-            if (synthPlace.compare_exchange_weak (place, bank | synthBackOwed))
+            if (synthPlace.compare_exchange_weak (place, (place & ~synthBankMask) | bank | synthBackOwed))
                 return true;
         }
     };
@@ -513,16 +521,17 @@ bool MidiCntrState::selectTransferBank (int bank)
 
 bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
 {
-    const auto bank = homeBank.load(), program = homeProgram.load();
+    const auto home = homePlace.load();
+    const auto bank = home & synthBankMask, program = (home >> synthProgramShift) & 0x7f;
 
-    const auto settle = [this, bank]
+    const auto settle = [this, home]
     {
         for (auto place = synthPlace.load();;)
         {
             if ((place & synthBackOwed) == 0)
                 return false;
 
-            if (synthPlace.compare_exchange_weak (place, bank))
+            if (synthPlace.compare_exchange_weak (place, home))
                 return true;
         }
     };
@@ -549,7 +558,7 @@ void MidiCntrState::selectBank (int channel, int bank)
         return;
 
     currentBank = bank;
-    noteSynthChoice (bank);
+    noteSynthBank (bank);
     ports->sendControlChange (channel, 0, 0);
     ports->sendControlChange (channel, 32, bank);
 }
@@ -567,7 +576,7 @@ void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool 
 
     if (sendToSynth)
     {
-        noteSynthChoice (bank);
+        noteSynthChoice (bank, program);
         ports->sendControlChange (channel, 0, 0);
         ports->sendControlChange (channel, 32, bank);
         ports->sendProgramChange (channel, program);
