@@ -285,17 +285,20 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
     if ((mode != receiveOneBank && mode != receiveAllBanks) || bank < 0 || bank > lastBank)
         return false;
 
+    // The bank select decides and goes out in one hold of the ports' lock, which is never waited
+    // for with the receive's lock held.
+    owesSynthBack();
+    selectTransferBank (bank);
+
     {
         const juce::ScopedLock sl (receiveLock);
 
-        owesSynthBack();
         transferMode = mode;
         transferBank = bank;
         transferProgram = 0;
         transferRunning = true;
         bankReceiveActive = true;
 
-        selectTransferBank (bank);
         requestReceiveProgram (0);
     }
 
