@@ -77,6 +77,28 @@ public:
     /** Queues a buffer for delivery at once; sample positions count as milliseconds. */
     void sendNow (const juce::MidiBuffer&);
 
+    /** Queues a buffer for delivery at once if decide() returns true, deciding and queueing in one
+        hold of portLock: whatever another thread sends after decide() goes out after the buffer.
+        Never from the MIDI input thread.
+    */
+    template <typename Decide>
+    bool sendNowIf (const juce::MidiBuffer& buffer, Decide&& decide)
+    {
+        const ScopedPortLock sl (*this);
+
+        // What was deferred before the decision goes first; what is deferred after it, behind.
+        flushDeferredLocked();
+        const auto now = juce::jmax (backend.getMillisecondCounter(), deferredHandedOverAt);
+
+        if (! decide())
+            return false;
+
+        if (auto* output = getOpenOutputLocked())
+            output->sendBlockOfMessages (buffer, now, 1000.0);
+
+        return true;
+    }
+
     /** Queues a buffer to start after delayMs; positions are read at samplesPerSecond. */
     void sendDelayed (const juce::MidiBuffer&, double delayMs, double samplesPerSecond);
 

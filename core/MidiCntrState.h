@@ -505,7 +505,9 @@ private:
     bool savePortNames();
     bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
     void owesSynthBack();
-    void noteSynthChoice (int bank) noexcept;
+    void noteSynthChoice (int bank, int program) noexcept;
+    void noteSynthBank (int bank) noexcept;
+    int noteSynthProgram (int program) noexcept;
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
 
@@ -589,11 +591,13 @@ private:
     // The synthesizer's bank (the low bits) and whether a transfer still owes it the trip back,
     // in one value: a choice of the musician's that reaches the synthesizer clears the debt in
     // the same step as it moves the bank, so that it and the trip back never both win.
-    static constexpr int synthBankMask = 0x7f, synthBackOwed = 0x100;
+    // The program it was sent or sent itself is part of the same value, so that a transfer's start
+    // reads the bank and the program as one, and any new choice changes what its step compares.
+    static constexpr int synthBankMask = 0x7f, synthProgramShift = 7, synthBackOwed = 0x4000;
     std::atomic<int> synthPlace { 0 };
 
-    // Where the trip back takes the synthesizer: its bank and program when the transfer began.
-    std::atomic<int> homeBank { 0 }, homeProgram { 0 };
+    // Where the trip back takes the synthesizer: its place when the transfer began.
+    std::atomic<int> homePlace { 0 };
 
     // Replies asked for and no longer wanted, per program: several cancelled receives can
     // leave several on the way, and none may land as a single program in whatever bank is

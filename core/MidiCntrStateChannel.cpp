@@ -100,7 +100,7 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
             {
                 // The synthesizer is there, whatever a transfer owed it. A bank the plug-in does
                 // not have is reported, but never becomes current.
-                noteSynthChoice (d2);
+                noteSynthBank (d2);
 
                 if (isBank (d2))
                 {
@@ -128,8 +128,7 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
         {
             // The program of the bank the synthesizer is on, which may not be the current bank
             // yet while a bank the host chose alone waits for its program change.
-            const auto bank = getSynthBank();
-            noteSynthChoice (bank);
+            const auto bank = noteSynthProgram (d1);
             currentProgram = d1;
             handleChannelMessage (message);
             selectProgram (bank, d1, false, true);
@@ -362,7 +361,7 @@ void MidiCntrState::applyHostMidi (const juce::uint8* data, int numBytes, int sa
             if (! selectProgram (bank, d1, false, false))
                 break;
 
-            noteSynthChoice (bank);
+            noteSynthChoice (bank, d1);
 
             if (ports->isOutputOpen())
             {

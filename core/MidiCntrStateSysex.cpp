@@ -285,17 +285,20 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
     if ((mode != receiveOneBank && mode != receiveAllBanks) || bank < 0 || bank > lastBank)
         return false;
 
+    // The bank select decides and goes out in one hold of the ports' lock, which is never waited
+    // for with the receive's lock held.
+    owesSynthBack();
+    selectTransferBank (bank);
+
     {
         const juce::ScopedLock sl (receiveLock);
 
-        owesSynthBack();
         transferMode = mode;
         transferBank = bank;
         transferProgram = 0;
         transferRunning = true;
         bankReceiveActive = true;
 
-        selectTransferBank (bank);
         requestReceiveProgram (0);
     }
 
@@ -452,17 +455,26 @@ int MidiCntrState::getSynthBank() const noexcept
     return synthPlace.load() & synthBankMask;
 }
 
-void MidiCntrState::noteSynthChoice (int bank) noexcept
+void MidiCntrState::noteSynthChoice (int bank, int program) noexcept
 {
-    synthPlace.store (bank & synthBankMask);
+    synthPlace.store ((bank & synthBankMask) | ((program & 0x7f) << synthProgramShift));
+}
+
+void MidiCntrState::noteSynthBank (int bank) noexcept
+{
+    auto place = synthPlace.load();
+    while (! synthPlace.compare_exchange_weak (place, (place & ~(synthBankMask | synthBackOwed)) | (bank & synthBankMask))) {}
+}
+
+int MidiCntrState::noteSynthProgram (int program) noexcept
+{
+    auto place = synthPlace.load();
+    while (! synthPlace.compare_exchange_weak (place, (place & synthBankMask) | ((program & 0x7f) << synthProgramShift))) {}
+    return place & synthBankMask;
 }
 
 void MidiCntrState::owesSynthBack()
 {
-    // The bank is the synthesizer's own, which differs from the current bank while a bank the
-    // host chose alone waits for its program change; the program is the one chosen last. Should
-    // an earlier transfer still owe its trip back, the synthesizer was never taken back from
-    // there: the place it owes stays the one to go back to.
     auto place = synthPlace.load();
 
     do
@@ -470,8 +482,7 @@ void MidiCntrState::owesSynthBack()
         if ((place & synthBackOwed) != 0)
             return;
 
-        homeBank = place & synthBankMask;
-        homeProgram = currentProgram.load();
+        homePlace = place;
     }
     while (! synthPlace.compare_exchange_weak (place, place | synthBackOwed));
 }
@@ -481,33 +492,52 @@ bool MidiCntrState::selectTransferBank (int bank)
     if (! juce::isPositiveAndBelow (bank, numBanks))
         return false;
 
-    for (auto place = synthPlace.load();;)
+    const auto move = [this, bank]
     {
-        if ((place & synthBackOwed) == 0)
-            return false;
+        for (auto place = synthPlace.load();;)
+        {
+            if ((place & synthBackOwed) == 0)
+                return false;
 
-        if (synthPlace.compare_exchange_weak (place, bank | synthBackOwed))
-            break;
-    }
+            if (synthPlace.compare_exchange_weak (place, (place & ~synthBankMask) | bank | synthBackOwed))
+                return true;
+        }
+    };
 
     const auto channel = midiChannel.load();
-    ports->sendControlChange (channel, 0, 0);
-    ports->sendControlChange (channel, 32, bank);
-    return true;
+
+    if (MIDI_PORTS_Control::isInputThread())
+    {
+        if (! move())
+            return false;
+
+        ports->sendControlChange (channel, 0, 0);
+        ports->sendControlChange (channel, 32, bank);
+        return true;
+    }
+
+    juce::MidiBuffer select;
+    select.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+    select.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+    return ports->sendNowIf (select, move);
 }
 
 bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
 {
-    const auto bank = homeBank.load(), program = homeProgram.load();
+    const auto home = homePlace.load();
+    const auto bank = home & synthBankMask, program = (home >> synthProgramShift) & 0x7f;
 
-    for (auto place = synthPlace.load();;)
+    const auto settle = [this, home]
     {
-        if ((place & synthBackOwed) == 0)
-            return false;
+        for (auto place = synthPlace.load();;)
+        {
+            if ((place & synthBackOwed) == 0)
+                return false;
 
-        if (synthPlace.compare_exchange_weak (place, bank))
-            break;
-    }
+            if (synthPlace.compare_exchange_weak (place, home))
+                return true;
+        }
+    };
 
     const auto channel = midiChannel.load();
     juce::MidiBuffer backHome;
@@ -515,11 +545,13 @@ bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
     backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
     backHome.addEvent (juce::MidiMessage::programChange (channel, program), 0);
 
-    if (lastMessages != nullptr)
-        lastMessages->addEvents (backHome, 0, -1, 0);
-    else
-        ports->sendNow (backHome);
+    if (lastMessages == nullptr)
+        return ports->sendNowIf (backHome, settle);
 
+    if (! settle())
+        return false;
+
+    lastMessages->addEvents (backHome, 0, -1, 0);
     return true;
 }
 
@@ -529,7 +561,7 @@ void MidiCntrState::selectBank (int channel, int bank)
         return;
 
     currentBank = bank;
-    noteSynthChoice (bank);
+    noteSynthBank (bank);
     ports->sendControlChange (channel, 0, 0);
     ports->sendControlChange (channel, 32, bank);
 }
@@ -547,7 +579,7 @@ void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool 
 
     if (sendToSynth)
     {
-        noteSynthChoice (bank);
+        noteSynthChoice (bank, program);
         ports->sendControlChange (channel, 0, 0);
         ports->sendControlChange (channel, 32, bank);
         ports->sendProgramChange (channel, program);

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <iostream>
 #include "HostParameterMap.h"
 #include "MIDI_PORTS_Control.h"
 #include "MidiCntrState.h"
@@ -1047,6 +1048,71 @@ TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
         hub->endBankTransmit();
         ASSERT_FALSE (hub->sendSynthBack()) << "seed " << seed;
     }
+}
+
+
+// Review probe: the plug-in's idea of the synthesizer's bank and program against what the
+// synthesizer itself ends on, when a host program change races a transfer's step.
+TEST_F (SysexReceiveTest, ReviewProbeWireOrderOfTripBackAndChoice)
+{
+    const auto spin = [] (int n) { for (volatile int i = 0; i < n; i = i + 1) {} };
+    int mismatches = 0, bankStrands = 0, programUndone = 0;
+    constexpr int rounds = 4000;
+
+    for (int seed = 0; seed < rounds; ++seed)
+    {
+        std::mt19937 random ((unsigned) seed);
+        const auto mode = (int) (random() % 3);   // 0 trip back, 1 next bank, 2 begin (program undone)
+        const auto choiceSpin = (int) (random() % 400), stepSpin = (int) (random() % 400);
+
+        ASSERT_TRUE (hub->selectProgram (3, 9, true, false));
+        if (mode != 2)
+        {
+            ASSERT_TRUE (hub->beginBankTransmit (1));
+            hub->sendHostParameter (HostParameterMap::bankIndex, 5);
+        }
+        received();
+
+        std::atomic<bool> ready { false }, go { false };
+        std::thread chooser ([&]
+        {
+            ready = true;
+            while (! go.load()) {}
+            spin (choiceSpin);
+            hub->applyHostMidi (juce::MidiMessage::programChange (1, 2 + seed % 50));
+        });
+
+        while (! ready.load()) {}
+        go = true;
+        spin (stepSpin);
+
+        if (mode == 0)      hub->endBankTransmit();
+        else if (mode == 1) hub->selectTransferBank (2);
+        else                hub->beginBankTransmit (1);
+
+        chooser.join();
+        hub->endBankTransmit();
+        hub->sendSynthBack();
+        const auto log = received();
+
+        const auto plugBank = hub->getSynthBank(), plugProgram = hub->currentProgram.load();
+
+        if (synth.getCurrentBank() != plugBank || synth.getCurrentProgram() != plugProgram)
+        {
+            ++mismatches;
+            if (synth.getCurrentBank() == 1 || synth.getCurrentBank() == 2) ++bankStrands;
+            if (mode == 2) ++programUndone;
+            if (mismatches < 6)
+                ADD_FAILURE() << "seed " << seed << " mode " << mode << " synth " << synth.getCurrentBank() << "/"
+                              << synth.getCurrentProgram() << " plug-in " << plugBank << "/" << plugProgram
+                              << " log " << juce::String (juce::StringArray ([&] { juce::StringArray a; for (auto b : log) a.add (juce::String::toHexString (b)); return a; }()).joinIntoString (" "));
+        }
+    }
+
+    std::cout << "mismatches " << mismatches << " bankStrands " << bankStrands << " programUndone " << programUndone << "\n";
+    juce::Array<int> indices;
+    juce::Array<float> values;
+    hub->getHandler().takeChanges (indices, values);
 }
 
 //==============================================================================
