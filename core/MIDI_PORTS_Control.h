@@ -88,13 +88,12 @@ public:
 
         // What was deferred before the decision goes first; what is deferred after it, behind.
         flushDeferredLocked();
-        const auto now = juce::jmax (backend.getMillisecondCounter(), deferredHandedOverAt);
 
         if (! decide())
             return false;
 
         if (auto* output = getOpenOutputLocked())
-            output->sendBlockOfMessages (buffer, now, 1000.0);
+            handOverLocked (*output, buffer, backend.getMillisecondCounter(), 1000.0);
 
         return true;
     }
