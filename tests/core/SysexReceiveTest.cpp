@@ -1051,12 +1051,13 @@ TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
 }
 
 
-// Review probe: the plug-in's idea of the synthesizer's bank and program against what the
-// synthesizer itself ends on, when a host program change races a transfer's step.
-TEST_F (SysexReceiveTest, ReviewProbeWireOrderOfTripBackAndChoice)
+// The plug-in's idea of the synthesizer's bank and program against what the synthesizer itself
+// ends on, when a host program change races a transfer's step: its trip back, its move to the next
+// bank, or its start (which must not take an older program as the one to go back to).
+TEST_F (SysexReceiveTest, AHostProgramChangeRacingATransfersStepLeavesTheSynthesizerWhereThePlugInSaysItIs)
 {
     const auto spin = [] (int n) { for (volatile int i = 0; i < n; i = i + 1) {} };
-    int mismatches = 0, bankStrands = 0, programUndone = 0;
+    int mismatches = 0;
     constexpr int rounds = 4000;
 
     for (int seed = 0; seed < rounds; ++seed)
@@ -1099,17 +1100,14 @@ TEST_F (SysexReceiveTest, ReviewProbeWireOrderOfTripBackAndChoice)
 
         if (synth.getCurrentBank() != plugBank || synth.getCurrentProgram() != plugProgram)
         {
-            ++mismatches;
-            if (synth.getCurrentBank() == 1 || synth.getCurrentBank() == 2) ++bankStrands;
-            if (mode == 2) ++programUndone;
-            if (mismatches < 6)
+            if (++mismatches < 6)
                 ADD_FAILURE() << "seed " << seed << " mode " << mode << " synth " << synth.getCurrentBank() << "/"
                               << synth.getCurrentProgram() << " plug-in " << plugBank << "/" << plugProgram
                               << " log " << juce::String (juce::StringArray ([&] { juce::StringArray a; for (auto b : log) a.add (juce::String::toHexString (b)); return a; }()).joinIntoString (" "));
         }
     }
 
-    std::cout << "mismatches " << mismatches << " bankStrands " << bankStrands << " programUndone " << programUndone << "\n";
+    EXPECT_EQ (mismatches, 0);
     juce::Array<int> indices;
     juce::Array<float> values;
     hub->getHandler().takeChanges (indices, values);
