@@ -262,6 +262,10 @@ void runOnce (unsigned seed)
     EXPECT_GT (blocks.load(), 100);
     EXPECT_GT (dumps.load(), 0);
 
+    // Rising bends show that blocks reached a device while it was open; which of the two got them
+    // is up to the schedule (a slow machine may switch to the other output only briefly).
+    int bends = 0;
+
     for (const auto* id : { "synth-in", "other-in" })
     {
         SCOPED_TRACE (id);
@@ -274,8 +278,10 @@ void runOnce (unsigned seed)
         EXPECT_EQ (check.outOfOrder, 0);
         EXPECT_TRUE (check.hanging.empty()) << check.hanging.size() << " notes hang, the first on channel "
                                             << check.hanging.begin()->first << ", note " << check.hanging.begin()->second;
-        EXPECT_GT (check.bends, 0);
+        bends += check.bends;
     }
+
+    EXPECT_GT (bends, 0);
 
     EXPECT_EQ (state.getPorts().getNumDeferredDropped(), 0);
 
