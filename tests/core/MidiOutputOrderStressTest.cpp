@@ -177,7 +177,9 @@ void runOnce (unsigned seed)
             if (last)
                 break;
 
-            std::this_thread::sleep_for (std::chrono::microseconds (300));
+            // About the pace of a host playing small blocks: faster than real time, the deferred
+            // queue fills whenever a slow machine keeps the ports for a while, as no host would.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
 
@@ -265,6 +267,7 @@ void runOnce (unsigned seed)
     // Rising bends show that blocks reached a device while it was open; which of the two got them
     // is up to the schedule (a slow machine may switch to the other output only briefly).
     int bends = 0;
+    std::string delivered;
 
     for (const auto* id : { "synth-in", "other-in" })
     {
@@ -279,9 +282,11 @@ void runOnce (unsigned seed)
         EXPECT_TRUE (check.hanging.empty()) << check.hanging.size() << " notes hang, the first on channel "
                                             << check.hanging.begin()->first << ", note " << check.hanging.begin()->second;
         bends += check.bends;
+        delivered += std::string (id) + ": " + std::to_string (log.delivered.size()) + " messages, "
+                      + std::to_string (check.noteOns) + " note-ons; ";
     }
 
-    EXPECT_GT (bends, 0);
+    EXPECT_GT (bends, 0) << delivered << blocks.load() << " blocks";
 
     EXPECT_EQ (state.getPorts().getNumDeferredDropped(), 0);
 
