@@ -147,7 +147,7 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         state.blockSize.store (numSamples);
         readPlayHead();
-        runClock (numSamples, rate);
+        runClock (numSamples);
     }
 
     runHostMidiPath (midi, numSamples, rate);
@@ -161,10 +161,11 @@ void KorbixAudioProcessor::runHostMidiPath (juce::MidiBuffer& midi, int numSampl
 {
     // The Control variant neither forwards nor applies the host's MIDI; both hand the
     // synthesizer's notes to the host.
-    state.processHostMidi (midi, numSamples, rate, variant == KorbixVariant::main);
+    state.processHostMidi (midi, numSamples, rate, variant == KorbixVariant::main, &clockBuffer);
+    clockBuffer.clear();
 }
 
-void KorbixAudioProcessor::runClock (int numSamples, int rate)
+void KorbixAudioProcessor::runClock (int numSamples)
 {
     // With no output the generator stands still, and picks up from the host's position later.
     if (! state.getPorts().isOutputOpen())
@@ -173,12 +174,6 @@ void KorbixAudioProcessor::runClock (int numSamples, int rate)
     // The setting takes effect at once, not only when the transport next changes.
     clockGen.setTicksOn (state.clockOutput.load());
     clockGen.generate (lastPosition, &clockBuffer, numSamples, state.sampleRate.load());
-
-    if (! clockBuffer.isEmpty())
-    {
-        state.sendClockDelayed (clockBuffer, (double) rate);
-        clockBuffer.clear();
-    }
 }
 
 void KorbixAudioProcessor::readPlayHead()

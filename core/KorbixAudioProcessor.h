@@ -169,7 +169,7 @@ private:
     static juce::AudioPlayHead::PositionInfo getDefaultPosition();
     void readPlayHead();
     void runHostMidiPath (juce::MidiBuffer&, int numSamples, int sampleRate);
-    void runClock (int numSamples, int sampleRate);
+    void runClock (int numSamples);
     juce::String getProgramText() const;
     void storePanelValue (int internalIndex, int value);
     void applyPanelValue (int hostIndex, int value);

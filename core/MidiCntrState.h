@@ -402,8 +402,13 @@ public:
         buffer's contents are replaced by the notes waiting for the host, spread over the block.
         A block of no samples keeps the waiting notes for the next one. Audio thread; takes the
         hub's lock only to swap the waiting notes out, and allocates nothing.
+
+        The block's clock messages, while the clock output is on, go out in the same hand-over
+        as the forwarded ones: handed over apart, whichever went second would be held back to
+        the other's last message.
     */
-    void processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth = true);
+    void processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth = true,
+                          const juce::MidiBuffer* clockBlock = nullptr);
 
     /** False for program changes, bank select (controllers 0 and 32) and the controllers that
         carry the synthesizer's panel parameters, which the plug-in handles itself; true for
@@ -416,9 +421,6 @@ public:
         the editor of notes, controllers and pitch bend.
     */
     void applyHostMidi (const juce::MidiMessage&);
-
-    /** Sends a clock block with the MIDI delay while the clock output is on. Audio thread. */
-    void sendClockDelayed (const juce::MidiBuffer& clockBuffer, double sampleRate);
 
     /** The processor's prepare and release: drops the synthesizer's notes the host has not
         taken, except note-offs of notes still sounding at the host, and ends the notes

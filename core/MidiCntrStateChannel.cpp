@@ -420,7 +420,8 @@ bool MidiCntrState::isForwardedNoteSounding (int channel, int note) const noexce
     return forwardedNotes[(size_t) ((channel - 1) * 128 + note)].load (std::memory_order_relaxed);
 }
 
-void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth)
+void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth,
+                                     const juce::MidiBuffer* clockBlock)
 {
     if (forwardToSynth)
     {
@@ -428,6 +429,12 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
         const auto lastSample = juce::jmax (0, numSamples - 1);
         const auto outputOpen = ports->isOutputOpen();
         forwardBuffer.clear();
+
+        // First, so that a clock and a host message at the same place keep the clock first.
+        if (clockBlock != nullptr && clockOutput.load())
+            forwardBuffer.addEvents (*clockBlock, 0, -1, 0);
+
+        const auto clockEvents = forwardBuffer.getNumEvents();
 
         for (const auto event : hostMidi)
         {
@@ -450,8 +457,12 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
             ports->sendDelayed (forwardBuffer, delayMs, rate);
 
             // Whatever ends the forwarded notes later must not overtake them.
-            const auto until = ports->getBackend().getMillisecondCounter() + delayMs + 1000.0 * numSamples / rate;
-            forwardedUntilMs = juce::jmax (forwardedUntilMs.load(), until);
+            if (forwardBuffer.getNumEvents() > clockEvents)
+            {
+                const auto until = ports->getBackend().getMillisecondCounter() + delayMs + 1000.0 * numSamples / rate;
+                forwardedUntilMs = juce::jmax (forwardedUntilMs.load(), until);
+            }
+
             forwardBuffer.clear();
         }
     }
@@ -482,12 +493,6 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
         const auto position = juce::jlimit (0, numSamples - 1, juce::roundToInt ((note.timeMs - t0) * scale));
         hostMidi.addEvent (note.bytes, 3, position);
     }
-}
-
-void MidiCntrState::sendClockDelayed (const juce::MidiBuffer& clockBuffer, double rate)
-{
-    if (clockOutput.load() && ! clockBuffer.isEmpty())
-        ports->sendDelayed (clockBuffer, (double) getCurrentMidiDelay(), rate > 0.0 ? rate : 44100.0);
 }
 
 void MidiCntrState::clearPendingMidi()

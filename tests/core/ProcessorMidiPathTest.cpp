@@ -428,3 +428,41 @@ TEST_F (ProcessorMidiPathTest, FloodOfNotesAcrossPrepareAndReleaseLeavesNoStuckN
     EXPECT_EQ (fromHost.numSounding(), 0);
     EXPECT_EQ (p->getState().getPorts().getNumDeferredDropped(), 0);
 }
+
+// The clock and the host's notes of one block share a delay: neither may be moved later than it
+// because the other was handed over first.
+TEST_F (ProcessorMidiPathTest, TheClockNeverMovesTheBlocksNotesLater)
+{
+    for (const auto clockOn : { false, true })
+    {
+        auto p = makeProcessor (KorbixVariant::main);
+        p->getState().clockOutput = clockOn;
+        p->getState().setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+        head.position = {};
+        play (0.0);
+        backend.advanceBy (50);
+        backend.clearOutputLog ("synth-in");
+
+        std::map<int, double> blockStart;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            juce::MidiBuffer hostMidi;
+            const auto note = i % 100;
+            hostMidi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+            hostMidi.addEvent (juce::MidiMessage::noteOff (1, note), 1);
+            blockStart[note] = backend.getMillisecondCounter();
+            runBlock (*p, hostMidi);
+        }
+
+        backend.advanceBy (100);
+        double worst = 0;
+
+        for (const auto& d : backend.getOutputLog ("synth-in").delivered)
+            if (d.message.isNoteOn())
+                worst = juce::jmax (worst, d.scheduledTime - blockStart[d.message.getNoteNumber()]);
+
+        EXPECT_LT (worst, 1.0) << (clockOn ? "clock on" : "clock off");
+        p.reset();
+    }
+}
