@@ -445,6 +445,8 @@ void MIDI_PORTS_Control::enterPort() const
 
 bool MIDI_PORTS_Control::tryEnterPort() const
 {
+    // The hand-over of deferred messages relies on a failed try meaning the lock was held: true of
+    // the platforms' own try-locks behind the framework's lock, not of every try-lock.
     if (! portLock.tryEnter())
         return false;
 
