@@ -275,21 +275,19 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages)
 
         output->stopBackgroundThread();
         output->clearAllPendingMessages();
+        const auto discardedAt = backend.getMillisecondCounter();
 
         // Nothing leaves the device from here on but what is written below. A note whose
         // note-on was given to it and whose note-off was not, or was queued for a time so recent
         // that it may have been waiting still, is ended here, unless the last messages end it.
         // This covers a note that reached the device while the caller made up its list.
-        const auto now = backend.getMillisecondCounter();
-        std::array<bool, 16 * 128> endedByLast {};
+        std::array<bool, numNoteKeys> endedByLast {};
 
         for (const auto event : lastMessages)
             if (isNoteOff (event.data, event.numBytes))
                 endedByLast[(size_t) noteKey (event.data)] = true;
 
-        for (int key = 0; key < 16 * 128; ++key)
-            if (noteEndsAt[(size_t) key] > now - outputGivesUpAfterMs && ! endedByLast[(size_t) key])
-                output->sendMessageNow (juce::MidiMessage::noteOff (key / 128 + 1, key % 128));
+        endNotesLocked (*output, discardedAt, true, endedByLast);
 
         for (const auto event : lastMessages)
             output->sendMessageNow (event.getMessage());
@@ -388,20 +386,36 @@ void MIDI_PORTS_Control::trackNoteLocked (const juce::uint8* data, int numBytes,
     }
 }
 
+void MIDI_PORTS_Control::endNotesLocked (MidiOutputDevice& output, double discardedAt, bool stillSoundingToo,
+                                         const std::array<bool, numNoteKeys>& except) const
+{
+    // A note-off queued for less than the output's patience before its queue was discarded may
+    // still have been waiting there.
+    const auto recent = discardedAt - outputGivesUpAfterMs;
+
+    for (int key = 0; key < numNoteKeys; ++key)
+    {
+        const auto endsAt = noteEndsAt[(size_t) key];
+
+        if (endsAt > recent && (stillSoundingToo || endsAt != stillSounding) && ! except[(size_t) key])
+            output.sendMessageNow (juce::MidiMessage::noteOff (key / 128 + 1, key % 128));
+    }
+}
+
 void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::MidiBuffer& buffer,
                                          double startMs, double samplesPerSecond) const
 {
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
-    for (const auto event : buffer)
-        trackNoteLocked (event.data, event.numBytes, juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition));
-
     // The output sends in time order, equal times in the order queued: a message timed earlier
     // than one it already holds would overtake it. Such a message goes at that one's time
     // instead; the rest keep theirs, so that a host running ahead of time moves nothing later
-    // than its own delay.
+    // than its own delay. Each note is tracked at the time it is given.
     if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
     {
+        for (const auto event : buffer)
+            trackNoteLocked (event.data, event.numBytes, startMs + msPerSample * event.samplePosition);
+
         output.sendBlockOfMessages (buffer, startMs, samplesPerSecond);
         latestQueuedMs = startMs + msPerSample * buffer.getLastEventTime();
         return;
@@ -410,6 +424,7 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     for (const auto event : buffer)
     {
         latestQueuedMs = juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition);
+        trackNoteLocked (event.data, event.numBytes, latestQueuedMs);
         handOverScratch.clear();
         handOverScratch.addEvent (event.data, event.numBytes, 0);
         output.sendBlockOfMessages (handOverScratch, latestQueuedMs, 1000.0);
@@ -602,7 +617,7 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
         if (output == nullptr)
             return;
 
-        const auto now = backend.getMillisecondCounter();
+        const auto discardedAt = backend.getMillisecondCounter();
         output->clearAllPendingMessages();
         output->stopBackgroundThread();
 
@@ -616,13 +631,7 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
 
         // The discarded queue may have held the note-off of a note already sounding there: it
         // follows the transfer instead of leaving the note hanging.
-        for (int key = 0; key < 16 * 128; ++key)
-        {
-            const auto endsAt = noteEndsAt[(size_t) key];
-
-            if (endsAt != stillSounding && endsAt > now - outputGivesUpAfterMs)
-                output->sendMessageNow (juce::MidiMessage::noteOff (key / 128 + 1, key % 128));
-        }
+        endNotesLocked (*output, discardedAt, false, {});
 
         latestQueuedMs = 0;
         output->startBackgroundThread();

@@ -168,6 +168,15 @@ private:
     */
     void handOverLocked (MidiOutputDevice&, const juce::MidiBuffer&, double startMs, double samplesPerSecond) const;
     void trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept;
+
+    static constexpr int numNoteKeys = 16 * 128;
+
+    /** Writes a note-off at once for every note whose note-off was queued recently enough to have
+        been waiting still, and, with stillSoundingToo, for every note still sounding; not for
+        the notes marked in except.
+    */
+    void endNotesLocked (MidiOutputDevice&, double discardedAt, bool stillSoundingToo,
+                         const std::array<bool, numNoteKeys>& except) const;
     void flushDeferredLocked() const;
 
     /** The open output is gone or replaced: what was deferred or tracked for it is void. */
@@ -247,7 +256,7 @@ private:
     // stillSounding once a note-on went to it, then the time its note-off was queued for.
     static constexpr double notSounding = -std::numeric_limits<double>::infinity();
     static constexpr double stillSounding = std::numeric_limits<double>::infinity();
-    mutable std::array<double, 16 * 128> noteEndsAt;
+    mutable std::array<double, numNoteKeys> noteEndsAt;
 
     // Reused by every short send instead of a buffer of their own, which would allocate on
     // the audio thread. sendScratch is held by its spin lock only while one message or pair
