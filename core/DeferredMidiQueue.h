@@ -17,7 +17,7 @@ public:
     /** Copies one message in, with a tag of the sender's own (the output it was meant for);
         false (and counted as dropped) when it does not fit.
     */
-    bool push (const juce::uint8* data, int numBytes, double millisecondTime, juce::uint32 tag = 0) noexcept;
+    bool push (const juce::uint8* data, int numBytes, double millisecondTime, juce::uint32 tag) noexcept;
 
     /** True when nothing waits; may be called from any thread. */
     bool isEmpty() const noexcept { return fifo.getNumReady() == 0; }
@@ -25,16 +25,9 @@ public:
     /** Messages that were refused because the queue was full. */
     int getNumDropped() const noexcept { return dropped.load(); }
 
-    /** Hands every waiting message, oldest first, to fn (data, numBytes, millisecondTime). */
+    /** Hands every waiting message, oldest first, to fn (data, numBytes, millisecondTime, tag). */
     template <typename Fn>
     void popAll (Fn&& fn)
-    {
-        popAllTagged ([&fn] (const juce::uint8* data, int numBytes, double time, juce::uint32) { fn (data, numBytes, time); });
-    }
-
-    /** As popAll, with each message's tag: fn (data, numBytes, millisecondTime, tag). */
-    template <typename Fn>
-    void popAllTagged (Fn&& fn)
     {
         int start, size1, start2, size2;
         fifo.prepareToRead (fifo.getNumReady(), start, size1, start2, size2);
@@ -60,7 +53,7 @@ public:
         fifo.finishedRead (consumed);
     }
 
-    /** As popAllTagged, but a message whose time has passed goes out at now instead.
+    /** As popAll, but a message whose time has passed goes out at now instead.
 
         The output's sending thread drops a message that is more than 200 ms late without a word, and
         a sender can hold the ports for longer than that (a device change, a long System Exclusive):
@@ -72,7 +65,7 @@ public:
     template <typename Fn>
     void popAllNoEarlierThan (double now, Fn&& fn)
     {
-        popAllTagged ([&fn, now] (const juce::uint8* data, int numBytes, double time, juce::uint32 tag)
+        popAll ([&fn, now] (const juce::uint8* data, int numBytes, double time, juce::uint32 tag)
         {
             fn (data, numBytes, juce::jmax (time, now), tag);
         });

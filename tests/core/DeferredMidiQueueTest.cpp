@@ -3,14 +3,14 @@
 
 namespace
 {
-    struct Popped { std::vector<int> bytes; double time; };
+    struct Popped { std::vector<int> bytes; double time; juce::uint32 tag; };
 
     std::vector<Popped> popAll (DeferredMidiQueue& q)
     {
         std::vector<Popped> result;
-        q.popAll ([&] (const juce::uint8* data, int size, double time)
+        q.popAll ([&] (const juce::uint8* data, int size, double time, juce::uint32 tag)
         {
-            result.push_back ({ std::vector<int> (data, data + size), time });
+            result.push_back ({ std::vector<int> (data, data + size), time, tag });
         });
         return result;
     }
@@ -33,8 +33,8 @@ TEST (DeferredMidiQueue, KeepsOrderBytesAndTimesAcrossTheRingsEnd)
             for (int i = 0; i < size; ++i)
                 data[(size_t) i] = (juce::uint8) (next + i);
 
-            ASSERT_TRUE (q.push (data.data(), size, next * 1.5));
-            expected.push_back ({ std::vector<int> (data.begin(), data.end()), next * 1.5 });
+            ASSERT_TRUE (q.push (data.data(), size, next * 1.5, (juce::uint32) next * 7u));
+            expected.push_back ({ std::vector<int> (data.begin(), data.end()), next * 1.5, (juce::uint32) next * 7u });
         }
 
         const auto got = popAll (q);
@@ -43,6 +43,7 @@ TEST (DeferredMidiQueue, KeepsOrderBytesAndTimesAcrossTheRingsEnd)
         {
             EXPECT_EQ (got[i].bytes, expected[i].bytes);
             EXPECT_EQ (got[i].time, expected[i].time);
+            EXPECT_EQ (got[i].tag, expected[i].tag);
         }
         EXPECT_TRUE (q.isEmpty());
     }
@@ -56,7 +57,7 @@ TEST (DeferredMidiQueue, RefusesWhatDoesNotFitAndCountsIt)
     const juce::uint8 three[] = { 0x90, 60, 100 };
     int accepted = 0;
 
-    while (q.push (three, 3, 0))
+    while (q.push (three, 3, 0, 0))
         ++accepted;
 
     EXPECT_EQ (accepted, 255 / 19);   // a 16-byte header (time, size, tag) before each message
@@ -64,8 +65,8 @@ TEST (DeferredMidiQueue, RefusesWhatDoesNotFitAndCountsIt)
 
     std::vector<juce::uint8> large (65, 0);
     EXPECT_FALSE (popAll (q).empty());
-    EXPECT_FALSE (q.push (large.data(), (int) large.size(), 0));   // over a quarter of the ring
-    EXPECT_FALSE (q.push (three, 0, 0));
+    EXPECT_FALSE (q.push (large.data(), (int) large.size(), 0, 0));   // over a quarter of the ring
+    EXPECT_FALSE (q.push (three, 0, 0, 0));
     EXPECT_EQ (q.getNumDropped(), 3);
-    EXPECT_TRUE (q.push (three, 3, 0));
+    EXPECT_TRUE (q.push (three, 3, 0, 0));
 }
