@@ -44,7 +44,7 @@ void EditHandOver::setValue (int index, juce::int16 value) noexcept
         auto set = [this, &slot, index, value] (ProgramRecord& record) noexcept
         {
             if (pending.load())
-                stash (slot, ((Entry) nextStamp() << 32) | presentBit | (juce::uint16) value);
+                stash (slot, valueEntry (value));
             else
                 record.values[(size_t) index] = value;
         };
@@ -53,7 +53,7 @@ void EditHandOver::setValue (int index, juce::int16 value) noexcept
             return;
     }
 
-    leave (slot, ((Entry) nextStamp() << 32) | presentBit | (juce::uint16) value);
+    leave (slot, valueEntry (value));
 }
 
 void EditHandOver::loadProgram (int source, int program) noexcept
@@ -85,18 +85,22 @@ void EditHandOver::loadProgram (int source, int program) noexcept
     leave (programSlot, entry);
 }
 
+EditHandOver::Entry EditHandOver::valueEntry (juce::int16 value) noexcept
+{
+    return ((Entry) nextStamp() << 32) | presentBit | (juce::uint16) value;
+}
+
 void EditHandOver::stash (std::atomic<Entry>& slot, Entry entry) noexcept
 {
+    // A later write to the same slot replaces an earlier one: only the latest value of a place,
+    // and only the latest program, can still matter.
     slot.store (entry);
     pending.store (true);
 }
 
 void EditHandOver::leave (std::atomic<Entry>& slot, Entry entry) noexcept
 {
-    // A later write to the same slot replaces an earlier one: only the latest value of a place,
-    // and only the latest program, can still matter.
-    slot.store (entry);
-    pending.store (true);
+    stash (slot, entry);
     edit.tryLandHandOver();
 }
 

@@ -63,6 +63,7 @@ private:
     static bool isAfter (juce::uint32 a, juce::uint32 b) noexcept  { return (juce::int32) (a - b) > 0; }
 
     juce::uint32 nextStamp() noexcept;
+    Entry valueEntry (juce::int16 value) noexcept;
     void stash (std::atomic<Entry>& slot, Entry entry) noexcept;
     void leave (std::atomic<Entry>& slot, Entry entry) noexcept;
     bool readProgram (Entry entry, ProgramRecord& record, bool mayWait) const noexcept;
