@@ -17,6 +17,27 @@ namespace
 
     int noteKey (const juce::uint8* data) noexcept { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
 
+    /** A program change, a bank select, a panel controller, a dump: anything after which the
+        synthesizer may hold other values than the last parameter block set. Notes, pressure,
+        pitch bend and the clock change none.
+    */
+    bool mayChangeValues (const juce::uint8* data, int numBytes) noexcept
+    {
+        if (numBytes < 1)
+            return false;
+
+        const auto kind = data[0] & 0xf0;
+        return kind == 0xb0 || kind == 0xc0 || data[0] == 0xf0 || data[0] == 0xff;
+    }
+
+    /** A program change or bank select: where the synthesizer is. */
+    bool isChoice (const juce::uint8* data, int numBytes) noexcept
+    {
+        const auto kind = data[0] & 0xf0;
+        return (kind == 0xc0 && numBytes >= 2)
+            || (kind == 0xb0 && numBytes >= 3 && ((data[1] & 0x7f) == 0 || (data[1] & 0x7f) == 32));
+    }
+
     int channelNibble (int channel) noexcept { return juce::jlimit (1, 16, channel) - 1; }
     bool isSendableChannel (int channel) noexcept { return channel >= 0 && channel <= 16; }
 
@@ -214,6 +235,9 @@ void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCal
                 entry->openOutput->startBackgroundThread();
                 outputIndex = index;
                 outputOpen = true;
+
+                // The synthesizer behind it has heard nothing from this plug-in yet.
+                forgetParameterRepeat();
             }
         }
     }
@@ -260,7 +284,8 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
         input->stop();
 }
 
-void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages)
+void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
+                                           const std::function<void (juce::MidiBuffer&)>& restorePlace)
 {
     std::unique_ptr<MidiOutputDevice> output;
 
@@ -288,6 +313,17 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages)
                 endedByLast[(size_t) noteKey (event.data)] = true;
 
         endNotesLocked (*output, discardedAt, true, endedByLast);
+
+        // A choice still waiting was discarded with the queue, though the plug-in already counts
+        // the synthesizer as there: it goes now, as the plug-in records it.
+        if (restorePlace != nullptr && latestChoiceMs > discardedAt - outputGivesUpAfterMs)
+        {
+            juce::MidiBuffer place;
+            restorePlace (place);
+
+            for (const auto event : place)
+                output->sendMessageNow (event.getMessage());
+        }
 
         for (const auto event : lastMessages)
             output->sendMessageNow (event.getMessage());
@@ -355,8 +391,25 @@ void MIDI_PORTS_Control::forgetOutputLocked() noexcept
 {
     outputOpen = false;
     ++outputGeneration;
+    forgetParameterRepeat();
     latestQueuedMs = 0;
+    latestChoiceMs = notSounding;
     noteEndsAt.fill (notSounding);
+}
+
+void MIDI_PORTS_Control::noteHandedOverLocked (const juce::uint8* data, int numBytes, double time,
+                                               bool isParameterBlock) const noexcept
+{
+    trackNoteLocked (data, numBytes, time);
+
+    if (isParameterBlock || ! mayChangeValues (data, numBytes))
+        return;
+
+    // Once handed over, never before: a parameter block that read the old epoch went ahead of it.
+    forgetParameterRepeat();
+
+    if (isChoice (data, numBytes))
+        latestChoiceMs = juce::jmax (latestChoiceMs, time);
 }
 
 void MIDI_PORTS_Control::trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept
@@ -403,7 +456,7 @@ void MIDI_PORTS_Control::endNotesLocked (MidiOutputDevice& output, double discar
 }
 
 void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::MidiBuffer& buffer,
-                                         double startMs, double samplesPerSecond) const
+                                         double startMs, double samplesPerSecond, bool isParameterBlock) const
 {
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
@@ -414,7 +467,8 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
     {
         for (const auto event : buffer)
-            trackNoteLocked (event.data, event.numBytes, startMs + msPerSample * event.samplePosition);
+            noteHandedOverLocked (event.data, event.numBytes, startMs + msPerSample * event.samplePosition,
+                                  isParameterBlock);
 
         output.sendBlockOfMessages (buffer, startMs, samplesPerSecond);
         latestQueuedMs = startMs + msPerSample * buffer.getLastEventTime();
@@ -424,7 +478,7 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     for (const auto event : buffer)
     {
         latestQueuedMs = juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition);
-        trackNoteLocked (event.data, event.numBytes, latestQueuedMs);
+        noteHandedOverLocked (event.data, event.numBytes, latestQueuedMs, isParameterBlock);
         handOverScratch.clear();
         handOverScratch.addEvent (event.data, event.numBytes, 0);
         output.sendBlockOfMessages (handOverScratch, latestQueuedMs, 1000.0);
@@ -485,13 +539,14 @@ void MIDI_PORTS_Control::exitPort() const
     }
 }
 
-void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond)
+bool MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond,
+                                      bool isParameterBlock)
 {
     // Read first: the output open when the send began is the only one it is meant for.
     const auto generation = outputGeneration.load();
 
     if (! outputOpen || buffer.isEmpty())
-        return;
+        return false;
 
     const auto startMs = backend.getMillisecondCounter() + delayMs;
 
@@ -500,34 +555,44 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
         // Whatever waited was sent before this.
         flushDeferredLocked();
 
-        if (auto* output = getOpenOutputLocked(); output != nullptr && generation == outputGeneration.load())
-            handOverLocked (*output, buffer, startMs, samplesPerSecond);
+        auto* output = getOpenOutputLocked();
+        const auto handed = output != nullptr && generation == outputGeneration.load();
+
+        if (handed)
+            handOverLocked (*output, buffer, startMs, samplesPerSecond, isParameterBlock);
 
         exitPort();
-        return;
+        return handed;
     }
 
     const auto msPerSample = 1000.0 / samplesPerSecond;
+    auto kept = true;
 
     for (const auto event : buffer)
-        deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, generation);
+        kept = deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, generation) && kept;
+
+    // A lost block must not be taken for one the synthesizer heard.
+    if (! kept)
+        forgetParameterRepeat();
 
     // A holder still counted looks at the bit once it has let go. With none counted, the lock is
     // free, or held by one that has yet to count itself or to look: either way it will.
     if ((portState.fetch_or (deferredBit) & ~deferredBit) == 0 && tryEnterPort())
         exitPort();
+
+    return kept;
 }
 
 template <typename Fill>
-void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill)
+bool MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock)
 {
     if (! outputOpen)
-        return;
+        return false;
 
     const juce::SpinLock::ScopedLockType sl (sendScratchLock);
     sendScratch.clear();
     fill (sendScratch);
-    queueBuffer (sendScratch, delayMs, samplesPerSecond);
+    return queueBuffer (sendScratch, delayMs, samplesPerSecond, isParameterBlock);
 }
 
 void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
@@ -633,6 +698,8 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
         // follows the transfer instead of leaving the note hanging.
         endNotesLocked (*output, discardedAt, false, {});
 
+        // The dump and whatever parameter blocks the discarded queue held.
+        forgetParameterRepeat();
         latestQueuedMs = 0;
         output->startBackgroundThread();
     }
@@ -652,19 +719,34 @@ void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* byt
 
     const juce::SpinLock::ScopedLockType sl (controllerLock);
 
-    // A repeat is only a message of the same length with the same bytes: a single controller
+    // Read before the block is handed over: whatever moves it later went to the output after it.
+    const auto epoch = valuesEpoch.load();
+    const auto nibble = channelNibble (channel);
+
+    // A repeat is only a message of the same length with the same bytes on the same channel,
+    // with nothing since that may have changed the synthesizer's values: a single controller
     // that equals the high half of the last pair is a different message on the wire.
-    if (lastControllerLength == numBytes
+    if (lastControllerLength == numBytes && lastControllerChannel == nibble && lastControllerEpoch == epoch
          && std::equal (bytes, bytes + numBytes, lastControllerBytes))
         return;
 
-    std::copy (bytes, bytes + numBytes, lastControllerBytes);
-    lastControllerLength = numBytes;
-
-    const auto status = 0xb0 | channelNibble (channel);
-    queueThroughScratch (delayMs > 0 ? delayMs : 0.0, delayMs > 0 ? samplesPerSecond : 1000.0, [&] (juce::MidiBuffer& b)
+    const auto status = 0xb0 | nibble;
+    const auto queued = queueThroughScratch (delayMs > 0 ? delayMs : 0.0, delayMs > 0 ? samplesPerSecond : 1000.0,
+                                             [&] (juce::MidiBuffer& b)
     {
         for (int i = 0; i < numBytes; i += 2)
             b.addEvent (juce::MidiMessage (status, bytes[i] & 0x7f, bytes[i + 1] & 0x7f), 0);
-    });
+    }, true);
+
+    // Only a block that went on its way is one to repeat-check against.
+    if (! queued)
+    {
+        lastControllerLength = 0;
+        return;
+    }
+
+    std::copy (bytes, bytes + numBytes, lastControllerBytes);
+    lastControllerLength = numBytes;
+    lastControllerChannel = nibble;
+    lastControllerEpoch = epoch;
 }

@@ -3,6 +3,7 @@
 #include "DeferredMidiQueue.h"
 #include "MidiDeviceListEntry.h"
 #include <array>
+#include <functional>
 #include <limits>
 
 /** The plug-in's own connection to the synthesizer: one MIDI input and one MIDI output device,
@@ -55,8 +56,14 @@ public:
         have reached the device and whose note-off may not have is ended first, so that no
         note is left hanging there, whatever lastMessages holds. Nothing happens with no output
         open.
+
+        When a program change or bank select handed to the device may still have been waiting in
+        its queue, restorePlace adds what takes the synthesizer to where the plug-in records it:
+        it runs in the same hold of the lock, so it sees every choice whose messages this close
+        discards, and its messages go before lastMessages.
     */
-    void closeOutputAfter (const juce::MidiBuffer& lastMessages);
+    void closeOutputAfter (const juce::MidiBuffer& lastMessages,
+                           const std::function<void (juce::MidiBuffer&)>& restorePlace = {});
 
     //==============================================================================
     /** The direction's index; read without portLock, so that the MIDI input thread may ask. */
@@ -98,6 +105,27 @@ public:
         return true;
     }
 
+    /** Lets compose fill a buffer and queues it for delivery at once, in one hold of portLock:
+        compose sees the effect of everything sent before, and whatever another thread sends after
+        it goes out after the buffer. compose returns false to send nothing (the result is then
+        false). Allocates: never from the audio thread nor the MIDI input thread.
+    */
+    template <typename Compose>
+    bool sendNowComposed (Compose&& compose)
+    {
+        juce::MidiBuffer buffer;    // freed after the lock is let go of
+        const ScopedPortLock sl (*this);
+        flushDeferredLocked();
+
+        if (! compose (buffer))
+            return false;
+
+        if (auto* output = getOpenOutputLocked(); output != nullptr && ! buffer.isEmpty())
+            handOverLocked (*output, buffer, backend.getMillisecondCounter(), 1000.0);
+
+        return true;
+    }
+
     /** Queues a buffer to start after delayMs; positions are read at samplesPerSecond. */
     void sendDelayed (const juce::MidiBuffer&, double delayMs, double samplesPerSecond);
 
@@ -121,8 +149,10 @@ public:
     void sendSysex (const void* data, size_t numBytes);
     void sendSysex (const juce::MemoryBlock& block) { sendSysex (block.getData(), block.getSize()); }
 
-    /** Sends the 2 or 4 bytes of a panel parameter as one or two control changes, unless they
-        repeat the last controller message of the same length; other lengths go to sendSysex.
+    /** Sends the 2 or 4 bytes of a panel parameter as one or two control changes; other lengths
+        go to sendSysex. A block is held back only when it repeats, on the same channel, the last
+        block sent and nothing that can change the synthesizer's values went to the output or was
+        reported since (see forgetParameterRepeat), which keeps automation from flooding the wire.
     */
     void sendParameterBytes (int channel, const juce::uint8* bytes, int numBytes,
                              double delayMs, double samplesPerSecond);
@@ -131,6 +161,13 @@ public:
         sendParameterBytes (channel, static_cast<const juce::uint8*> (bytes.getData()), (int) bytes.getSize(),
                             delayMs, samplesPerSecond);
     }
+
+    /** The synthesizer may hold other values than the last parameter block set: it took a program
+        or a dump of its own accord. The next block goes out even if it repeats the last. Every
+        program change, controller and System Exclusive message handed to the output, and every
+        change of output, does the same by itself. Any thread; never waits.
+    */
+    void forgetParameterRepeat() const noexcept  { valuesEpoch.fetch_add (1); }
 
     /** Messages lost because too many waited while the ports were busy (zero in practice). */
     int getNumDeferredDropped() const noexcept { return deferred.getNumDropped(); }
@@ -155,18 +192,22 @@ private:
 
     MidiOutputDevice* getOpenOutputLocked() const noexcept;
 
-    /** Queues a buffer to start delayMs after now; positions are read at samplesPerSecond. */
-    void queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond);
+    /** Queues a buffer to start delayMs after now; positions are read at samplesPerSecond. True
+        when it was handed to the open output or kept for it.
+    */
+    bool queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, bool isParameterBlock = false);
 
     /** Queues what fill adds to the preallocated send buffer: no allocation per send. */
     template <typename Fill>
-    void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill);
+    bool queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock = false);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
 
     /** Hands a buffer to the open output, no message earlier than what it already holds, and
         notes which notes it starts and ends there.
     */
-    void handOverLocked (MidiOutputDevice&, const juce::MidiBuffer&, double startMs, double samplesPerSecond) const;
+    void handOverLocked (MidiOutputDevice&, const juce::MidiBuffer&, double startMs, double samplesPerSecond,
+                         bool isParameterBlock = false) const;
+    void noteHandedOverLocked (const juce::uint8* data, int numBytes, double time, bool isParameterBlock) const noexcept;
     void trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept;
 
     static constexpr int numNoteKeys = 16 * 128;
@@ -230,6 +271,15 @@ private:
     juce::SpinLock controllerLock;
     int lastControllerBytes[4] {};
     int lastControllerLength = 0;   // 0: nothing sent yet; else 2 or 4
+    int lastControllerChannel = 0;
+    juce::uint32 lastControllerEpoch = 0;
+
+    // Moves on whenever the synthesizer may have taken other values than the last parameter block
+    // set. A block reads it before it is handed over and anything that moves it does so once its
+    // own message was handed over (or once it was reported), so a move the block did not see
+    // belongs to a message that reached the output after the block: the block is then sent again
+    // at worst, never wrongly held back.
+    mutable std::atomic<juce::uint32> valuesEpoch { 0 };
 
     mutable DeferredMidiQueue deferred;
 
@@ -257,6 +307,10 @@ private:
     static constexpr double notSounding = -std::numeric_limits<double>::infinity();
     static constexpr double stillSounding = std::numeric_limits<double>::infinity();
     mutable std::array<double, numNoteKeys> noteEndsAt;
+
+    // The latest time for which a program change or bank select was queued on the open output
+    // (guarded by portLock), so that discarding its queue knows whether a choice went with it.
+    mutable double latestChoiceMs = notSounding;
 
     // Reused by every short send instead of a buffer of their own, which would allocate on
     // the audio thread. sendScratch is held by its spin lock only while one message or pair

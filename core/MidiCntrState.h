@@ -219,9 +219,24 @@ public:
 
     /** The bank the synthesizer is on, as far as the plug-in knows: the last bank select it was
         sent, or sent itself. A bank the host chose alone is not there until the next program
-        change takes it there. Any thread.
+        change takes it there. -1 while unknown: from the start, and whenever the output is let
+        go of or replaced, until the plug-in itself sends or receives a bank select there. Any
+        thread.
     */
     int getSynthBank() const noexcept;
+
+    /** Sends a bank transmit's program dump, unless the synthesizer is no longer on that bank
+        (false, nothing sent): the check and the send are one step, so a choice that reaches the
+        synthesizer meanwhile goes out after the dump. Message thread.
+    */
+    bool sendTransferDump (int bank, const juce::MemoryBlock& programDump);
+
+    /** Writes a program dump into a slot of the bank: a slot of another bank than the
+        synthesizer's, or any while its bank is unknown, is reached by selecting that bank around
+        the dump and then the synthesizer's own (the plug-in's current bank while unknown), all
+        in one piece that no other choice can split. No program change. Message thread.
+    */
+    bool writeProgramDump (int bank, const juce::MemoryBlock& programDump);
 
     /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
         sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a
@@ -507,6 +522,8 @@ private:
     bool savePortNames();
     bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
     void owesSynthBack();
+    static int knownPlace (int bank, int program) noexcept;
+    void forgetSynthPlace() noexcept;
     void noteSynthChoice (int bank, int program) noexcept;
     void noteSynthBank (int bank) noexcept;
     int noteSynthProgram (int program) noexcept;
@@ -589,14 +606,19 @@ private:
     int awaitedProgram = -1;    // the reply the running receive asked for; -1 for none
     double awaitedSince = 0;    // when it was requested, on the ports' clock
     int awaitedRepeats = 0;     // how often it has been asked for again
+    bool nextBankOwed = false;  // an all-banks receive finished a bank: the watch moves it on
 
     // The synthesizer's bank (the low bits) and whether a transfer still owes it the trip back,
     // in one value: a choice of the musician's that reaches the synthesizer clears the debt in
     // the same step as it moves the bank, so that it and the trip back never both win.
     // The program it was sent or sent itself is part of the same value, so that a transfer's start
     // reads the bank and the program as one, and any new choice changes what its step compares.
-    static constexpr int synthBankMask = 0x7f, synthProgramShift = 7, synthBackOwed = 0x4000;
-    std::atomic<int> synthPlace { 0 };
+    // Until the plug-in itself sends or receives a bank select on the open output, the bank is
+    // unknown (synthPlaceUnknown): the synthesizer may have been left anywhere, or chosen on its
+    // own panel while the plug-in was not running, or be another synthesizer.
+    static constexpr int synthBankMask = 0x7f, synthProgramShift = 7, synthBackOwed = 0x4000,
+                         synthPlaceUnknown = 0x8000;
+    std::atomic<int> synthPlace { synthPlaceUnknown };
 
     // Where the trip back takes the synthesizer: its place when the transfer began.
     std::atomic<int> homePlace { 0 };

@@ -127,8 +127,11 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
         case 0xc0:
         {
             // The program of the bank the synthesizer is on, which may not be the current bank
-            // yet while a bank the host chose alone waits for its program change.
-            const auto bank = noteSynthProgram (d1);
+            // yet while a bank the host chose alone waits for its program change; while that bank
+            // is unknown, the one the plug-in shows.
+            const auto synthBank = noteSynthProgram (d1);
+            const auto bank = synthBank >= 0 ? synthBank : currentBank.load();
+            ports->forgetParameterRepeat();
             currentProgram = d1;
             handleChannelMessage (message);
             selectProgram (bank, d1, false, true);
@@ -269,7 +272,22 @@ void MidiCntrState::letGoOfOutput()
     lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, sustainController, 0), 0);
     lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, allNotesOffController, 0), 0);
 
-    ports->closeOutputAfter (lastMessages);
+    // A host program change or a transfer's trip back may still wait behind the MIDI delay in the
+    // queue that closing discards: the synthesizer then goes where the plug-in records it.
+    ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& place)
+    {
+        const auto where = synthPlace.load();
+
+        if ((where & synthPlaceUnknown) != 0)
+            return;
+
+        place.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+        place.addEvent (juce::MidiMessage::controllerEvent (channel, bankSelectController, where & synthBankMask), 0);
+        place.addEvent (juce::MidiMessage::programChange (channel, (where >> synthProgramShift) & 0x7f), 0);
+    });
+
+    // Whatever the next output reaches has heard nothing of this plug-in.
+    forgetSynthPlace();
 }
 
 //==============================================================================

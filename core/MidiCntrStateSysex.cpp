@@ -97,6 +97,10 @@ void MidiCntrState::handleSysexReply (const juce::uint8* data, int numBytes)
 
     const auto kind = data[kindOffset];
 
+    // Whatever the synthesizer dumps, it may hold other values than the plug-in last sent it.
+    if (kind == PanelDump::messageType || kind == ProgramDump::messageType)
+        ports->forgetParameterRepeat();
+
     if (kind == PanelDump::messageType)
     {
         panelReplied = true;
@@ -159,8 +163,10 @@ void MidiCntrState::receiveProgramDump (const juce::uint8* data, int numBytes)
 void MidiCntrState::storeSingleProgram (int program, const juce::uint8* frame)
 {
     // The dump comes from the bank the synthesizer is on, which is not the current bank while a
-    // bank the host chose alone waits for its program change.
-    auto* bank = getBank (getSynthBank());
+    // bank the host chose alone waits for its program change. Until the plug-in knows that bank,
+    // it takes the synthesizer to be where it shows it.
+    const auto synthBank = getSynthBank();
+    auto* bank = getBank (synthBank >= 0 ? synthBank : currentBank.load());
 
     if (bank == nullptr || ! BankBlock::isValidProgram (program))
         return;
@@ -206,12 +212,10 @@ bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
     }
     else if (transferMode.load() == receiveAllBanks && bankIndex < lastReceivedBank)
     {
-        // Should the musician have taken the synthesizer elsewhere meanwhile, the answer comes
-        // from another bank, is not taken, and the watch ends the receive.
-        transferBank = bankIndex + 1;
-        transferProgram = 0;
-        selectTransferBank (bankIndex + 1);
-        requestReceiveProgram (0);
+        // The watch takes the synthesizer to the next bank on the message thread: there the bank
+        // select is decided and queued in one hold of the ports' lock, which this thread must
+        // never wait for, so that a choice of the host's can never slip between the two.
+        nextBankOwed = true;
     }
     else
     {
@@ -298,6 +302,7 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
         transferProgram = 0;
         transferRunning = true;
         bankReceiveActive = true;
+        nextBankOwed = false;
 
         requestReceiveProgram (0);
     }
@@ -310,6 +315,7 @@ void MidiCntrState::checkBankReceive()
 {
     auto why = ReceiveStop::noReply;
     bool ended = false;
+    int nextBank = -1;
 
     {
         const juce::ScopedLock sl (receiveLock);
@@ -317,6 +323,13 @@ void MidiCntrState::checkBankReceive()
         if (! bankReceiveActive.load())
         {
             ended = true;   // ended elsewhere: only the timer is left to stop
+        }
+        else if (nextBankOwed)
+        {
+            nextBankOwed = false;
+            nextBank = transferBank.load() + 1;
+            transferBank = nextBank;
+            transferProgram = 0;
         }
         else if (awaitedProgram < 0)
         {
@@ -339,6 +352,24 @@ void MidiCntrState::checkBankReceive()
                 return;
             }
         }
+    }
+
+    if (nextBank >= 0)
+    {
+        // Once a choice of the musician's has reached the synthesizer, the bank select is not sent
+        // and the receive stops there; that choice stays.
+        if (! selectTransferBank (nextBank))
+        {
+            stopBankReceive (ReceiveStop::bankChanged);
+            return;
+        }
+
+        const juce::ScopedLock sl (receiveLock);
+
+        if (bankReceiveActive.load() && transferBank.load() == nextBank && awaitedProgram < 0)
+            requestReceiveProgram (0);
+
+        return;
     }
 
     // The timer's own lock is never taken under the receive's.
@@ -387,6 +418,7 @@ void MidiCntrState::endBankReceive()
 
     bankReceiveActive = false;
     transferRunning = false;
+    nextBankOwed = false;
     dropAwaitedReplies();
 }
 
@@ -452,25 +484,39 @@ bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMess
 //==============================================================================
 int MidiCntrState::getSynthBank() const noexcept
 {
-    return synthPlace.load() & synthBankMask;
+    const auto place = synthPlace.load();
+    return (place & synthPlaceUnknown) != 0 ? -1 : place & synthBankMask;
+}
+
+int MidiCntrState::knownPlace (int bank, int program) noexcept
+{
+    return (bank & synthBankMask) | ((program & 0x7f) << synthProgramShift);
 }
 
 void MidiCntrState::noteSynthChoice (int bank, int program) noexcept
 {
-    synthPlace.store ((bank & synthBankMask) | ((program & 0x7f) << synthProgramShift));
+    synthPlace.store (knownPlace (bank, program));
 }
 
 void MidiCntrState::noteSynthBank (int bank) noexcept
 {
     auto place = synthPlace.load();
-    while (! synthPlace.compare_exchange_weak (place, (place & ~(synthBankMask | synthBackOwed)) | (bank & synthBankMask))) {}
+    while (! synthPlace.compare_exchange_weak (place, (place & ~(synthBankMask | synthBackOwed | synthPlaceUnknown))
+                                                         | (bank & synthBankMask))) {}
 }
 
 int MidiCntrState::noteSynthProgram (int program) noexcept
 {
+    // A program change says nothing of the bank: one the plug-in does not know stays unknown.
     auto place = synthPlace.load();
-    while (! synthPlace.compare_exchange_weak (place, (place & synthBankMask) | ((program & 0x7f) << synthProgramShift))) {}
-    return place & synthBankMask;
+    while (! synthPlace.compare_exchange_weak (place, (place & (synthBankMask | synthPlaceUnknown))
+                                                         | ((program & 0x7f) << synthProgramShift))) {}
+    return (place & synthPlaceUnknown) != 0 ? -1 : place & synthBankMask;
+}
+
+void MidiCntrState::forgetSynthPlace() noexcept
+{
+    synthPlace.fetch_or (synthPlaceUnknown);
 }
 
 void MidiCntrState::owesSynthBack()
@@ -482,13 +528,20 @@ void MidiCntrState::owesSynthBack()
         if ((place & synthBackOwed) != 0)
             return;
 
-        homePlace = place;
+        // Where the synthesizer was is unknown: it goes back to where the plug-in shows it.
+        homePlace = (place & synthPlaceUnknown) != 0 ? knownPlace (currentBank.load(), currentProgram.load())
+                                                     : place;
     }
     while (! synthPlace.compare_exchange_weak (place, place | synthBackOwed));
 }
 
 bool MidiCntrState::selectTransferBank (int bank)
 {
+    // The decision and the bank select go out in one hold of the ports' lock, which the MIDI
+    // input thread must never wait for: a receive's step to its next bank is made on the message
+    // thread (checkBankReceive).
+    jassert (! MIDI_PORTS_Control::isInputThread());
+
     if (! juce::isPositiveAndBelow (bank, numBanks))
         return false;
 
@@ -499,23 +552,12 @@ bool MidiCntrState::selectTransferBank (int bank)
             if ((place & synthBackOwed) == 0)
                 return false;
 
-            if (synthPlace.compare_exchange_weak (place, (place & ~synthBankMask) | bank | synthBackOwed))
+            if (synthPlace.compare_exchange_weak (place, (place & ~(synthBankMask | synthPlaceUnknown)) | bank | synthBackOwed))
                 return true;
         }
     };
 
     const auto channel = midiChannel.load();
-
-    if (MIDI_PORTS_Control::isInputThread())
-    {
-        if (! move())
-            return false;
-
-        ports->sendControlChange (channel, 0, 0);
-        ports->sendControlChange (channel, 32, bank);
-        return true;
-    }
-
     juce::MidiBuffer select;
     select.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
     select.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
@@ -553,6 +595,66 @@ bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
 
     lastMessages->addEvents (backHome, 0, -1, 0);
     return true;
+}
+
+bool MidiCntrState::sendTransferDump (int bank, const juce::MemoryBlock& dump)
+{
+    juce::MidiBuffer message;
+    message.addEvent (dump.getData(), (int) dump.getSize(), 0);
+
+    // Decided and queued in one hold of the ports' lock: a choice that reaches the synthesizer
+    // after the check goes out after the dump, so the dump is stored in the bank it was meant for.
+    return ports->sendNowIf (message, [this, bank] { return getSynthBank() == bank; });
+}
+
+bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
+{
+    const auto channel = midiChannel.load();
+
+    return ports->sendNowComposed ([this, bank, channel, &dump] (juce::MidiBuffer& message)
+    {
+        // Where the synthesizer is, read in the same hold of the ports' lock as the write goes out:
+        // a choice made later goes out after the whole write, never between its parts.
+        auto place = synthPlace.load();
+        auto back = place & synthBankMask;
+        auto known = true;
+
+        // Until the plug-in has itself selected a bank on this output, the synthesizer's bank is
+        // unknown: the write selects the slot's bank, and then the one the plug-in shows, which is
+        // known from then on.
+        while ((place & synthPlaceUnknown) != 0)
+        {
+            back = currentBank.load();
+
+            if (synthPlace.compare_exchange_weak (place, knownPlace (back, currentProgram.load()) | (place & synthBackOwed)))
+            {
+                known = false;
+                break;
+            }
+        }
+
+        // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
+        // another bank is reached by selecting that bank around the dump; the synthesizer then
+        // returns to its own bank, whose programs stay untouched. No program change: the sound
+        // playing stays.
+        const auto around = ! known || bank != back;
+
+        if (around)
+        {
+            message.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+            message.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+        }
+
+        message.addEvent (dump.getData(), (int) dump.getSize(), 0);
+
+        if (around)
+        {
+            message.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+            message.addEvent (juce::MidiMessage::controllerEvent (channel, 32, back), 0);
+        }
+
+        return true;
+    });
 }
 
 void MidiCntrState::selectBank (int channel, int bank)

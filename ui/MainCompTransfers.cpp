@@ -114,8 +114,13 @@ void MainComp::transmitProgram (int bank, int program)
     // The musician took the synthesizer to another bank meanwhile (a program change from the host,
     // a bank select on the synthesizer): it would store the rest of this bank over that bank's
     // programs. The new choice stays. A bank the host chose alone is not there yet: the transmit
-    // goes on, and that bank waits for its program change.
-    if (hub.getSynthBank() != bank && hub.abandonBankTransmit())
+    // goes on, and that bank waits for its program change. The hub checks and sends in one step,
+    // so that a choice made after the check goes out after the dump.
+    auto* source = hub.getBank (bank);
+    const auto sent = source != nullptr
+                        && hub.sendTransferDump (bank, source->buildProgramDump (program, program, hub.deviceByte.load()));
+
+    if (! sent && hub.abandonBankTransmit())
     {
         finishRequest();
         showMessage ("TRANSMIT STOPPED!", "Another bank was selected during the transmit, at program "
@@ -123,9 +128,6 @@ void MainComp::transmitProgram (int bank, int program)
                                           + ". The rest of the bank was not sent.");
         return;
     }
-
-    if (auto* source = hub.getBank (bank))
-        ports.sendSysex (source->buildProgramDump (program, program, hub.deviceByte.load()));
 
     if (hub.transferRunning.load() && progressBox != nullptr)
         progressBox->setProgress (program, bankLetter (bank) + ":" + juce::String (program + 1));
@@ -315,29 +317,10 @@ bool MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
     if (! ports.isOutputOpen())
         return true;
 
-    // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
-    // another bank is reached by selecting that bank around the dump; the synthesizer then
-    // returns to its own bank, whose programs stay untouched. No program change: the sound
-    // playing stays.
-    // The synthesizer's own bank, which differs from the current bank while a bank the host
-    // chose alone waits for its program change.
-    const auto channel = hub.midiChannel.load();
-    const auto synthBank = hub.getSynthBank();
-    const auto otherBank = toBank && bank != synthBank;
-
-    if (otherBank)
-    {
-        ports.sendControlChange (channel, 0, 0);
-        ports.sendControlChange (channel, 32, bank);
-    }
-
-    ports.sendSysex (message);
-
-    if (otherBank)
-    {
-        ports.sendControlChange (channel, 0, 0);
-        ports.sendControlChange (channel, 32, synthBank);
-    }
+    if (toBank)
+        hub.writeProgramDump (bank, message);
+    else
+        ports.sendSysex (message);
 
     return true;
 }

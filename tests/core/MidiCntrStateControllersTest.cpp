@@ -1,6 +1,7 @@
 // The hub's panel parameters on the wire, both ways, against the simulated synthesizer.
 
 #include <gtest/gtest.h>
+#include "HostParameterMap.h"
 #include "MidiCntrState.h"
 #include "SimulatedSynth.h"
 #include "SynthOnTestPorts.h"
@@ -136,3 +137,73 @@ TEST_F (HubControllerTest, ReportsOnlyIndicesThatHaveAHostParameter)
     EXPECT_EQ (values, (juce::Array<float> { 1.0f, 1.0f, 0.5f }));
 }
 } // namespace
+
+// A value chosen again reaches the synthesizer whenever something since may have changed what it
+// holds: the editor shows a switch on, so the synthesizer must play it on.
+TEST_F (HubControllerTest, AValueChosenAgainGoesOutWheneverTheSynthesizerMayHoldAnotherSince)
+{
+    using Between = std::function<void()>;
+
+    struct Case
+    {
+        const char* what;
+        Between between;
+        bool sentAgain;
+    };
+
+    const auto hostMidi = [this] (const juce::MidiMessage& m)
+    {
+        juce::MidiBuffer block;
+        block.addEvent (m, 0);
+        hub.processHostMidi (block, 512, 44100);
+    };
+
+    const std::vector<Case> cases
+    {
+        { "nothing between: a true repeat is held back", [] {}, false },
+        { "a note between changes no value",
+          [this] { hub.sendNoteOn (1, 60, 100, false); hub.sendNoteOff (1, 60, false); }, false },
+        { "a program change the plug-in sends", [this] { hub.selectProgram (0, 5, true, false); }, true },
+        { "the host's program parameter",
+          [this] { hub.sendHostParameter (HostParameterMap::programIndex, 6); }, true },
+        { "a program change in the host's MIDI", [&] { hostMidi (juce::MidiMessage::programChange (1, 7)); }, true },
+        { "a program change on the synthesizer's panel",
+          [this] { synth.sendProgramChange (8); backend.advanceBy (50); EXPECT_TRUE (backend.waitForInputs()); }, true },
+        { "a dump the synthesizer sends of its own accord", [this]
+          {
+              const auto packed = synth.getEditBuffer();
+              std::vector<juce::uint8> dump { 0xf0, 0x04, 0x01, 0x00, 0x02 };
+              dump.insert (dump.end(), packed.begin(), packed.end());
+              dump.push_back (0xf7);
+              synth.sendRaw (juce::MidiMessage (dump.data(), (int) dump.size()));
+              backend.advanceBy (100);
+              EXPECT_TRUE (backend.waitForInputs());
+          }, true },
+        { "the output let go of and chosen again",
+          [this] { hub.selectOutputPort (0); hub.selectOutputPort (hub.findOutputPort ("Stelvar Out")); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        hub.sendParameter (56, 1);
+        received();
+
+        c.between();
+        received();
+
+        hub.sendParameter (56, 1);
+        const auto expected = c.sentAgain ? std::vector<int> { 0xB0, 77, 127 } : std::vector<int>();
+        EXPECT_EQ (received(), expected) << c.what;
+
+        // The next case starts from the switch off on the wire.
+        hub.sendParameter (56, 0);
+        received();
+    }
+
+    // On another channel the same bytes are another message.
+    hub.sendParameter (56, 1);
+    received();
+    hub.midiChannel = 2;
+    hub.sendParameter (56, 1);
+    EXPECT_EQ (received(), (std::vector<int> { 0xB1, 77, 127 }));
+}

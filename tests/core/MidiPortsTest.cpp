@@ -193,9 +193,10 @@ TEST_F (MidiPortsTest, ParameterBytesSuppressOnlyAnExactRepeatOfTheSameLength)
         { "fewer than two bytes",
           { { 5 }, {} },
           {} },
-        { "three bytes go out as System Exclusive without touching the repeat memory",
+        // Whatever System Exclusive message went out since may have set the value otherwise.
+        { "three bytes go out as System Exclusive, and the pair after them again",
           { { 66, 1 }, { 0xf0, 0x7d, 0xf7 }, { 66, 1 } },
-          { { 0xb0, 66, 1 }, { 0xf0, 0x7d, 0xf7 } } },
+          { { 0xb0, 66, 1 }, { 0xf0, 0x7d, 0xf7 }, { 0xb0, 66, 1 } } },
         { "five bytes go out as System Exclusive",
           { { 0xf0, 0x7d, 0x01, 0x02, 0xf7 }, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } },
           { { 0xf0, 0x7d, 0x01, 0x02, 0xf7 }, { 0xf0, 0x7d, 0x01, 0x02, 0xf7 } } },
@@ -217,6 +218,74 @@ TEST_F (MidiPortsTest, ParameterBytesSuppressOnlyAnExactRepeatOfTheSameLength)
 
         EXPECT_EQ (sent(), c.expected) << c.what;
     }
+}
+
+TEST_F (MidiPortsTest, ARepeatIsHeldBackOnlyWhileNothingMayHaveChangedTheSynthesizersValues)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> between;
+        bool sentAgain;
+    };
+
+    const auto hostBuffer = [this] (const juce::MidiMessage& m)
+    {
+        juce::MidiBuffer b;
+        b.addEvent (m, 0);
+        ports->sendDelayed (b, 10, 44100);
+    };
+
+    const std::vector<Case> cases
+    {
+        { "nothing", [] {}, false },
+        { "a note", [this] { ports->sendNoteOn (1, 60, 100); ports->sendNoteOff (1, 60); }, false },
+        { "pitch bend and pressure", [this] { ports->sendPitchBend (1, 9000); ports->sendChannelPressure (1, 3); }, false },
+        { "a program change", [this] { ports->sendProgramChange (1, 4); }, true },
+        { "a program change on another channel", [this] { ports->sendProgramChange (9, 4); }, true },
+        { "a bank select", [this] { ports->sendControlChange (1, 32, 2); }, true },
+        { "a program change among the host's delayed messages",
+          [&] { hostBuffer (juce::MidiMessage::programChange (1, 4)); }, true },
+        { "System Exclusive among the host's delayed messages",
+          [&] { hostBuffer (juce::MidiMessage::createSysExMessage ("\x7d\x01", 2)); }, true },
+        { "the hub's word that the synthesizer changed", [this] { ports->forgetParameterRepeat(); }, true },
+        { "the output let go of and opened again", [this] { ports->closeOutputAfter ({}); openOutput(); }, true },
+        { "another output in between", [this] { openOutput (1); openOutput (0); }, true },
+    };
+
+    const juce::uint8 on[] = { 77, 127 }, off[] = { 77, 0 };
+    const std::vector<Bytes> onAgain { { 0xb0, 77, 127 } };
+
+    for (const auto& c : cases)
+    {
+        ports.reset();
+        ports = std::make_unique<MIDI_PORTS_Control>();
+        openOutput();
+
+        ports->sendParameterBytes (1, on, 2, 0, 44100);
+        c.between();
+        backend.advanceBy (20);
+        sent();
+
+        ports->sendParameterBytes (1, on, 2, 0, 44100);
+        EXPECT_EQ (sent(), c.sentAgain ? onAgain : std::vector<Bytes>()) << c.what;
+    }
+
+    // The same bytes on another channel are another message; a repeat there is held back again.
+    ports->sendParameterBytes (1, off, 2, 0, 44100);
+    ports->sendParameterBytes (3, off, 2, 0, 44100);
+    ports->sendParameterBytes (3, off, 2, 0, 44100);
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 77, 0 }, { 0xb2, 77, 0 } }));
+}
+
+TEST_F (MidiPortsTest, ABlockThatNeverReachedAnOutputIsNoRepeat)
+{
+    // Sent while no output was open, the block reached no synthesizer: once one is open it goes.
+    const juce::uint8 on[] = { 77, 127 };
+    ports->sendParameterBytes (1, on, 2, 0, 44100);
+    openOutput();
+    ports->sendParameterBytes (1, on, 2, 0, 44100);
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 77, 127 } }));
 }
 
 TEST_F (MidiPortsTest, ParameterBytesUseTheClampedChannelAndOneBuffer)
