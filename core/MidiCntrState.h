@@ -508,6 +508,14 @@ public:
 
 private:
     void sendEditSound (const ProgramRecord& sound);
+
+    /** The touch surface's controller numbers become those of sound, a whole program the edit is
+        taking, so that the touch axes follow the edit with no editor open. Read from the program
+        itself: the edit may take it only later, behind another thread's write. Any thread, the
+        audio thread included: never allocates and never waits.
+    */
+    void takeTouchControllers (const ProgramRecord& sound) noexcept;
+
     void initialise();
     void collectSysex (const juce::uint8* data, int numBytes, bool startsMessage);
     bool takeBankReceiveReply (int program, const juce::uint8* frame);

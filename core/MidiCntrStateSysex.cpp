@@ -4,6 +4,7 @@
 #include "MidiCntrState.h"
 #include "HostParameterMap.h"
 #include "MIDI_PORTS_Control.h"
+#include "PackedProgram.h"
 #include "PanelDump.h"
 #include "ProgramDump.h"
 #include "SettingsFile.h"
@@ -131,6 +132,9 @@ void MidiCntrState::receiveProgramDump (const juce::uint8* data, int numBytes)
     if (numBytes == PanelDump::size)
     {
         hostBank->loadEditFromDump (AutoBank::ByteArray (data, numBytes));
+
+        // The touch controllers travel in the packed form, so the dump's own numbers are the edit's.
+        takeTouchControllers (PackedProgram::unpack (data + PanelDump::packedOffset, (size_t) PanelDump::storedBodySize));
         queueEvent (MidiCntrEvent::EditBufferLoaded);
         return;
     }
@@ -175,7 +179,9 @@ void MidiCntrState::storeSingleProgram (int program, const juce::uint8* frame)
     bank->storeProgramDump (program, AutoBank::ByteArray (frame, PanelDump::size));
     queueEvent (MidiCntrEvent::ProgramReceived);
 
-    hostBank->setEditRecord (bank->getProgramRecord (program));
+    const auto record = bank->getProgramRecord (program);
+    hostBank->setEditRecord (record);
+    takeTouchControllers (record);
     queueEvent (MidiCntrEvent::EditBufferLoaded);
 }
 
@@ -434,6 +440,7 @@ bool MidiCntrState::selectProgram (int bank, int program, bool sendToSynth, bool
     currentProgram = program;
 
     hostBank->loadEditFrom (*source, program);
+    takeTouchControllers (source->getProgramRecord (program));
     queueEvent (MidiCntrEvent::EditBufferLoaded);
 
     sendProgramSelect (midiChannel.load(), bank, program, sendToSynth, reportToHost);
@@ -709,15 +716,20 @@ void MidiCntrState::loadEditSound (int hostProgram, const ProgramRecord& sound)
 
 void MidiCntrState::sendEditSound (const ProgramRecord& sound)
 {
-    touchControllerX = sound.values[(size_t) ProgramRecord::touchXControllerIndex];
-    touchControllerY = sound.values[(size_t) ProgramRecord::touchYControllerIndex];
-    touchControllerA = sound.values[(size_t) ProgramRecord::touchAControllerIndex];
-    touchControllerGate = sound.values[(size_t) ProgramRecord::touchGateControllerIndex];
+    takeTouchControllers (sound);
 
     if (ports->isOutputOpen())
         ports->sendSysex (PanelDump::build (sound, deviceByte.load()));
 
     queueEvent (MidiCntrEvent::EditBufferLoaded);
+}
+
+void MidiCntrState::takeTouchControllers (const ProgramRecord& sound) noexcept
+{
+    touchControllerX = sound.values[(size_t) ProgramRecord::touchXControllerIndex];
+    touchControllerY = sound.values[(size_t) ProgramRecord::touchYControllerIndex];
+    touchControllerA = sound.values[(size_t) ProgramRecord::touchAControllerIndex];
+    touchControllerGate = sound.values[(size_t) ProgramRecord::touchGateControllerIndex];
 }
 
 void MidiCntrState::noteHostProgramsChanged()

@@ -6,6 +6,8 @@
 #include <thread>
 #include "KorbixAudioProcessor.h"
 #include "MidiCntrEventCode.h"
+#include "PanelDump.h"
+#include "ProgramDump.h"
 #include "SimulatedSynth.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
@@ -393,6 +395,124 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersComeAndGoOnTheProgramsN
     EXPECT_TRUE (received().empty());
 
     teardown (*p);
+}
+
+/** A program's touch controllers: edit values 83 (X), 87 (Y), 91 (A) and 94 (gate). */
+using TouchNumbers = std::array<int, 4>;
+
+ProgramRecord withTouchControllers (ProgramRecord record, const TouchNumbers& numbers)
+{
+    const std::array<size_t, 4> touchValues { 83, 87, 91, 94 };
+
+    for (size_t axis = 0; axis < touchValues.size(); ++axis)
+        record.values[touchValues[axis]] = (juce::int16) numbers[axis];
+
+    return record;
+}
+
+TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersFollowEveryProgramTheEditTakesWithNoEditor)
+{
+    // None of these numbers carries a panel parameter: a touch message read with a stale number
+    // reaches the host as a plain controller, and host automation goes out on another number.
+    const TouchNumbers before { 89, 90, 91, 92 };
+    const TouchNumbers overwrittenSlot { 93, 94, 95, 96 };
+    constexpr int dumpSlot = 13;
+
+    const auto fromSynth = [this] (const juce::MidiMessage& message)
+    {
+        synth.sendRaw (message);
+        backend.advanceBy (100);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+    };
+
+    const auto sysexOf = [] (const juce::MemoryBlock& dump)
+    {
+        return juce::MidiMessage (dump.getData(), (int) dump.getSize());
+    };
+
+    using Bring = std::function<void (KorbixAudioProcessor&, int slot, const ProgramRecord& dumped)>;
+
+    // slot: the program of bank A that holds the numbers, or -1 when a dump carries them.
+    const struct { const char* way; int slot; TouchNumbers numbers; Bring bring; } arrivals[] = {
+        { "the host's program parameter", 7, { 97, 98, 99, 100 }, [] (auto& p, int slot, auto&)
+          {
+              p.setParameter (HostParameterMap::programIndex, (float) slot / 127.0f);
+          } },
+        { "a program change in the host's MIDI", 9, { 101, 102, 103, 104 }, [] (auto& p, int slot, auto&)
+          {
+              juce::AudioBuffer<float> buffer (2, 256);
+              buffer.clear();
+              juce::MidiBuffer midi;
+              midi.addEvent (juce::MidiMessage::programChange (1, slot), 10);
+              p.processBlock (buffer, midi);
+          } },
+        { "a program chosen on the synthesizer's panel", 11, { 105, 106, 107, 108 }, [fromSynth] (auto&, int slot, auto&)
+          {
+              fromSynth (juce::MidiMessage::programChange (1, slot));
+          } },
+        { "a panel dump from the synthesizer", -1, { 109, 110, 111, 112 }, [fromSynth, sysexOf] (auto&, int, auto& dumped)
+          {
+              fromSynth (sysexOf (PanelDump::build (dumped, 0)));
+          } },
+        { "a program dump from the synthesizer", -1, { 113, 114, 115, 116 }, [fromSynth, sysexOf] (auto&, int, auto& dumped)
+          {
+              fromSynth (sysexOf (ProgramDump::build (dumped, dumpSlot, 0)));
+          } },
+    };
+
+    for (const auto& arrival : arrivals)
+    {
+        SCOPED_TRACE (arrival.way);
+        auto p = makeProcessor();
+        auto& state = p->getState();
+        p->setRateAndBufferSizeDetails (44100.0, 256);
+        p->prepareToPlay (44100.0, 256);
+
+        // Every program in play has numbers of its own, and the edit starts on other ones.
+        auto& bankA = *state.getBank (0);
+        for (const auto& other : arrivals)
+            if (other.slot >= 0)
+                bankA.setProgramValues (other.slot, withTouchControllers (bankA.getProgramRecord (other.slot), other.numbers).toArray());
+
+        bankA.setProgramValues (dumpSlot, withTouchControllers (bankA.getProgramRecord (dumpSlot), overwrittenSlot).toArray());
+
+        auto& hostBank = state.getHostBank();
+        hostBank.setProgramValues (0, withTouchControllers (hostBank.getProgramRecord (0), before).toArray());
+        p->setCurrentProgram (0);
+        ASSERT_EQ (state.touchControllerX.load(), before[0]);
+
+        arrival.bring (*p, arrival.slot, withTouchControllers (bankA.getProgramRecord (0), arrival.numbers));
+        ASSERT_EQ (hostBank.getEditTouchXController(), arrival.numbers[0]) << "the program did not arrive";
+
+        // What the plug-in sent the synthesizer so far (the first program's dump takes a while
+        // on the wire) is out of the way.
+        backend.advanceBy (1000);
+        received();
+        host.calls.clear();
+
+        // Host automation of the four axes goes out on the new program's numbers.
+        for (int axis = 0; axis < 4; ++axis)
+            p->setParameter (52 + axis, (float) (100 + axis) / 127.0f);
+
+        EXPECT_EQ (received(), (std::vector<int> { 0xB0, arrival.numbers[0], 100, 0xB0, arrival.numbers[1], 101,
+                                                   0xB0, arrival.numbers[2], 102, 0xB0, arrival.numbers[3], 103 }));
+
+        // The synthesizer's own touch messages on those numbers reach the host as the axes.
+        for (int axis = 0; axis < 4; ++axis)
+        {
+            fromSynth (juce::MidiMessage::controllerEvent (1, arrival.numbers[(size_t) axis], 20 + axis));
+            const auto normalised = (float) (20 + axis) / 127.0f;
+
+            EXPECT_EQ (state.getParameterValue (69 + axis), 20 + axis) << "axis " << axis;
+            EXPECT_FLOAT_EQ (p->getParameter (52 + axis), normalised) << "axis " << axis;
+            EXPECT_NE (std::find (host.calls.begin(), host.calls.end(), HostRecorder::Call { 'v', 52 + axis, normalised }),
+                       host.calls.end()) << "axis " << axis;
+        }
+
+        p->releaseResources();
+        teardown (*p);
+    }
 }
 
 TEST_F (KorbixAudioProcessorTest, OnlyTheInstrumentDelaysControllerMessages)
