@@ -1254,3 +1254,158 @@ TEST (SysexReceiveThreads, CancellingWhileRepliesArriveCorruptsNothing)
         }
     }
 }
+
+//==============================================================================
+// A host block that chooses another bank and program runs on a thread of its own at the moment a
+// send of the plug-in's reads the clock, the k-th reading from when the choice is armed: between
+// the plug-in's look at where the synthesizer is and the hand-over of what it decided, wherever
+// that moment falls. Whatever k, nothing may land in a bank it was not meant for, and the
+// synthesizer must end where the plug-in says it is.
+namespace
+{
+class HostChoiceAtAClockReadingTest : public SysexReceiveTest,
+                                      public ::testing::WithParamInterface<int>
+{
+protected:
+    static constexpr int hostBank = 5, hostProgram = 20;
+
+    ~HostChoiceAtAClockReadingTest() override { backend.setClockHook ({}); }
+
+    void armHostChoice (int k)
+    {
+        readings = 0;
+        chosen = false;
+
+        backend.setClockHook ([this, k]
+        {
+            if (inHostBlock || chosen.load() || ++readings != k)
+                return;
+
+            chosen = true;
+            std::thread host ([this]
+            {
+                inHostBlock = true;
+                juce::MidiBuffer block;
+                block.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 0);
+                block.addEvent (juce::MidiMessage::controllerEvent (1, 32, hostBank), 1);
+                block.addEvent (juce::MidiMessage::programChange (1, hostProgram), 2);
+                hub->processHostMidi (block, 64, 44100);
+            });
+            host.join();
+        });
+    }
+
+    /** The host's choice comes now, if the send never read the clock that often. */
+    void chooseIfNotYet()
+    {
+        backend.setClockHook ({});
+
+        if (! chosen.exchange (true))
+        {
+            juce::MidiBuffer block;
+            block.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 0);
+            block.addEvent (juce::MidiMessage::controllerEvent (1, 32, hostBank), 1);
+            block.addEvent (juce::MidiMessage::programChange (1, hostProgram), 2);
+            hub->processHostMidi (block, 64, 44100);
+        }
+    }
+
+    void expectSynthesizerWhereThePlugInSaysItIs()
+    {
+        received();
+        EXPECT_EQ (synth.getCurrentBank(), hub->getSynthBank()) << "reading " << GetParam();
+        EXPECT_EQ (synth.getCurrentProgram(), hub->currentProgram.load()) << "reading " << GetParam();
+        EXPECT_EQ (hub->getSynthBank(), hostBank) << "reading " << GetParam();
+        EXPECT_EQ (hub->currentProgram.load(), hostProgram) << "reading " << GetParam();
+    }
+
+    /** Every program of the synthesizer still holds its own pattern, except the one slot meant. */
+    void expectOnlyStoredAt (int bank, int program, const SimulatedSynth::Packed& meant)
+    {
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            for (int p = 0; p < 128; ++p)
+                if (b == bank && p == program)
+                    EXPECT_EQ (synth.getProgram (b, p), meant) << "reading " << GetParam();
+                else if (synth.getProgram (b, p) != SimulatedSynth::testPattern (b, p))
+                    ADD_FAILURE() << "reading " << GetParam() << ": the synthesizer's " << b << ":" << p << " was overwritten";
+    }
+
+    static SimulatedSynth::Packed packedOf (const juce::MemoryBlock& programDump)
+    {
+        SimulatedSynth::Packed p {};
+        std::memcpy (p.data(), static_cast<const juce::uint8*> (programDump.getData()) + 6, p.size());
+        return p;
+    }
+
+    static inline thread_local bool inHostBlock = false;
+    std::atomic<int> readings { 0 };
+    std::atomic<bool> chosen { false };
+};
+} // namespace
+
+TEST_P (HostChoiceAtAClockReadingTest, ATransmitsDumpIsStoredInTheBankBeingTransmitted)
+{
+    ASSERT_TRUE (hub->selectProgram (3, 9, true, false));
+    ASSERT_TRUE (hub->beginBankTransmit (1));
+    received();
+
+    auto dump = hub->getBank (2)->buildProgramDump (40, 40, 0);
+    armHostChoice (GetParam());
+    const auto sent = hub->sendTransferDump (1, dump);
+    chooseIfNotYet();
+    backend.advanceBy (500);
+
+    // Sent, it landed in bank B; the host's choice came first, and then it was not sent at all.
+    if (sent)
+        expectOnlyStoredAt (1, 40, packedOf (dump));
+    else
+        expectOnlyStoredAt (-1, -1, {});
+
+    // From then on the transmit finds the synthesizer elsewhere and stops; the host's choice stays.
+    EXPECT_FALSE (hub->sendTransferDump (1, dump));
+    EXPECT_TRUE (hub->abandonBankTransmit());
+    EXPECT_FALSE (hub->sendSynthBack());
+    expectSynthesizerWhereThePlugInSaysItIs();
+}
+
+TEST_P (HostChoiceAtAClockReadingTest, AWriteIntoAnotherBankLandsInItsSlotAndLeavesTheHostsChoice)
+{
+    ASSERT_TRUE (hub->selectProgram (3, 9, true, false));
+    received();
+
+    auto dump = hub->getBank (2)->buildProgramDump (40, 40, 0);
+    armHostChoice (GetParam());
+    hub->writeProgramDump (1, dump);
+    chooseIfNotYet();
+
+    backend.advanceBy (500);
+    expectOnlyStoredAt (1, 40, packedOf (dump));
+    expectSynthesizerWhereThePlugInSaysItIs();
+}
+
+TEST_P (HostChoiceAtAClockReadingTest, AReceiveOfEveryBankStoresNothingOfTheHostsBank)
+{
+    ASSERT_TRUE (hub->selectProgram (3, 9, true, false));
+    received();
+    ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveAllBanks, 0));
+
+    // The choice is armed just before bank A's last program comes back, so that the receive's step
+    // to bank B is among the readings that follow.
+    Events all;
+    runUntilPrograms (127, all);
+    armHostChoice (GetParam());
+    runFor (2000);
+    chooseIfNotYet();
+    runFor (2000);
+
+    // The receive stopped where the host's choice reached the synthesizer, and took nothing from
+    // the host's bank into another.
+    EXPECT_FALSE (hub->bankReceiveActive.load());
+
+    for (int b = 0; b < MidiCntrState::numBanks; ++b)
+        expectIntact (b, b);
+
+    expectSynthesizerWhereThePlugInSaysItIs();
+}
+
+INSTANTIATE_TEST_SUITE_P (Readings, HostChoiceAtAClockReadingTest, ::testing::Range (1, 9));
