@@ -308,14 +308,21 @@ bool MidiCntrState::loadSettingsFile()
 
     if (! file.existsAsFile())
     {
-        setDefaultSettings();
+        // Another instance may be saving the file at this moment: look again under the lock its
+        // save holds, and write the defaults only where there is still nothing to read.
+        const SafeFileWriter::ScopedUpdate update;
 
+        if (! file.existsAsFile())
         {
-            const juce::ScopedLock sl (settingsLock);
-            settingsAsRead = settings;
-        }
+            setDefaultSettings();
 
-        return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
+            {
+                const juce::ScopedLock sl (settingsLock);
+                settingsAsRead = settings;
+            }
+
+            return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
+        }
     }
 
     const auto text = SettingsFile::readTextFile (file);
@@ -344,7 +351,7 @@ bool MidiCntrState::loadSettingsFile()
 bool MidiCntrState::saveSettingsFile()
 {
     // Other instances share the file: only this instance's changes go over the file as it is now.
-    const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
+    const SafeFileWriter::ScopedUpdate update;
     const auto file = SettingsFile::getFile();
 
     juce::StringArray ours, asRead;
@@ -447,7 +454,7 @@ bool MidiCntrState::saveDataFile()
 {
     // Other instances share the file: only the programs written in this instance since the file
     // was read or last saved go over the file as it is now.
-    const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
+    const SafeFileWriter::ScopedUpdate update;
     const auto file = BankDataFile::getFile();
     const auto onDisk = BankDataFile::load (file);
 
@@ -515,7 +522,14 @@ bool MidiCntrState::syncPortNames (int mode)
         return savePortNames();
 
     if (! FileMan::getPortsFilePath().existsAsFile())
-        return writePortNames();
+    {
+        // As the settings at a first start: the names go into a file that is still missing once
+        // another instance's save in progress is done, and are otherwise read from it.
+        const SafeFileWriter::ScopedUpdate update;
+
+        if (! FileMan::getPortsFilePath().existsAsFile())
+            return writePortNames();
+    }
 
     readPortNames();
     return true;
@@ -524,7 +538,7 @@ bool MidiCntrState::syncPortNames (int mode)
 bool MidiCntrState::savePortNames()
 {
     // As the settings: only the names chosen in this instance go over the file as it is now.
-    const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
+    const SafeFileWriter::ScopedUpdate update;
     const auto file = FileMan::getPortsFilePath();
 
     juce::StringArray ours;
@@ -567,15 +581,25 @@ bool MidiCntrState::savePortNames()
 
 void MidiCntrState::readPortNames()
 {
-    const auto bytes = PortNamesFile::load (FileMan::getPortsFilePath());
+    const auto file = FileMan::getPortsFilePath();
 
     juce::StringArray names = getPortNames();
-    const auto result = PortNamesFile::parse (bytes, names);
+    auto result = PortNamesFile::parse (PortNamesFile::load (file), names);
 
     if (result == PortNamesFile::ReadResult::damaged)
     {
-        writePortNames();
-        return;
+        // A damaged file is rewritten whole: only if it is still damaged once another instance's
+        // save in progress is done, so that the rewrite never goes over that save.
+        const SafeFileWriter::ScopedUpdate update;
+
+        names = getPortNames();
+        result = PortNamesFile::parse (PortNamesFile::load (file), names);
+
+        if (result == PortNamesFile::ReadResult::damaged)
+        {
+            writePortNames();
+            return;
+        }
     }
 
     if (result == PortNamesFile::ReadResult::read)

@@ -282,6 +282,8 @@ public:
     //==============================================================================
     /** Mode 0 loads the settings file into the settings list, mode 1 saves the list. A missing
         file is created at once: with the defaults when loading, with the current list when saving.
+        A load that finds the file missing looks again once no other instance is saving it, and
+        reads what such a save wrote instead of writing over it.
         Every instance shares the file, so a save writes only the entries this instance set since
         its last save (and start-up's own fixes where the file still holds what it read) over the
         file as it is then, and writes nothing when that changes nothing; a file that is missing or
@@ -322,13 +324,19 @@ public:
     bool saveDataFile();
 
     //==============================================================================
-    /** Mode 0 loads the port names from their file, mode 1 saves them. A missing file is written
-        from the current names. A save puts only the names chosen in this instance since its last
-        save over the file as it is now (nothing when there are none); a file from which no names
-        can be read is replaced by all three. Returns false when a write failed.
+    /** Mode 0 loads the port names from their file, mode 1 saves them. A load writes a missing
+        file from the current names, and rewrites a damaged one, only if it is still so once no
+        other instance is saving it; otherwise it reads what that save wrote. A save puts only the
+        names chosen in this instance since its last save over the file as it is now (nothing when
+        there are none); a file from which no names can be read is replaced by all three. Returns
+        false when a write failed.
     */
     bool syncPortNames (int mode);
     void readPortNames();
+
+    /** Replaces the whole file with the current names; the caller holds the update lock
+        (SafeFileWriter::ScopedUpdate) and has found no names to keep in the file.
+    */
     bool writePortNames();
 
     /** Input name, output name and the third name ("NONE" for no port). */

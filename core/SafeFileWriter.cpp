@@ -1,5 +1,10 @@
 #include "SafeFileWriter.h"
 
+namespace
+{
+    std::atomic<int> numWaitingForUpdate { 0 };
+}
+
 bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, size_t numBytes)
 {
     if (target == juce::File() || target.isDirectory())
@@ -37,4 +42,23 @@ juce::CriticalSection& SafeFileWriter::getUpdateLock()
 {
     static juce::CriticalSection updateLock;
     return updateLock;
+}
+
+SafeFileWriter::ScopedUpdate::ScopedUpdate() noexcept
+{
+    // Counted from before the lock is asked for: whoever sees the count knows the thread has come
+    // to the lock and cannot pass it while another holds it.
+    ++numWaitingForUpdate;
+    getUpdateLock().enter();
+    --numWaitingForUpdate;
+}
+
+SafeFileWriter::ScopedUpdate::~ScopedUpdate()
+{
+    getUpdateLock().exit();
+}
+
+int SafeFileWriter::getNumWaitingForUpdate() noexcept
+{
+    return numWaitingForUpdate.load();
 }

@@ -23,9 +23,28 @@ public:
     }
 
     /** Held while a file that every instance shares is read, merged with one instance's changes
-        and replaced, so that two instances in this process never interleave their updates.
+        and replaced, and while a start that found such a file missing looks again and writes it,
+        so that two instances in this process never interleave their updates. Taken only by file
+        work on the message thread or a host's thread: never on the audio thread or the MIDI input
+        thread, never held while the ports' lock is waited for, nor taken under it. The hub's
+        settings lock may be taken under it, never the other way round.
     */
     static juce::CriticalSection& getUpdateLock();
+
+    /** Holds the update lock for its lifetime. */
+    class ScopedUpdate
+    {
+    public:
+        ScopedUpdate() noexcept;
+        ~ScopedUpdate();
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedUpdate)
+    };
+
+    /** Threads waiting for the update lock through a ScopedUpdate now: lets a test line up a
+        start with another instance's save at the lock itself.
+    */
+    static int getNumWaitingForUpdate() noexcept;
 
 private:
     SafeFileWriter() = delete;

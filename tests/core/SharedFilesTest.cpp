@@ -2,12 +2,15 @@
 // project, the instrument beside the effect, a host's scan instance. Each save must leave what
 // the others saved, whatever order they close in.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 #include "BankDataFile.h"
 #include "FileMan.h"
 #include "KorbixAudioProcessor.h"
 #include "MidiCntrState.h"
 #include "MidiDeviceBackend.h"
 #include "PortNamesFile.h"
+#include "SafeFileWriter.h"
 #include "SettingsFile.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
@@ -270,5 +273,92 @@ TEST_F (SharedFilesTest, AMissingOrUnreadableFileAtSaveTimeGetsTheWholeCopy)
         EXPECT_EQ (savedSettings()[SettingsFile::entryEditorWidth], "1128") << c.what;
         EXPECT_EQ (savedSettings()[SettingsFile::entryMidiChannel], "1") << c.what;
         EXPECT_EQ (savedSettings().size(), 92) << c.what;
+    }
+}
+
+//==============================================================================
+TEST_F (SharedFilesTest, AFirstStartReadsASaveThatCameWhileItFoundTheFileMissing)
+{
+    // The start finds its file missing (or, for the port names, damaged) while another instance
+    // is saving that file: this thread holds the update lock as that save does, lets the start
+    // come to the lock, then saves. The start must read that save, not write over it.
+    using Kind = Instance::Kind;
+    enum class Which { settingsMissing, portNamesMissing, portNamesDamaged };
+
+    struct Case { Which which; const char* what; Kind saving, starting; };
+    std::vector<Case> cases;
+
+    for (const auto& [which, what] : { std::pair (Which::settingsMissing, "settings missing"),
+                                       std::pair (Which::portNamesMissing, "port names missing"),
+                                       std::pair (Which::portNamesDamaged, "port names damaged") })
+        for (const auto& [saving, starting] : { std::pair (Kind::hub, Kind::hub), std::pair (Kind::instrument, Kind::effect) })
+            cases.push_back ({ which, what, saving, starting });
+
+    for (const auto& c : cases)
+    {
+        const bool settings = c.which == Which::settingsMissing;
+        const auto file = settings ? SettingsFile::getFile() : FileMan::getPortsFilePath();
+        const auto what = juce::String (c.what) + ", " + kindName (c.saving) + " saves while " + kindName (c.starting) + " starts";
+        SCOPED_TRACE (what.toStdString());
+        TempHome::clear();
+
+        Instance saving (c.saving);
+        chooseChannel (saving.hub(), 7);
+        saving.hub().setSetting (SettingsFile::entryClockOutput, "1");
+        saving.hub().selectInputPort (saving.hub().findInputPort ("In 2"));
+        saving.hub().selectOutputPort (saving.hub().findOutputPort ("Out 1"));
+
+        if (c.which == Which::portNamesDamaged)
+            ASSERT_TRUE (file.replaceWithData ("x", 1));
+        else
+            ASSERT_TRUE (file.deleteFile());
+
+        std::unique_ptr<Instance> started;
+        std::atomic<bool> constructed { false };
+        std::thread starter;
+        bool cameToTheLock = false;
+        juce::MemoryBlock saved;
+
+        {
+            const juce::ScopedLock update (SafeFileWriter::getUpdateLock());
+
+            starter = std::thread ([&]
+            {
+                started = std::make_unique<Instance> (c.starting);
+                constructed = true;
+            });
+
+            // Either the start comes to the lock and waits there, or it passes without it.
+            while (SafeFileWriter::getNumWaitingForUpdate() == 0 && ! constructed.load())
+                std::this_thread::yield();
+
+            cameToTheLock = ! constructed.load();
+
+            // The other instance's save, on this thread: the lock is taken again, not waited for.
+            EXPECT_TRUE (settings ? saving.hub().syncSettingsFile (1) : saving.hub().syncPortNames (1));
+            saved = fileBytes (file);
+        }
+
+        starter.join();
+
+        EXPECT_TRUE (cameToTheLock);
+        ASSERT_NE (started, nullptr);
+
+        // Read as an ordinary start reads it, and left as the other instance saved it.
+        if (settings)
+        {
+            EXPECT_EQ (started->hub().midiChannel.load(), 7);
+            EXPECT_TRUE (started->hub().clockOutput.load());
+        }
+        else
+        {
+            EXPECT_EQ (started->hub().getPortNames().joinIntoString ("|"), "In 2|Out 1|NONE");
+        }
+
+        EXPECT_TRUE (fileBytes (file) == saved) << "the other instance's save was written over";
+
+        started->close();
+        saving.close();
+        EXPECT_TRUE (fileBytes (file) == saved) << "the other instance's save was written over";
     }
 }
