@@ -231,3 +231,93 @@ TEST_F (MidiInputLockOrder, InputThreadNeverWaitsForThePortLockAndItsRequestsFol
     EXPECT_LT (transferAt, secondRequestAt);
     EXPECT_EQ (hub->getPorts().getNumDeferredDropped(), 0);
 }
+
+// A receive of every bank crosses from one bank to the next when a bank's last reply comes in on
+// the input thread. That thread must never wait for the ports' lock to do it: here the lock is held
+// by a long transfer while bank A's last reply arrives, and devices are rescanned while the rest
+// of the banks come in.
+TEST_F (MidiInputLockOrder, AReceiveOfEveryBankCrossesToItsNextBankWithoutTheInputThreadWaitingForThePorts)
+{
+    auto& synth = rig.synth;
+    auto& backend = rig.backend;
+    std::atomic<bool> transferHeld { false }, release { false };
+
+    synth.holdReplies (127);
+    ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveAllBanks, 0));
+
+    for (int i = 0; i < 5000 && synth.getNumHeldReplies() < 1; ++i)
+        juce::Thread::sleep (1);
+
+    ASSERT_EQ (synth.getNumHeldReplies(), 1);
+
+    backend.setOutputStopHook ([&]
+    {
+        transferHeld = true;
+
+        while (! release)
+            juce::Thread::sleep (1);
+    });
+
+    juce::MemoryBlock longDump (400, true);
+    static_cast<juce::uint8*> (longDump.getData())[0] = 0xf0;
+    static_cast<juce::uint8*> (longDump.getData())[399] = 0xf7;
+    std::thread transfer ([&] { hub->getPorts().sendSysex (longDump); });
+
+    for (int i = 0; i < 5000 && ! transferHeld; ++i)
+        juce::Thread::sleep (1);
+
+    ASSERT_TRUE (transferHeld.load());
+
+    synth.stopHoldingReplies();
+    EXPECT_EQ (synth.releaseHeldReplies(), 1);
+    const auto inputFinished = backend.waitForInputs (3000);
+
+    release = true;
+    transfer.join();
+    backend.setOutputStopHook ({});
+    EXPECT_TRUE (inputFinished) << "the input thread waited for the ports' lock to cross to the next bank";
+
+    // The rest of the banks come in while the devices are rescanned, a device coming and going.
+    auto finished = false;
+    juce::Array<MidiCntrEventCode> events;
+
+    underWatchdog ("a receive of every bank while the devices are rescanned", [&]
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000u;
+
+        for (int round = 0; ! finished && juce::Time::getMillisecondCounter() < deadline; ++round)
+        {
+            if (round % 2 == 0)
+                backend.addOutput ("Passing In", "passing-out");
+            else
+                backend.removeDevice (false, "passing-out");
+
+            hub->getPorts().updateDeviceList (false);
+            hub->getPorts().updateDeviceList (true);
+            hub->checkBankReceive();
+            hub->takeEvents (events);
+            finished = events.contains (MidiCntrEvent::BankReceiveFinished);
+            juce::Thread::sleep (MidiCntrState::receiveWatchTickMs);
+        }
+    }, watchdogSeconds);
+
+    ASSERT_TRUE (finished);
+
+    std::vector<int> bankSelects;
+    for (auto& m : synth.getReceived ([] (auto& m) { return m.isController() && m.getControllerNumber() == 32; }))
+        bankSelects.push_back (m.getControllerValue());
+
+    EXPECT_EQ (bankSelects, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6 }));
+
+    // Each bank holds what the synthesizer holds in that bank.
+    for (int bank = 0; bank <= MidiCntrState::lastReceivedBank; ++bank)
+    {
+        for (int program : { 0, 127 })
+        {
+            const auto pattern = SimulatedSynth::testPattern (bank, program);
+            AutoBank expected (bank);
+            expected.storePackedProgram (program, AutoBank::ByteArray (pattern.data(), (int) pattern.size()));
+            EXPECT_EQ (hub->getBank (bank)->getProgramData (program), expected.getProgramData (program)) << bank << ":" << program;
+        }
+    }
+}
