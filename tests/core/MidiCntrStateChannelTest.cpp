@@ -694,3 +694,136 @@ TEST_F (HubChannelTest, LettingGoOfAnOutputEndsTheNotesItWasPlaying)
             EXPECT_TRUE (onNew.empty());
     }
 }
+
+//==============================================================================
+namespace
+{
+struct LetGo
+{
+    const char* name;
+    std::function<void (std::unique_ptr<MidiCntrState>&)> letGo;
+};
+
+std::vector<LetGo> waysToLetGoOfTheOutput()
+{
+    return {
+        { "NONE", [] (auto& plugIn) { plugIn->selectOutputPort (0); } },
+        { "another output", [] (auto& plugIn) { plugIn->selectOutputPort (plugIn->findOutputPort ("Other Out")); } },
+        { "plug-in removed", [] (auto& plugIn) { plugIn.reset(); } },
+    };
+}
+
+void hostBlock (MidiCntrState& plugIn, std::initializer_list<juce::MidiMessage> messages)
+{
+    juce::MidiBuffer buffer;
+    for (const auto& m : messages)
+        buffer.addEvent (m, 0);
+
+    plugIn.processHostMidi (buffer, 512, 44100, true);
+}
+} // namespace
+
+// The plug-in counts a choice as made once it is queued; should the output close while the choice
+// still waits out the MIDI delay, the queue goes with it, and the synthesizer must still end up
+// where the plug-in records it, or a later write would land in a bank the plug-in does not expect.
+TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheSynthesizer)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+
+    const struct Choice
+    {
+        const char* name;
+        std::function<void (MidiCntrState&)> make;
+        int bank, program;   // where the plug-in must record the synthesizer
+    } choices[] = {
+        { "host program change", [] (MidiCntrState& plugIn)
+          {
+              ASSERT_TRUE (plugIn.selectProgram (1, 3, true, false));
+              plugIn.setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+              hostBlock (plugIn, { msg (0xB0, 32, 2), msg (0xC0, 5) });
+          }, 2, 5 },
+        { "trip back of a cancelled transmit", [this] (MidiCntrState& plugIn)
+          {
+              ASSERT_TRUE (plugIn.selectProgram (3, 9, true, false));
+              plugIn.setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+              backend.advanceBy (300);
+              ASSERT_TRUE (plugIn.beginBankTransmit (1));
+              backend.advanceBy (10);
+              ASSERT_EQ (synth.getCurrentBank(), 1);
+
+              // The trip back waits behind the host's delayed note.
+              hostBlock (plugIn, { msg (0x90, 60, 100) });
+              ASSERT_TRUE (plugIn.endBankTransmit());
+          }, 3, 9 },
+    };
+
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        for (const auto& choice : choices)
+        {
+            SCOPED_TRACE (std::string (choice.name) + ", " + way.name);
+            auto plugIn = std::make_unique<MidiCntrState>();
+            selectSynthPorts (*plugIn);
+            backend.advanceBy (300);
+
+            choice.make (*plugIn);
+            backend.advanceBy (10);
+
+            // Still waiting: the synthesizer has not moved yet, but the plug-in counts it as there.
+            ASSERT_NE (std::make_pair (synth.getCurrentBank(), synth.getCurrentProgram()),
+                       std::make_pair (choice.bank, choice.program));
+            ASSERT_EQ (plugIn->getSynthBank(), choice.bank);
+            ASSERT_EQ (plugIn->currentBank.load(), choice.bank);
+            ASSERT_EQ (plugIn->currentProgram.load(), choice.program);
+
+            way.letGo (plugIn);
+            backend.advanceBy (500);
+
+            EXPECT_EQ (synth.getCurrentBank(), choice.bank);
+            EXPECT_EQ (synth.getCurrentProgram(), choice.program);
+            EXPECT_TRUE (backend.getDeliveredMessages ("other-in").empty());
+
+            plugIn.reset();
+            backend.clearOutputLog ("synth-in");
+            backend.clearOutputLog ("other-in");
+        }
+    }
+}
+
+// With no choice waiting, the output's last messages end notes and the pedal and nothing else:
+// a bank select or program change there would cut the sound the musician left playing.
+TEST_F (HubChannelTest, LettingGoWithNoChoiceWaitingSendsNoBankSelectOrProgramChange)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+    const auto isChoice = [] (const juce::MidiMessage& m)
+    {
+        return m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32));
+    };
+
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        SCOPED_TRACE (way.name);
+        auto plugIn = std::make_unique<MidiCntrState>();
+        selectSynthPorts (*plugIn);
+        ASSERT_TRUE (plugIn->selectProgram (1, 3, true, false));
+        plugIn->setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+        backend.advanceBy (300);   // the choice is long gone out
+        ASSERT_EQ (synth.getCurrentBank(), 1);
+        synth.clearReceived();
+
+        // Only a note waits behind the delay.
+        hostBlock (*plugIn, { msg (0x90, 60, 100) });
+        way.letGo (plugIn);
+        backend.advanceBy (500);
+
+        EXPECT_TRUE (synth.getReceived (isChoice).empty());
+        EXPECT_FALSE (synth.getReceived ([] (const juce::MidiMessage& m) { return m.isNoteOff (true); }).empty());
+        EXPECT_EQ (synth.getCurrentBank(), 1);
+        EXPECT_EQ (synth.getCurrentProgram(), 3);
+
+        plugIn.reset();
+        synth.clearReceived();
+    }
+}

@@ -1114,6 +1114,183 @@ TEST_F (SysexReceiveTest, AHostProgramChangeRacingATransfersStepLeavesTheSynthes
 }
 
 //==============================================================================
+namespace
+{
+SimulatedSynth::Packed packedOf (const juce::MemoryBlock& block)
+{
+    SimulatedSynth::Packed p {};
+    std::memcpy (p.data(), block.getData(), juce::jmin (p.size(), block.getSize()));
+    return p;
+}
+
+bool isBankSelect (const juce::MidiMessage& m)
+{
+    return m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32);
+}
+} // namespace
+
+class UnknownSynthBankTest : public SysexReceiveTest
+{
+protected:
+    /** The synthesizer is taken to another bank and program on its own panel while no plug-in
+        listens; the plug-in then starts. */
+    void startAfterTheSynthesizerMovedTo (int bank, int program)
+    {
+        // Long after the last choice went out, so that closing repeats none.
+        backend.advanceBy (300);
+        ASSERT_TRUE (hub->syncPortNames (1));   // as the editor keeps the ports chosen
+        hub->removeListener (&listener);
+        hub.reset();
+
+        synth.sendBankSelect (bank);
+        synth.sendProgramChange (program);
+        backend.advanceBy (100);
+        ASSERT_EQ (synth.getCurrentBank(), bank);
+        ASSERT_EQ (synth.getCurrentProgram(), program);
+
+        // It opens the ports it was last set to, as a plug-in in a reopened project does.
+        hub = std::make_unique<MidiCntrState>();
+        ASSERT_EQ (hub->getPorts().getOutputIndex() + 1, hub->findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub->getPorts().isOutputOpen());
+        ASSERT_TRUE (hub->getPorts().isInputOpen());
+        hub->addListener (&listener);
+        backend.advanceBy (100);
+        synth.clearReceived();
+        takeEvents();
+    }
+
+    /** What the editor's WRITE hands the hub for a slot of the plug-in's bank. */
+    SimulatedSynth::Packed writeInto (int bank, int program)
+    {
+        const auto written = packedOf (hub->getBank (bank)->getPackedProgram (program));
+        EXPECT_TRUE (hub->writeProgramDump (bank, hub->getBank (bank)->buildProgramDump (program, program, hub->deviceByte.load())));
+        return written;
+    }
+};
+
+// A WRITE right after the start, with the synthesizer left on bank D, must land in the slot the
+// musician chose in bank A: the plug-in cannot take the synthesizer to be on its own bank A.
+TEST_F (UnknownSynthBankTest, AWriteRightAfterTheStartLandsInTheChosenSlot)
+{
+    startAfterTheSynthesizerMovedTo (3, 20);
+    ASSERT_EQ (hub->currentBank.load(), 0);
+    EXPECT_EQ (hub->getSynthBank(), -1);
+
+    const auto written = writeInto (0, 10);
+    ASSERT_NE (written, SimulatedSynth::testPattern (3, 10));
+    backend.advanceBy (100);
+
+    EXPECT_EQ (synth.getProgram (0, 10), written);
+    EXPECT_EQ (synth.getProgram (3, 10), SimulatedSynth::testPattern (3, 10));
+
+    // It is left on the bank the plug-in shows, and the plug-in knows it from then on: the next
+    // write into that bank needs no bank select.
+    EXPECT_EQ (synth.getCurrentBank(), 0);
+    EXPECT_EQ (synth.getCurrentProgram(), 20);   // no program change: the sound playing stays
+    EXPECT_EQ (hub->getSynthBank(), 0);
+
+    synth.clearReceived();
+    const auto next = writeInto (0, 11);
+    backend.advanceBy (100);
+    EXPECT_EQ (synth.getProgram (0, 11), next);
+    EXPECT_TRUE (synth.getReceived (isBankSelect).empty());
+}
+
+// Another synthesizer behind the new output has heard none of the plug-in's choices, neither
+// those made on the old output nor one made while there was none.
+TEST_F (UnknownSynthBankTest, AWriteAfterTheOutputChangedLandsInTheChosenSlotOfTheNewSynthesizer)
+{
+    backend.addOutput ("Other Out", "other-in");
+    backend.addInput ("Other In", "other-out");
+
+    const struct Path
+    {
+        const char* name;
+        std::function<void()> change;
+    } paths[] = {
+        { "straight to the other output", [this]
+          {
+              hub->selectOutputPort (hub->findOutputPort ("Other Out"));
+          } },
+        { "through NONE, with a program chosen meanwhile", [this]
+          {
+              hub->selectOutputPort (0);
+              ASSERT_TRUE (hub->selectProgram (0, 0, true, false));
+              hub->selectOutputPort (hub->findOutputPort ("Other Out"));
+          } },
+    };
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.name);
+        hub->selectOutputPort (hub->findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub->selectProgram (0, 0, true, false));
+        backend.advanceBy (300);
+        ASSERT_EQ (synth.getCurrentBank(), 0);
+        ASSERT_EQ (hub->getSynthBank(), 0);
+
+        SimulatedSynth other { backend, "other-in", "other-out" };
+        other.fillWithTestPatterns();
+        other.sendBankSelect (3);   // on its own panel: the plug-in listens to the first one only
+        backend.advanceBy (100);
+
+        path.change();
+        ASSERT_EQ (other.getCurrentBank(), 3);
+        const auto written = writeInto (0, 10);
+        backend.advanceBy (100);
+
+        EXPECT_EQ (other.getProgram (0, 10), written);
+        EXPECT_EQ (other.getProgram (3, 10), SimulatedSynth::testPattern (3, 10));
+        EXPECT_EQ (other.getCurrentBank(), 0);
+        EXPECT_EQ (hub->getSynthBank(), 0);
+    }
+}
+
+// A transfer that starts while the synthesizer's place is unknown has nowhere it knows to go back
+// to: it goes to the bank and program the plug-in shows, and the plug-in knows it there.
+TEST_F (UnknownSynthBankTest, ATransfersTripBackWhileTheBankIsUnknownGoesWhereThePlugInShows)
+{
+    const struct Transfer
+    {
+        const char* name;
+        std::function<void()> run;
+    } transfers[] = {
+        { "transmit", [this]
+          {
+              ASSERT_TRUE (hub->beginBankTransmit (1));
+              backend.advanceBy (100);
+              ASSERT_EQ (synth.getCurrentBank(), 1);
+              ASSERT_TRUE (hub->endBankTransmit());
+          } },
+        { "receive", [this]
+          {
+              ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveOneBank, 1));
+              backend.advanceBy (100);
+              ASSERT_EQ (synth.getCurrentBank(), 1);
+              ASSERT_TRUE (hub->stopBankReceive (MidiCntrState::ReceiveStop::editorClosed));
+          } },
+    };
+
+    for (const auto& transfer : transfers)
+    {
+        SCOPED_TRACE (transfer.name);
+        startAfterTheSynthesizerMovedTo (3, 20);
+
+        // The plug-in shows C:008 without having sent it.
+        ASSERT_TRUE (hub->selectProgram (2, 7, false, false));
+        EXPECT_EQ (hub->getSynthBank(), -1);
+
+        transfer.run();
+        backend.advanceBy (100);
+
+        EXPECT_EQ (synth.getCurrentBank(), 2);
+        EXPECT_EQ (synth.getCurrentProgram(), 7);
+        EXPECT_EQ (hub->getSynthBank(), 2);
+        EXPECT_EQ (hub->currentProgram.load(), 7);
+    }
+}
+
+//==============================================================================
 TEST_F (SysexReceiveTest, SelectingAProgramLoadsItSendsAndReports)
 {
     hub->selectProgram (2, 10, true, false);

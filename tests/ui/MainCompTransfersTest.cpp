@@ -375,6 +375,46 @@ TEST_F (EditorTransfersTest, WritingTheEditBufferIntoASlot)
     EXPECT_EQ (synth.getCurrentBank(), hub().currentBank.load());
 }
 
+// The synthesizer was left on bank D while the plug-in was not running: the first WRITE into
+// A:011 must still land there, though the plug-in shows bank A and has selected none yet.
+TEST_F (EditorTransfersTest, AWriteRightAfterTheStartLandsInTheChosenSlot)
+{
+    hub().syncPortNames (1);
+    closeEditor();
+    processor->removeListener (&host);
+    processor.reset();
+    WidgetHarness::pumpMessages();
+
+    synth.fillWithTestPatterns();
+    synth.sendBankSelect (3);
+    synth.sendProgramChange (20);
+    settle();
+
+    // The next start opens the same ports.
+    processor = std::make_unique<KorbixAudioProcessor> (variant);
+    processor->addListener (&host);
+    openEditor();
+    received();
+    ASSERT_TRUE (hub().getPorts().isOutputOpen());
+    ASSERT_EQ (synth.getCurrentBank(), 3);
+    ASSERT_EQ (hub().currentBank.load(), 0);
+
+    main().showPanel (MainComp::writeDialogPanel, true, 0);
+    auto* dialog = main().getWriteDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getProgramDisplay().setProgram (0, 10, 7, "Written Sound", "x");
+    main().changeListenerCallback (&dialog->getOkButton());
+    WidgetHarness::pumpMessages();
+    const auto messages = received();
+
+    EXPECT_EQ (programDumpTargets (messages), (std::vector<int> { 10 }));
+    const auto written = hub().getBank (0)->getPackedProgram (10);
+    const auto stored = synth.getProgram (0, 10);
+    EXPECT_EQ (std::memcmp (written.getData(), stored.data(), stored.size()), 0);
+    EXPECT_EQ (synth.getProgram (3, 10), SimulatedSynth::testPattern (3, 10));
+    EXPECT_EQ (synth.getCurrentBank(), hub().getSynthBank());
+}
+
 TEST_F (EditorTransfersTest, SavingABankOffersItsNameAndWritesOnlyWhenConfirmed)
 {
     auto script = std::make_shared<ScriptedFileDialogs::Shared>();
