@@ -285,7 +285,7 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 }
 
 void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
-                                           const std::function<void (juce::MidiBuffer&)>& restorePlace)
+                                           const std::function<void (juce::MidiBuffer&, bool)>& restorePlace)
 {
     std::unique_ptr<MidiOutputDevice> output;
 
@@ -315,11 +315,13 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         endNotesLocked (*output, discardedAt, true, endedByLast);
 
         // A choice still waiting was discarded with the queue, though the plug-in already counts
-        // the synthesizer as there: it goes now, as the plug-in records it.
-        if (restorePlace != nullptr && latestChoiceMs > discardedAt - outputGivesUpAfterMs)
+        // the synthesizer as there: it goes now, as the plug-in records it. Only a choice certainly
+        // still waiting: one already heard must not reload a program the musician may be editing
+        // on the synthesizer, and a program change goes again only if one was discarded.
+        if (restorePlace != nullptr && latestChoiceMs > discardedAt)
         {
             juce::MidiBuffer place;
-            restorePlace (place);
+            restorePlace (place, latestProgramChangeMs > discardedAt);
 
             for (const auto event : place)
                 output->sendMessageNow (event.getMessage());
@@ -393,7 +395,7 @@ void MIDI_PORTS_Control::forgetOutputLocked() noexcept
     ++outputGeneration;
     forgetParameterRepeat();
     latestQueuedMs = 0;
-    latestChoiceMs = notSounding;
+    latestChoiceMs = latestProgramChangeMs = notSounding;
     noteEndsAt.fill (notSounding);
 }
 
@@ -410,6 +412,9 @@ void MIDI_PORTS_Control::noteHandedOverLocked (const juce::uint8* data, int numB
 
     if (isChoice (data, numBytes))
         latestChoiceMs = juce::jmax (latestChoiceMs, time);
+
+    if ((data[0] & 0xf0) == 0xc0)
+        latestProgramChangeMs = juce::jmax (latestProgramChangeMs, time);
 }
 
 void MIDI_PORTS_Control::trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept
@@ -566,13 +571,18 @@ bool MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
     }
 
     const auto msPerSample = 1000.0 / samplesPerSecond;
-    auto kept = true;
+    auto kept = true, changes = false;
 
     for (const auto event : buffer)
+    {
         kept = deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, generation) && kept;
+        changes = changes || (! isParameterBlock && mayChangeValues (event.data, event.numBytes));
+    }
 
-    // A lost block must not be taken for one the synthesizer heard.
-    if (! kept)
+    // A lost block must not be taken for one the synthesizer heard. A change kept here goes out
+    // ahead of any block that reads the epoch after this (the deferred queue keeps its order, and
+    // a sender hands it over before its own), so the epoch moves now as well as at its hand-over.
+    if (! kept || changes)
         forgetParameterRepeat();
 
     // A holder still counted looks at the bit once it has let go. With none counted, the lock is
@@ -685,6 +695,9 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
         const auto discardedAt = backend.getMillisecondCounter();
         output->clearAllPendingMessages();
         output->stopBackgroundThread();
+
+        // A block decided from here on goes out after the dump, not as a repeat of one discarded.
+        forgetParameterRepeat();
 
         auto* bytes = static_cast<const juce::uint8*> (data);
 

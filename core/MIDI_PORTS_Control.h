@@ -57,13 +57,14 @@ public:
         note is left hanging there, whatever lastMessages holds. Nothing happens with no output
         open.
 
-        When a program change or bank select handed to the device may still have been waiting in
-        its queue, restorePlace adds what takes the synthesizer to where the plug-in records it:
-        it runs in the same hold of the lock, so it sees every choice whose messages this close
-        discards, and its messages go before lastMessages.
+        When a program change or bank select handed to the device was still waiting in its queue,
+        restorePlace adds what takes the synthesizer to where the plug-in records it (its second
+        argument: a program change was among what was discarded): it runs in the same hold of the
+        lock, so it sees every choice whose messages this close discards, and its messages go
+        before lastMessages.
     */
     void closeOutputAfter (const juce::MidiBuffer& lastMessages,
-                           const std::function<void (juce::MidiBuffer&)>& restorePlace = {});
+                           const std::function<void (juce::MidiBuffer&, bool programToo)>& restorePlace = {});
 
     //==============================================================================
     /** The direction's index; read without portLock, so that the MIDI input thread may ask. */
@@ -310,7 +311,7 @@ private:
 
     // The latest time for which a program change or bank select was queued on the open output
     // (guarded by portLock), so that discarding its queue knows whether a choice went with it.
-    mutable double latestChoiceMs = notSounding;
+    mutable double latestChoiceMs = notSounding, latestProgramChangeMs = notSounding;
 
     // Reused by every short send instead of a buffer of their own, which would allocate on
     // the audio thread. sendScratch is held by its spin lock only while one message or pair

@@ -274,7 +274,7 @@ void MidiCntrState::letGoOfOutput()
 
     // A host program change or a transfer's trip back may still wait behind the MIDI delay in the
     // queue that closing discards: the synthesizer then goes where the plug-in records it.
-    ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& place)
+    ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& place, bool programToo)
     {
         const auto where = synthPlace.load();
 
@@ -283,7 +283,9 @@ void MidiCntrState::letGoOfOutput()
 
         place.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
         place.addEvent (juce::MidiMessage::controllerEvent (channel, bankSelectController, where & synthBankMask), 0);
-        place.addEvent (juce::MidiMessage::programChange (channel, (where >> synthProgramShift) & 0x7f), 0);
+
+        if (programToo)
+            place.addEvent (juce::MidiMessage::programChange (channel, (where >> synthProgramShift) & 0x7f), 0);
     });
 
     // Whatever the next output reaches has heard nothing of this plug-in.

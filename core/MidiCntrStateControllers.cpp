@@ -48,6 +48,10 @@ bool MidiCntrState::handleSynthController (MidiCntrEventCode code)
     if (report.isValid())
         postParameterToHost (report.parameter, report.value);
 
+    // A panel move on the synthesizer sets a value the plug-in may go on to send again.
+    if (consumed)
+        ports->forgetParameterRepeat();
+
     return consumed;
 }
 

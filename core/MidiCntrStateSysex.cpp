@@ -440,7 +440,10 @@ bool MidiCntrState::selectProgram (int bank, int program, bool sendToSynth, bool
     currentProgram = program;
 
     hostBank->loadEditFrom (*source, program);
-    takeTouchControllers (source->getProgramRecord (program));
+    // Never waits: should a writer of that program keep spoiling the copy, the numbers stay until
+    // the next program (the editor's refresh takes them from the edit too).
+    if (ProgramRecord loaded; source->tryGetProgramRecord (program, loaded, 4))
+        takeTouchControllers (loaded);
     queueEvent (MidiCntrEvent::EditBufferLoaded);
 
     sendProgramSelect (midiChannel.load(), bank, program, sendToSynth, reportToHost);
@@ -629,12 +632,20 @@ bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
         // Until the plug-in has itself selected a bank on this output, the synthesizer's bank is
         // unknown: the write selects the slot's bank, and then the one the plug-in shows, which is
         // known from then on.
-        while ((place & synthPlaceUnknown) != 0)
+        for (;;)
         {
-            back = currentBank.load();
-
-            if (synthPlace.compare_exchange_weak (place, knownPlace (back, currentProgram.load()) | (place & synthBackOwed)))
+            // Made known meanwhile (a choice of the host's or the synthesizer's): that is where it is.
+            if ((place & synthPlaceUnknown) == 0)
             {
+                back = place & synthBankMask;
+                break;
+            }
+
+            const auto shown = currentBank.load();
+
+            if (synthPlace.compare_exchange_weak (place, knownPlace (shown, currentProgram.load()) | (place & synthBackOwed)))
+            {
+                back = shown;
                 known = false;
                 break;
             }

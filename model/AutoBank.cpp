@@ -142,6 +142,11 @@ void AutoBank::storeEditToProgram (int n) noexcept
     block->setRecord (n, getEditRecord());
 }
 
+bool AutoBank::tryGetProgramRecord (int n, ProgramRecord& record, int attempts) const noexcept
+{
+    return block->tryGetRecord (n, record, attempts);
+}
+
 ProgramRecord AutoBank::getProgramRecord (int n) const noexcept
 {
     return block->getRecord (n);

@@ -111,6 +111,11 @@ public:
     /** Record n becomes the edit values. */
     void storeEditToProgram (int n) noexcept;
 
+    /** Record n, giving up (false) after a few copies that another thread's writes spoiled; never
+        waits, so the audio thread may ask.
+    */
+    bool tryGetProgramRecord (int n, ProgramRecord& record, int attempts) const noexcept;
+
     /** Record n by value (no allocation); an all-zero record for n outside 0..127. */
     ProgramRecord getProgramRecord (int n) const noexcept;
 

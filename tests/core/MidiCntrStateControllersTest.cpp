@@ -167,6 +167,8 @@ TEST_F (HubControllerTest, AValueChosenAgainGoesOutWheneverTheSynthesizerMayHold
         { "the host's program parameter",
           [this] { hub.sendHostParameter (HostParameterMap::programIndex, 6); }, true },
         { "a program change in the host's MIDI", [&] { hostMidi (juce::MidiMessage::programChange (1, 7)); }, true },
+        { "the same knob turned on the synthesizer's panel",
+          [this] { synth.movePanel (56, 0); backend.advanceBy (50); EXPECT_TRUE (backend.waitForInputs()); }, true },
         { "a program change on the synthesizer's panel",
           [this] { synth.sendProgramChange (8); backend.advanceBy (50); EXPECT_TRUE (backend.waitForInputs()); }, true },
         { "a dump the synthesizer sends of its own accord", [this]

@@ -59,7 +59,7 @@ protected:
 
     ~MidiInputLockOrder() override
     {
-        rig.backend.setOutputStopHook ({});
+        releaseThePorts();
         hub->removeListener (&listener);
         hub.reset();
     }
@@ -88,7 +88,43 @@ protected:
         return false;
     }
 
+    /** A long transfer on a thread of its own holds the ports' lock, with the output open, until
+        releaseThePorts(); false when it never got there.
+    */
+    bool holdThePortsWithALongTransfer()
+    {
+        rig.backend.setOutputStopHook ([this]
+        {
+            transferHeld = true;
+
+            while (! releasePorts)
+                juce::Thread::sleep (1);
+        });
+
+        juce::MemoryBlock longDump (400, true);
+        static_cast<juce::uint8*> (longDump.getData())[0] = 0xf0;
+        static_cast<juce::uint8*> (longDump.getData())[399] = 0xf7;
+        transfer = std::thread ([this, longDump] { hub->getPorts().sendSysex (longDump); });
+
+        for (int i = 0; i < 5000 && ! transferHeld; ++i)
+            juce::Thread::sleep (1);
+
+        return transferHeld.load();
+    }
+
+    void releaseThePorts()
+    {
+        releasePorts = true;
+
+        if (transfer.joinable())
+            transfer.join();
+
+        rig.backend.setOutputStopHook ({});
+    }
+
     SynthOnTestPorts rig { TestMidiBackend::ClockMode::realTime };
+    std::atomic<bool> transferHeld { false }, releasePorts { false };
+    std::thread transfer;
     SilentListener listener;
     std::unique_ptr<MidiCntrState> hub;
 };
@@ -163,7 +199,6 @@ TEST_F (MidiInputLockOrder, InputThreadNeverWaitsForThePortLockAndItsRequestsFol
 {
     auto& synth = rig.synth;
     auto& backend = rig.backend;
-    std::atomic<bool> transferHeld { false }, release { false };
 
     // Both replies wait at the synthesizer until the ports are busy.
     synth.holdReplies();
@@ -176,25 +211,7 @@ TEST_F (MidiInputLockOrder, InputThreadNeverWaitsForThePortLockAndItsRequestsFol
 
     ASSERT_EQ (synth.getNumHeldReplies(), 2);
 
-    // A long transfer holds the ports' lock, with the output open, until released.
-    backend.setOutputStopHook ([&]
-    {
-        transferHeld = true;
-
-        while (! release)
-            juce::Thread::sleep (1);
-    });
-
-    juce::MemoryBlock longDump (400, true);
-    static_cast<juce::uint8*> (longDump.getData())[0] = 0xf0;
-    static_cast<juce::uint8*> (longDump.getData())[399] = 0xf7;
-
-    std::thread transfer ([&] { hub->getPorts().sendSysex (longDump); });
-
-    for (int i = 0; i < 5000 && ! transferHeld; ++i)
-        juce::Thread::sleep (1);
-
-    ASSERT_TRUE (transferHeld.load());
+    ASSERT_TRUE (holdThePortsWithALongTransfer());
 
     // The first program's reply and the scan's panel dump arrive while the lock is held: the
     // input thread handles both without waiting for it.
@@ -203,9 +220,7 @@ TEST_F (MidiInputLockOrder, InputThreadNeverWaitsForThePortLockAndItsRequestsFol
     const auto inputFinished = backend.waitForInputs (3000);
     const auto requestsWhileHeld = synth.getNumProgramRequests();
 
-    release = true;
-    transfer.join();
-    backend.setOutputStopHook ({});
+    releaseThePorts();
 
     EXPECT_TRUE (inputFinished) << "the input thread waited for the ports' lock";
     EXPECT_EQ (hub->getSetting (SettingsFile::entryScanFirst), juce::String (hub->getPorts().getInputIndex()));
@@ -240,7 +255,6 @@ TEST_F (MidiInputLockOrder, AReceiveOfEveryBankCrossesToItsNextBankWithoutTheInp
 {
     auto& synth = rig.synth;
     auto& backend = rig.backend;
-    std::atomic<bool> transferHeld { false }, release { false };
 
     synth.holdReplies (127);
     ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveAllBanks, 0));
@@ -250,31 +264,13 @@ TEST_F (MidiInputLockOrder, AReceiveOfEveryBankCrossesToItsNextBankWithoutTheInp
 
     ASSERT_EQ (synth.getNumHeldReplies(), 1);
 
-    backend.setOutputStopHook ([&]
-    {
-        transferHeld = true;
-
-        while (! release)
-            juce::Thread::sleep (1);
-    });
-
-    juce::MemoryBlock longDump (400, true);
-    static_cast<juce::uint8*> (longDump.getData())[0] = 0xf0;
-    static_cast<juce::uint8*> (longDump.getData())[399] = 0xf7;
-    std::thread transfer ([&] { hub->getPorts().sendSysex (longDump); });
-
-    for (int i = 0; i < 5000 && ! transferHeld; ++i)
-        juce::Thread::sleep (1);
-
-    ASSERT_TRUE (transferHeld.load());
+    ASSERT_TRUE (holdThePortsWithALongTransfer());
 
     synth.stopHoldingReplies();
     EXPECT_EQ (synth.releaseHeldReplies(), 1);
     const auto inputFinished = backend.waitForInputs (3000);
 
-    release = true;
-    transfer.join();
-    backend.setOutputStopHook ({});
+    releaseThePorts();
     EXPECT_TRUE (inputFinished) << "the input thread waited for the ports' lock to cross to the next bank";
 
     // The rest of the banks come in while the devices are rescanned, a device coming and going.

@@ -278,6 +278,32 @@ TEST_F (MidiPortsTest, ARepeatIsHeldBackOnlyWhileNothingMayHaveChangedTheSynthes
     EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 77, 0 }, { 0xb2, 77, 0 } }));
 }
 
+// A program change that waits while another thread holds the ports still goes out before a block
+// sent after it: that block is no repeat.
+TEST_F (MidiPortsTest, AProgramChangeKeptWhileThePortsAreHeldMakesTheNextBlockGoAgain)
+{
+    openOutput();
+    const juce::uint8 on[] = { 77, 127 };
+    ports->sendParameterBytes (1, on, 2, 0, 44100);
+    sent();
+
+    juce::WaitableEvent held, release;
+    std::thread holder ([&]
+    {
+        juce::MidiBuffer nothing;
+        ports->sendNowIf (nothing, [&] { held.signal(); release.wait (10000); return false; });
+    });
+    ASSERT_TRUE (held.wait (5000));
+
+    ports->sendProgramChange (1, 4);
+    ports->sendParameterBytes (1, on, 2, 0, 44100);
+
+    release.signal();
+    holder.join();
+
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xc0, 4 }, { 0xb0, 77, 127 } }));
+}
+
 TEST_F (MidiPortsTest, ABlockThatNeverReachedAnOutputIsNoRepeat)
 {
     // Sent while no output was open, the block reached no synthesizer: once one is open it goes.

@@ -593,7 +593,7 @@ std::unique_ptr<MidiOutputDevice> TestMidiBackend::openOutput (const juce::Strin
 
 void TestMidiBackend::setClockHook (std::function<void()> hook)
 {
-    const std::lock_guard<std::recursive_mutex> l (lock);
+    const std::lock_guard<std::mutex> l (clockHookLock);
     hasClockHook = hook != nullptr;
     clockHook = std::move (hook);
 }
@@ -604,7 +604,7 @@ double TestMidiBackend::getMillisecondCounter()
     {
         std::function<void()> hook;
         {
-            const std::lock_guard<std::recursive_mutex> l (lock);
+            const std::lock_guard<std::mutex> l (clockHookLock);
             hook = clockHook;
         }
 

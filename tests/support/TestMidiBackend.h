@@ -151,6 +151,10 @@ private:
     std::function<void()> inputStopHook, outputStopHook, clockHook;
     std::atomic<bool> hasClockHook { false };
 
+    // Guards clockHook alone, with nothing taken under it: the clock is read with other locks
+    // held (the simulated synthesizer's while it replies), and `lock` is taken before those.
+    std::mutex clockHookLock;
+
     // Taken before `lock` when in use, as the framework's client takes its own first.
     std::atomic<bool> callbackLockInUse { false };
     std::recursive_mutex callbackLock;
