@@ -109,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
                                                : 1u << firstBank;
     const auto noteCurrentBank = [&]
     {
+        // The receive's watch ticks between messages, as the message thread would: it moves an
+        // all-banks receive on to its next bank.
+        if (receiving)
+            hub.checkBankReceive();
+
         const auto current = hub.currentBank.load();
 
         if (current < 0 || current >= MidiCntrState::numBanks)
@@ -116,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
         mayChange |= 1u << current;
 
-        if (const auto synthBank = hub.getSynthBank(); synthBank < MidiCntrState::numBanks)
+        // -1 while the plug-in does not know the synthesizer's bank.
+        if (const auto synthBank = hub.getSynthBank(); synthBank >= 0 && synthBank < MidiCntrState::numBanks)
             mayChange |= 1u << synthBank;
     };
 
