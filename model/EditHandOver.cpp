@@ -33,7 +33,10 @@ juce::uint32 EditHandOver::nextStamp() noexcept
     return stamps.fetch_add (1, std::memory_order_relaxed) + 1;
 }
 
-void EditHandOver::setValue (int index, juce::int16 value) noexcept
+// Inlined into setValue and loadProgram, where beforeTaking does nothing: the audio thread runs
+// the same instructions as with no step there at all.
+template <typename BeforeTaking>
+forcedinline void EditHandOver::setValueWith (int index, juce::int16 value, BeforeTaking&& beforeTaking) noexcept
 {
     auto& slot = valueSlots[(size_t) index];
 
@@ -49,6 +52,8 @@ void EditHandOver::setValue (int index, juce::int16 value) noexcept
                 record.values[(size_t) index] = value;
         };
 
+        beforeTaking();
+
         if (edit.tryModify (set))
             return;
     }
@@ -56,7 +61,8 @@ void EditHandOver::setValue (int index, juce::int16 value) noexcept
     leave (slot, valueEntry (value));
 }
 
-void EditHandOver::loadProgram (int source, int program) noexcept
+template <typename BeforeTaking>
+forcedinline void EditHandOver::loadProgramWith (int source, int program, BeforeTaking&& beforeTaking) noexcept
 {
     if (! juce::isPositiveAndBelow (source, numSources) || ! BankBlock::isValidProgram (program))
         return;
@@ -77,12 +83,34 @@ void EditHandOver::loadProgram (int source, int program) noexcept
                     record = sound;
             };
 
+            beforeTaking();
+
             if (edit.tryModify (replace))
                 return;
         }
     }
 
     leave (programSlot, entry);
+}
+
+void EditHandOver::setValue (int index, juce::int16 value) noexcept
+{
+    setValueWith (index, value, [] {});
+}
+
+void EditHandOver::setValue (int index, juce::int16 value, const std::function<void()>& beforeTaking) noexcept
+{
+    setValueWith (index, value, beforeTaking);
+}
+
+void EditHandOver::loadProgram (int source, int program) noexcept
+{
+    loadProgramWith (source, program, [] {});
+}
+
+void EditHandOver::loadProgram (int source, int program, const std::function<void()>& beforeTaking) noexcept
+{
+    loadProgramWith (source, program, beforeTaking);
 }
 
 EditHandOver::Entry EditHandOver::valueEntry (juce::int16 value) noexcept

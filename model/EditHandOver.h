@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BankBlock.h"
+#include <functional>
 
 /** Lets a thread that must never wait (the audio thread) write a bank's edit values.
 
@@ -51,6 +52,15 @@ public:
     void land (ProgramRecord& record, bool mayWait) noexcept override;
     void landingPublished() noexcept override;
 
+protected:
+    /** For tests only: as setValue and loadProgram, with beforeTaking called after the first look
+        at what waits has found nothing, just before the attempt to take the edit record, so that a
+        test can make other threads' writes and landings fall exactly there. The two above are
+        the same code with nothing in that place.
+    */
+    void setValue (int index, juce::int16 value, const std::function<void()>& beforeTaking) noexcept;
+    void loadProgram (int source, int program, const std::function<void()>& beforeTaking) noexcept;
+
 private:
     using Entry = juce::uint64;
 
@@ -61,6 +71,12 @@ private:
     static bool isPresent (Entry e) noexcept                 { return (e & presentBit) != 0; }
     static juce::uint32 stampOf (Entry e) noexcept           { return (juce::uint32) (e >> 32); }
     static bool isAfter (juce::uint32 a, juce::uint32 b) noexcept  { return (juce::int32) (a - b) > 0; }
+
+    template <typename BeforeTaking>
+    void setValueWith (int index, juce::int16 value, BeforeTaking&& beforeTaking) noexcept;
+
+    template <typename BeforeTaking>
+    void loadProgramWith (int source, int program, BeforeTaking&& beforeTaking) noexcept;
 
     juce::uint32 nextStamp() noexcept;
     Entry valueEntry (juce::int16 value) noexcept;

@@ -2,7 +2,8 @@
 // hold the edit: a value equal to what the edit shows is skipped only when nothing is still on its
 // way to the edit, so the host's last value of each parameter always ends in the edit. Whenever the
 // edit reports itself settled it shows the host's values; each round ends with one call made while a
-// single other writer is busy, and that writer's end lands it, before any block starts.
+// single other writer is busy, and that writer's end lands it, before any block starts. Then
+// single calls timed against the end of another thread's write, with no block after any of them.
 
 #include <gtest/gtest.h>
 #include "HostParameterMap.h"
@@ -17,6 +18,11 @@
 #include <thread>
 #include <vector>
 
+#if JUCE_LINUX
+ #include <pthread.h>
+ #include <sched.h>
+#endif
+
 namespace
 {
 using Map = HostParameterMap;
@@ -24,6 +30,37 @@ using Map = HostParameterMap;
 void spin (int iterations) noexcept
 {
     for (volatile int i = 0; i < iterations; i = i + 1) {}
+}
+
+/** Keeps the calling thread on the n-th processor the process may use; false when there is no
+    such processor, or where threads cannot be kept on one. Two threads racing for a moment must
+    run side by side, not take turns on one processor.
+*/
+bool keepOnProcessor (int n)
+{
+   #if JUCE_LINUX
+    cpu_set_t allowed;
+
+    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
+        return false;
+
+    int seen = 0;
+
+    for (size_t cpu = 0; cpu < (size_t) CPU_SETSIZE; ++cpu)
+    {
+        if (CPU_ISSET (cpu, &allowed) && seen++ == n)
+        {
+            cpu_set_t one;
+            CPU_ZERO (&one);
+            CPU_SET (cpu, &one);
+            return pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0;
+        }
+    }
+   #else
+    juce::ignoreUnused (n);
+   #endif
+
+    return false;
 }
 
 // Pair parameters (their value in the high byte) and plain ones; no touch parameter, whose values
@@ -266,4 +303,107 @@ TEST_F (HostParameterStressTest, TheHostsLastValueOfEachParameterEndsInTheEditWh
     }
 
     EXPECT_EQ (failed, 0) << "seeds failed of " << numSeeds;
+}
+
+// The host sets a parameter on the audio thread just as another thread's write of the edit ends
+// (the editor's, say), and then stops calling blocks: once both calls have returned, the edit holds
+// the host's value, as that writer lands what it was handed before it returns. The host's call
+// starts while the writer holds the edit and is timed at random against the end of its change, so
+// that it reaches the edit before, while and after the writer looks at what waits; no block runs
+// after it, so nothing but the writer can land it.
+TEST_F (HostParameterStressTest, AValueSetAsAnotherWriteOfTheEditEndsIsInTheEditWithNoBlockAfterIt)
+{
+    constexpr int numCalls = 20000;
+    constexpr int parameter = 0;
+    constexpr int shortestHold = 100;
+    constexpr unsigned spread = 400;
+
+    KorbixAudioProcessor processor (KorbixVariant::main);
+    processor.setRateAndBufferSizeDetails (48000.0, 32);
+    processor.prepareToPlay (48000.0, 32);
+    auto& edit = processor.getState().getHostBank();
+    processor.setParameter (parameter, 0.0f);
+
+    // Call c lets the writer begin its write c, holding the edit for `hold` turns of a spin; the
+    // writer tells when it holds the edit and when the write has returned. The host's call comes
+    // `delay` turns after the writer holds the edit: the two spans overlap in every proportion.
+    std::atomic<int> begin { 0 }, holding { 0 }, returned { 0 }, hold { 0 };
+    std::atomic<int> sideBySide { 0 };
+
+    std::thread writer ([&]
+    {
+        sideBySide += keepOnProcessor (0) ? 1 : 0;
+
+        for (int c = 1; c <= numCalls; ++c)
+        {
+            while (begin.load() < c)
+                std::this_thread::yield();
+
+            edit.modifyEdit ([&] (ProgramRecord&) noexcept
+            {
+                holding = c;
+                spin (hold.load());
+            });
+
+            returned = c;
+        }
+    });
+
+    int lost = 0, metTheWriter = 0;
+    juce::String firstLost;
+
+    // The audio thread.
+    std::thread host ([&]
+    {
+        sideBySide += keepOnProcessor (1) ? 1 : 0;
+        std::mt19937 random (1);
+        auto value = 0.0f;
+
+        for (int c = 1; c <= numCalls; ++c)
+        {
+            value = 1.0f - value;
+            hold = shortestHold + (int) (random() % spread);
+            const auto delay = (int) (random() % spread);
+            begin = c;
+
+            while (holding.load() < c)
+                std::this_thread::yield();
+
+            spin (delay);
+
+            if (returned.load() < c)
+                ++metTheWriter;
+
+            processor.setParameter (parameter, value);
+
+            while (returned.load() < c)
+                std::this_thread::yield();
+
+            if (! edit.isEditSettled() || processor.getParameter (parameter) != value)
+            {
+                if (lost++ == 0)
+                    firstLost << "call " << c << ": the edit " << (edit.isEditSettled() ? "is settled" : "is not settled")
+                              << " and reads " << processor.getParameter (parameter) << ", the host set " << value;
+
+                // The next call must not find this one still waiting: a block lands it.
+                juce::AudioBuffer<float> buffer (2, 32);
+                juce::MidiBuffer midi;
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+            }
+        }
+    });
+
+    host.join();
+    writer.join();
+    processor.releaseResources();
+
+    EXPECT_EQ (lost, 0) << "host values missing from the edit once both calls had returned, first: " << firstLost;
+
+    // Side by side, many calls start while the writer holds the edit; taking turns on one
+    // processor, none would, and the test would prove nothing.
+    if (sideBySide.load() == 2)
+    {
+        EXPECT_GT (metTheWriter, numCalls / 10);
+    }
 }

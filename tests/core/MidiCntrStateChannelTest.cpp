@@ -423,6 +423,102 @@ TEST_F (HubChannelTest, ForwardedMessagesWaitForTheDelayOfTheSampleRate)
     EXPECT_EQ (hub.getMidiDelay (1), 0);
 }
 
+// The block's clock ticks go out in one hand-over with the host's forwarded messages, each tick at
+// its own place in the block and first among the messages at that place. None may be later than
+// its own time, the block's start plus the delay plus its place: not queued later because the
+// host's messages were handed over first (a hand-over never lets a message overtake one already
+// given, and moves it to that one's time instead), and not kept on the synthesizer's wire behind
+// a host message of its own place. The notes' side of it: TheClockNeverMovesTheBlocksNotesLater.
+TEST_F (HubChannelTest, ClockTicksSharingBlocksWithTheHostsMessagesAreNeverLaterThanTheirOwnTimes)
+{
+    // 48 samples to the millisecond, on a clock that moves in whole milliseconds: every time below
+    // is a whole millisecond, and the output sends each message exactly at its time.
+    constexpr int rate = 48000, samplesPerMs = 48, blockMs = 100, delayMs = 20, numBlocks = 30;
+    hub.sampleRateCode = 1;
+    hub.setMidiDelaySettings (0, { delayMs, delayMs, delayMs, delayMs, delayMs, delayMs, delayMs });
+    hub.clockOutput = true;
+    clearAll();
+
+    std::vector<double> ownTimes;   // every tick's own time, in the order sent
+    int hostMessages = 0;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        // Ticks every 20 ms from a place that moves from block to block; host notes at the places
+        // of three of them (two messages at one) and between them, the last near the block's end.
+        // Between them the wire has time to carry what went before each tick.
+        const auto first = (b * 7) % 10;
+        const auto note = 40 + b % 40;
+        const auto start = backend.getMillisecondCounter();
+        juce::MidiBuffer clock, host;
+
+        for (int ms = first; ms < first + 100; ms += 20)
+        {
+            clock.addEvent (juce::MidiMessage::midiClock(), ms * samplesPerMs);
+            ownTimes.push_back (start + delayMs + ms);
+        }
+
+        const std::pair<juce::MidiMessage, int> hostEvents[] = {
+            { msg (0x91, 70, 90), first + 10 },
+            { msg (0x90, note, 100), first + 20 },      // with a tick
+            { msg (0x80, note, 0), first + 40 },        // with a tick, and a second message there
+            { msg (0x90, note + 1, 100), first + 40 },
+            { msg (0x80, note + 1, 0), first + 60 },    // with a tick
+            { msg (0x81, 70, 0), first + 90 },
+        };
+
+        for (const auto& [m, ms] : hostEvents)
+            host.addEvent (m, ms * samplesPerMs);
+
+        hostMessages += (int) std::size (hostEvents);
+        hub.processHostMidi (host, blockMs * samplesPerMs, rate, true, &clock);
+        backend.advanceBy (blockMs);
+    }
+
+    backend.advanceBy (100);
+
+    // What the output was given: each tick for its own time.
+    std::vector<double> queuedFor;
+    int others = 0;
+
+    for (const auto& d : backend.getOutputLog ("synth-in").delivered)
+    {
+        if (d.message.isMidiClock())
+            queuedFor.push_back (d.scheduledTime);
+        else
+            ++others;
+    }
+
+    ASSERT_EQ (queuedFor.size(), ownTimes.size());
+    EXPECT_EQ (others, hostMessages);
+
+    // How many ticks came later than they may, and by how much the first of them did.
+    auto findLate = [&] (const std::vector<double>& times, double allowedMs) -> juce::String
+    {
+        int late = 0;
+        juce::String first;
+
+        for (size_t i = 0; i < times.size(); ++i)
+            if (times[i] > ownTimes[i] + allowedMs + 1.0e-6 && late++ == 0)
+                first << "tick " << (int) i % 5 << " of block " << (int) i / 5 << " by " << times[i] - ownTimes[i] << " ms";
+
+        return late == 0 ? juce::String() : juce::String (late) + " of " + juce::String ((int) times.size()) + " ticks, first " + first;
+    };
+
+    EXPECT_EQ (findLate (queuedFor, 0.0), juce::String()) << "queued later than their own times";
+
+    // What reached the synthesizer: each tick's byte leaves at the tick's own time, so it is there
+    // once that one byte has crossed the wire, never after a host message's bytes too.
+    std::vector<double> arrived;
+
+    for (const auto& tick : synth.getReceived ([] (const juce::MidiMessage& m) { return m.isMidiClock(); }))
+        arrived.push_back (tick.getTimeStamp());
+
+    ASSERT_EQ (arrived.size(), ownTimes.size());
+    EXPECT_EQ (findLate (arrived, 1.0 / SimulatedSynth::bytesPerMs), juce::String())
+        << "at the synthesizer later than their own times and the crossing of their own byte";
+}
+
 TEST_F (HubChannelTest, HostMessagesAreAppliedAndShownToTheEditor)
 {
     clearAll();
