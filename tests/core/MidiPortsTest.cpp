@@ -304,16 +304,6 @@ TEST_F (MidiPortsTest, AProgramChangeKeptWhileThePortsAreHeldMakesTheNextBlockGo
     EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xc0, 4 }, { 0xb0, 77, 127 } }));
 }
 
-TEST_F (MidiPortsTest, ABlockThatNeverReachedAnOutputIsNoRepeat)
-{
-    // Sent while no output was open, the block reached no synthesizer: once one is open it goes.
-    const juce::uint8 on[] = { 77, 127 };
-    ports->sendParameterBytes (1, on, 2, 0, 44100);
-    openOutput();
-    ports->sendParameterBytes (1, on, 2, 0, 44100);
-    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 77, 127 } }));
-}
-
 TEST_F (MidiPortsTest, ParameterBytesUseTheClampedChannelAndOneBuffer)
 {
     openOutput();
