@@ -160,7 +160,9 @@ public:
     /** The receive watch's tick, on the message thread (the hub's own timer calls it while a
         receive runs, with or without an editor): a program whose reply is receiveRetryMs late
         is asked for again, up to receiveRetries times, and then the receive stops; a bank
-        change during the receive stops it at once. Times come from the MIDI devices' clock.
+        change during the receive stops it at once. An all-banks receive whose bank is complete
+        moves on to its next bank here, not on the MIDI input thread that stored its last reply.
+        Times come from the MIDI devices' clock.
     */
     void checkBankReceive();
 
@@ -203,8 +205,8 @@ public:
     /** Takes the synthesizer to the next bank of a running transfer (controller 0 = 0 and
         32 = bank); the musician's current bank stays. Once a choice of the musician's has
         reached the synthesizer since the transfer began, nothing is sent and the result is
-        false: the transfer is to stop where it is. The transfer's thread (the message thread,
-        or the MIDI input thread when a receive moves on to its next bank).
+        false: the transfer is to stop where it is. The decision and the bank select are one hold
+        of the ports' lock, so it runs on the message thread only, never the MIDI input thread.
     */
     bool selectTransferBank (int bank);
 
