@@ -490,6 +490,12 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     }
 }
 
+void MIDI_PORTS_Control::handOverNowLocked (const juce::MidiBuffer& buffer) const
+{
+    if (auto* output = getOpenOutputLocked(); output != nullptr && ! buffer.isEmpty())
+        handOverLocked (*output, buffer, backend.getMillisecondCounter(), 1000.0);
+}
+
 void MIDI_PORTS_Control::flushDeferredLocked() const
 {
     if (deferred.isEmpty())
@@ -544,14 +550,14 @@ void MIDI_PORTS_Control::exitPort() const
     }
 }
 
-bool MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond,
+void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond,
                                       bool isParameterBlock)
 {
     // Read first: the output open when the send began is the only one it is meant for.
     const auto generation = outputGeneration.load();
 
     if (! outputOpen || buffer.isEmpty())
-        return false;
+        return;
 
     const auto startMs = backend.getMillisecondCounter() + delayMs;
 
@@ -560,14 +566,11 @@ bool MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
         // Whatever waited was sent before this.
         flushDeferredLocked();
 
-        auto* output = getOpenOutputLocked();
-        const auto handed = output != nullptr && generation == outputGeneration.load();
-
-        if (handed)
+        if (auto* output = getOpenOutputLocked(); output != nullptr && generation == outputGeneration.load())
             handOverLocked (*output, buffer, startMs, samplesPerSecond, isParameterBlock);
 
         exitPort();
-        return handed;
+        return;
     }
 
     const auto msPerSample = 1000.0 / samplesPerSecond;
@@ -589,20 +592,18 @@ bool MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
     // free, or held by one that has yet to count itself or to look: either way it will.
     if ((portState.fetch_or (deferredBit) & ~deferredBit) == 0 && tryEnterPort())
         exitPort();
-
-    return kept;
 }
 
 template <typename Fill>
-bool MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock)
+void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock)
 {
     if (! outputOpen)
-        return false;
+        return;
 
     const juce::SpinLock::ScopedLockType sl (sendScratchLock);
     sendScratch.clear();
     fill (sendScratch);
-    return queueBuffer (sendScratch, delayMs, samplesPerSecond, isParameterBlock);
+    queueBuffer (sendScratch, delayMs, samplesPerSecond, isParameterBlock);
 }
 
 void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
@@ -696,7 +697,8 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
         output->clearAllPendingMessages();
         output->stopBackgroundThread();
 
-        // A block decided from here on goes out after the dump, not as a repeat of one discarded.
+        // The dump and whatever parameter blocks the discarded queue held: a block decided from
+        // here on goes out after the dump, not as a repeat of one discarded.
         forgetParameterRepeat();
 
         auto* bytes = static_cast<const juce::uint8*> (data);
@@ -711,8 +713,6 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
         // follows the transfer instead of leaving the note hanging.
         endNotesLocked (*output, discardedAt, false, {});
 
-        // The dump and whatever parameter blocks the discarded queue held.
-        forgetParameterRepeat();
         latestQueuedMs = 0;
         output->startBackgroundThread();
     }
@@ -733,6 +733,8 @@ void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* byt
     const juce::SpinLock::ScopedLockType sl (controllerLock);
 
     // Read before the block is handed over: whatever moves it later went to the output after it.
+    // A block that never reaches an output needs no care of its own: whatever keeps it from one
+    // (no output open, one replaced, a deferred message dropped) moves the epoch too.
     const auto epoch = valuesEpoch.load();
     const auto nibble = channelNibble (channel);
 
@@ -744,19 +746,11 @@ void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* byt
         return;
 
     const auto status = 0xb0 | nibble;
-    const auto queued = queueThroughScratch (delayMs > 0 ? delayMs : 0.0, delayMs > 0 ? samplesPerSecond : 1000.0,
-                                             [&] (juce::MidiBuffer& b)
+    queueThroughScratch (delayMs > 0 ? delayMs : 0.0, delayMs > 0 ? samplesPerSecond : 1000.0, [&] (juce::MidiBuffer& b)
     {
         for (int i = 0; i < numBytes; i += 2)
             b.addEvent (juce::MidiMessage (status, bytes[i] & 0x7f, bytes[i + 1] & 0x7f), 0);
     }, true);
-
-    // Only a block that went on its way is one to repeat-check against.
-    if (! queued)
-    {
-        lastControllerLength = 0;
-        return;
-    }
 
     std::copy (bytes, bytes + numBytes, lastControllerBytes);
     lastControllerLength = numBytes;

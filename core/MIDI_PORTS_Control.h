@@ -100,9 +100,7 @@ public:
         if (! decide())
             return false;
 
-        if (auto* output = getOpenOutputLocked())
-            handOverLocked (*output, buffer, backend.getMillisecondCounter(), 1000.0);
-
+        handOverNowLocked (buffer);
         return true;
     }
 
@@ -121,9 +119,7 @@ public:
         if (! compose (buffer))
             return false;
 
-        if (auto* output = getOpenOutputLocked(); output != nullptr && ! buffer.isEmpty())
-            handOverLocked (*output, buffer, backend.getMillisecondCounter(), 1000.0);
-
+        handOverNowLocked (buffer);
         return true;
     }
 
@@ -193,14 +189,12 @@ private:
 
     MidiOutputDevice* getOpenOutputLocked() const noexcept;
 
-    /** Queues a buffer to start delayMs after now; positions are read at samplesPerSecond. True
-        when it was handed to the open output or kept for it.
-    */
-    bool queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, bool isParameterBlock = false);
+    /** Queues a buffer to start delayMs after now; positions are read at samplesPerSecond. */
+    void queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, bool isParameterBlock = false);
 
     /** Queues what fill adds to the preallocated send buffer: no allocation per send. */
     template <typename Fill>
-    bool queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock = false);
+    void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock = false);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
 
     /** Hands a buffer to the open output, no message earlier than what it already holds, and
@@ -208,6 +202,9 @@ private:
     */
     void handOverLocked (MidiOutputDevice&, const juce::MidiBuffer&, double startMs, double samplesPerSecond,
                          bool isParameterBlock = false) const;
+
+    /** Hands a buffer to the open output, if any, to go at once (sample positions as milliseconds). */
+    void handOverNowLocked (const juce::MidiBuffer&) const;
     void noteHandedOverLocked (const juce::uint8* data, int numBytes, double time, bool isParameterBlock) const noexcept;
     void trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept;
 

@@ -541,6 +541,9 @@ private:
     bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
     void owesSynthBack();
     static int knownPlace (int bank, int program) noexcept;
+
+    /** Controller 0 = 0 and controller 32 = bank: how the plug-in takes the synthesizer to a bank. */
+    static void addBankSelect (juce::MidiBuffer&, int channel, int bank);
     void forgetSynthPlace() noexcept;
     void noteSynthChoice (int bank, int program) noexcept;
     void noteSynthBank (int bank) noexcept;

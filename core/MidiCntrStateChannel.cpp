@@ -281,8 +281,7 @@ void MidiCntrState::letGoOfOutput()
         if ((where & synthPlaceUnknown) != 0)
             return;
 
-        place.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
-        place.addEvent (juce::MidiMessage::controllerEvent (channel, bankSelectController, where & synthBankMask), 0);
+        addBankSelect (place, channel, where & synthBankMask);
 
         if (programToo)
             place.addEvent (juce::MidiMessage::programChange (channel, (where >> synthProgramShift) & 0x7f), 0);

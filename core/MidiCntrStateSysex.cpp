@@ -503,6 +503,12 @@ int MidiCntrState::knownPlace (int bank, int program) noexcept
     return (bank & synthBankMask) | ((program & 0x7f) << synthProgramShift);
 }
 
+void MidiCntrState::addBankSelect (juce::MidiBuffer& buffer, int channel, int bank)
+{
+    buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
+    buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+}
+
 void MidiCntrState::noteSynthChoice (int bank, int program) noexcept
 {
     synthPlace.store (knownPlace (bank, program));
@@ -569,8 +575,7 @@ bool MidiCntrState::selectTransferBank (int bank)
 
     const auto channel = midiChannel.load();
     juce::MidiBuffer select;
-    select.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
-    select.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+    addBankSelect (select, channel, bank);
     return ports->sendNowIf (select, move);
 }
 
@@ -593,8 +598,7 @@ bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
 
     const auto channel = midiChannel.load();
     juce::MidiBuffer backHome;
-    backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
-    backHome.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
+    addBankSelect (backHome, channel, bank);
     backHome.addEvent (juce::MidiMessage::programChange (channel, program), 0);
 
     if (lastMessages == nullptr)
@@ -626,7 +630,7 @@ bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
         // Where the synthesizer is, read in the same hold of the ports' lock as the write goes out:
         // a choice made later goes out after the whole write, never between its parts.
         auto place = synthPlace.load();
-        auto back = place & synthBankMask;
+        auto back = 0;
         auto known = true;
 
         // Until the plug-in has itself selected a bank on this output, the synthesizer's bank is
@@ -658,18 +662,12 @@ bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
         const auto around = ! known || bank != back;
 
         if (around)
-        {
-            message.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
-            message.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
-        }
+            addBankSelect (message, channel, bank);
 
         message.addEvent (dump.getData(), (int) dump.getSize(), 0);
 
         if (around)
-        {
-            message.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
-            message.addEvent (juce::MidiMessage::controllerEvent (channel, 32, back), 0);
-        }
+            addBankSelect (message, channel, back);
 
         return true;
     });
