@@ -393,6 +393,7 @@ void MIDI_PORTS_Control::forgetOutputLocked() noexcept
 {
     outputOpen = false;
     ++outputGeneration;
+    synthPlace.forget();
     forgetParameterRepeat();
     latestQueuedMs = 0;
     latestChoiceMs = latestProgramChangeMs = notSounding;
@@ -400,21 +401,28 @@ void MIDI_PORTS_Control::forgetOutputLocked() noexcept
 }
 
 void MIDI_PORTS_Control::noteHandedOverLocked (const juce::uint8* data, int numBytes, double time,
-                                               bool isParameterBlock) const noexcept
+                                               Kind kind) const noexcept
 {
     trackNoteLocked (data, numBytes, time);
 
-    if (isParameterBlock || ! mayChangeValues (data, numBytes))
+    if (kind == Kind::parameterBlock || ! mayChangeValues (data, numBytes))
         return;
 
     // Once handed over, never before: a parameter block that read the old epoch went ahead of it.
     forgetParameterRepeat();
 
-    if (isChoice (data, numBytes))
-        latestChoiceMs = juce::jmax (latestChoiceMs, time);
+    if (! isChoice (data, numBytes))
+        return;
+
+    latestChoiceMs = juce::jmax (latestChoiceMs, time);
 
     if ((data[0] & 0xf0) == 0xc0)
         latestProgramChangeMs = juce::jmax (latestProgramChangeMs, time);
+
+    // In this hold of the lock, in the order it goes out: a decision in a later hold sees it, and
+    // one in an earlier hold went out before it.
+    if (kind == Kind::musiciansChoice)
+        synthPlace.noteChoiceHandedOver (data, numBytes);
 }
 
 void MIDI_PORTS_Control::trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept
@@ -461,7 +469,7 @@ void MIDI_PORTS_Control::endNotesLocked (MidiOutputDevice& output, double discar
 }
 
 void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::MidiBuffer& buffer,
-                                         double startMs, double samplesPerSecond, bool isParameterBlock) const
+                                         double startMs, double samplesPerSecond, Kind kind) const
 {
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
@@ -472,8 +480,7 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
     {
         for (const auto event : buffer)
-            noteHandedOverLocked (event.data, event.numBytes, startMs + msPerSample * event.samplePosition,
-                                  isParameterBlock);
+            noteHandedOverLocked (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, kind);
 
         output.sendBlockOfMessages (buffer, startMs, samplesPerSecond);
         latestQueuedMs = startMs + msPerSample * buffer.getLastEventTime();
@@ -483,7 +490,7 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     for (const auto event : buffer)
     {
         latestQueuedMs = juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition);
-        noteHandedOverLocked (event.data, event.numBytes, latestQueuedMs, isParameterBlock);
+        noteHandedOverLocked (event.data, event.numBytes, latestQueuedMs, kind);
         handOverScratch.clear();
         handOverScratch.addEvent (event.data, event.numBytes, 0);
         output.sendBlockOfMessages (handOverScratch, latestQueuedMs, 1000.0);
@@ -505,13 +512,15 @@ void MIDI_PORTS_Control::flushDeferredLocked() const
     const auto generation = outputGeneration.load();
 
     deferred.popAllNoEarlierThan (backend.getMillisecondCounter(),
-                                  [this, output, generation] (const juce::uint8* data, int size, double time, juce::uint32 meantFor)
+                                  [this, output, generation] (const juce::uint8* data, int size, double time, juce::uint32 tag)
     {
-        if (output != nullptr && meantFor == generation)
+        const auto kind = (Kind) (tag & 3);
+
+        if (output != nullptr && tag == deferredTag (generation, kind))
         {
             flushScratch.clear();
             flushScratch.addEvent (data, size, 0);
-            handOverLocked (*output, flushScratch, time, 1000.0);
+            handOverLocked (*output, flushScratch, time, 1000.0, kind);
         }
     });
 }
@@ -551,7 +560,7 @@ void MIDI_PORTS_Control::exitPort() const
 }
 
 void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond,
-                                      bool isParameterBlock)
+                                      Kind kind)
 {
     // Read first: the output open when the send began is the only one it is meant for.
     const auto generation = outputGeneration.load();
@@ -567,7 +576,7 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
         flushDeferredLocked();
 
         if (auto* output = getOpenOutputLocked(); output != nullptr && generation == outputGeneration.load())
-            handOverLocked (*output, buffer, startMs, samplesPerSecond, isParameterBlock);
+            handOverLocked (*output, buffer, startMs, samplesPerSecond, kind);
 
         exitPort();
         return;
@@ -578,8 +587,9 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
 
     for (const auto event : buffer)
     {
-        kept = deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, generation) && kept;
-        changes = changes || (! isParameterBlock && mayChangeValues (event.data, event.numBytes));
+        kept = deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition,
+                              deferredTag (generation, kind)) && kept;
+        changes = changes || (kind != Kind::parameterBlock && mayChangeValues (event.data, event.numBytes));
     }
 
     // A lost block must not be taken for one the synthesizer heard. A change kept here goes out
@@ -595,7 +605,7 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
 }
 
 template <typename Fill>
-void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock)
+void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, Kind kind)
 {
     if (! outputOpen)
         return;
@@ -603,17 +613,31 @@ void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerS
     const juce::SpinLock::ScopedLockType sl (sendScratchLock);
     sendScratch.clear();
     fill (sendScratch);
-    queueBuffer (sendScratch, delayMs, samplesPerSecond, isParameterBlock);
+    queueBuffer (sendScratch, delayMs, samplesPerSecond, kind);
 }
 
-void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer)
+void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer, Choices choices)
 {
-    queueBuffer (buffer, 0.0, 1000.0);
+    queueBuffer (buffer, 0.0, 1000.0, kindOf (choices));
 }
 
-void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond)
+void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond, Choices choices)
 {
-    queueBuffer (buffer, delayMs, samplesPerSecond);
+    queueBuffer (buffer, delayMs, samplesPerSecond, kindOf (choices));
+}
+
+void MIDI_PORTS_Control::sendChoice (int channel, int bank, int program)
+{
+    const auto status = 0xb0 | channelNibble (channel);
+
+    queueThroughScratch (0.0, 1000.0, [&] (juce::MidiBuffer& b)
+    {
+        b.addEvent (juce::MidiMessage (status, 0, 0), 0);
+        b.addEvent (juce::MidiMessage (status, 32, bank & 0x7f), 0);
+
+        if (program >= 0 && program <= 127)
+            b.addEvent (juce::MidiMessage (0xc0 | channelNibble (channel), program), 0);
+    }, Kind::musiciansChoice);
 }
 
 void MIDI_PORTS_Control::forwardMessage (const juce::MidiMessage& message, int samplePosition,
@@ -750,7 +774,7 @@ void MIDI_PORTS_Control::sendParameterBytes (int channel, const juce::uint8* byt
     {
         for (int i = 0; i < numBytes; i += 2)
             b.addEvent (juce::MidiMessage (status, bytes[i] & 0x7f, bytes[i + 1] & 0x7f), 0);
-    }, true);
+    }, Kind::parameterBlock);
 
     std::copy (bytes, bytes + numBytes, lastControllerBytes);
     lastControllerLength = numBytes;

@@ -2,6 +2,7 @@
 
 #include "DeferredMidiQueue.h"
 #include "MidiDeviceListEntry.h"
+#include "SynthPlace.h"
 #include <array>
 #include <functional>
 #include <limits>
@@ -81,9 +82,29 @@ public:
 
     MidiDeviceBackend& getBackend() const noexcept { return backend; }
 
+    /** Where the synthesizer behind the open output is: the choices of the musician's that these
+        ports handed to it count from their hand-over, and letting go of or replacing the output
+        makes it unknown.
+    */
+    SynthPlace& getSynthPlace() noexcept              { return synthPlace; }
+    const SynthPlace& getSynthPlace() const noexcept  { return synthPlace; }
+
     //==============================================================================
+    /** What a buffer's bank selects (controller 32) and program changes are: the musician's choice
+        moves getSynthPlace() in the same hold of portLock as it is handed to the output (or, when it
+        waited for the lock, as it is handed over from there), so that a decision made in a hold of
+        the lock sees it exactly when the synthesizer hears it before what that decision sends.
+    */
+    enum class Choices { none, musicians };
+
     /** Queues a buffer for delivery at once; sample positions count as milliseconds. */
-    void sendNow (const juce::MidiBuffer&);
+    void sendNow (const juce::MidiBuffer&, Choices = Choices::none);
+
+    /** The musician's choice: controller 0 = 0, controller 32 = bank and the program change, in one
+        hand-over that nothing of another thread's splits; a program outside 0..127 sends the bank
+        select alone. Any thread; never allocates.
+    */
+    void sendChoice (int channel, int bank, int program);
 
     /** Queues a buffer for delivery at once if decide() returns true, deciding and queueing in one
         hold of portLock: whatever another thread sends after decide() goes out after the buffer.
@@ -124,7 +145,7 @@ public:
     }
 
     /** Queues a buffer to start after delayMs; positions are read at samplesPerSecond. */
-    void sendDelayed (const juce::MidiBuffer&, double delayMs, double samplesPerSecond);
+    void sendDelayed (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, Choices = Choices::none);
 
     /** Queues one message at its sample position, delayMs from now (host MIDI). */
     void forwardMessage (const juce::MidiMessage&, int samplePosition, double delayMs, double samplesPerSecond);
@@ -189,23 +210,30 @@ private:
 
     MidiOutputDevice* getOpenOutputLocked() const noexcept;
 
+    /** What the ports make of a message once it is handed over: a parameter block's controllers
+        leave the repeat memory alone, a choice of the musician's moves the synthesizer's place.
+        A deferred message keeps its kind.
+    */
+    enum class Kind : juce::uint32 { plain = 0, parameterBlock = 1, musiciansChoice = 2 };
+    static Kind kindOf (Choices c) noexcept  { return c == Choices::musicians ? Kind::musiciansChoice : Kind::plain; }
+
     /** Queues a buffer to start delayMs after now; positions are read at samplesPerSecond. */
-    void queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, bool isParameterBlock = false);
+    void queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, Kind = Kind::plain);
 
     /** Queues what fill adds to the preallocated send buffer: no allocation per send. */
     template <typename Fill>
-    void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, bool isParameterBlock = false);
+    void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, Kind = Kind::plain);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
 
     /** Hands a buffer to the open output, no message earlier than what it already holds, and
         notes which notes it starts and ends there.
     */
     void handOverLocked (MidiOutputDevice&, const juce::MidiBuffer&, double startMs, double samplesPerSecond,
-                         bool isParameterBlock = false) const;
+                         Kind = Kind::plain) const;
 
     /** Hands a buffer to the open output, if any, to go at once (sample positions as milliseconds). */
     void handOverNowLocked (const juce::MidiBuffer&) const;
-    void noteHandedOverLocked (const juce::uint8* data, int numBytes, double time, bool isParameterBlock) const noexcept;
+    void noteHandedOverLocked (const juce::uint8* data, int numBytes, double time, Kind) const noexcept;
     void trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept;
 
     static constexpr int numNoteKeys = 16 * 128;
@@ -217,6 +245,9 @@ private:
     void endNotesLocked (MidiOutputDevice&, double discardedAt, bool stillSoundingToo,
                          const std::array<bool, numNoteKeys>& except) const;
     void flushDeferredLocked() const;
+
+    /** A deferred message's tag: the output it was meant for and its kind. */
+    static juce::uint32 deferredTag (juce::uint32 generation, Kind kind) noexcept  { return (generation << 2) | (juce::uint32) kind; }
 
     /** The open output is gone or replaced: what was deferred or tracked for it is void. */
     void forgetOutputLocked() noexcept;
@@ -280,6 +311,9 @@ private:
     mutable std::atomic<juce::uint32> valuesEpoch { 0 };
 
     mutable DeferredMidiQueue deferred;
+
+    // Moved by whichever thread hands a choice over, a const flush of deferred messages included.
+    mutable SynthPlace synthPlace;
 
     // Who holds portLock (in units of heldUnit) and whether a message was deferred since the last
     // hand-over (deferredBit). A sender that finds the lock taken pushes its message and then sets

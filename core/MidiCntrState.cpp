@@ -701,10 +701,6 @@ void MidiCntrState::selectOutputPort (int number)
     {
         ports->updateDeviceList (false);
         ports->openDevice (false, number - 1, nullptr);
-
-        // Once it is open, so that no choice made meanwhile counts for a synthesizer that never
-        // heard it.
-        forgetSynthPlace();
     }
 }
 
@@ -732,7 +728,6 @@ void MidiCntrState::openMidiPorts()
     {
         ports->updateDeviceList (false);
         ports->openDevice (false, output - 1, nullptr);
-        forgetSynthPlace();
     }
 
     clockOutput = (getSettingValue (SettingsFile::entryClockOutput) == 1);

@@ -539,15 +539,9 @@ private:
     bool saveSettingsFile();
     bool savePortNames();
     bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
-    void owesSynthBack();
-    static int knownPlace (int bank, int program) noexcept;
 
     /** Controller 0 = 0 and controller 32 = bank: how the plug-in takes the synthesizer to a bank. */
     static void addBankSelect (juce::MidiBuffer&, int channel, int bank);
-    void forgetSynthPlace() noexcept;
-    void noteSynthChoice (int bank, int program) noexcept;
-    void noteSynthBank (int bank) noexcept;
-    int noteSynthProgram (int program) noexcept;
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
 
@@ -628,21 +622,6 @@ private:
     double awaitedSince = 0;    // when it was requested, on the ports' clock
     int awaitedRepeats = 0;     // how often it has been asked for again
     bool nextBankOwed = false;  // an all-banks receive finished a bank: the watch moves it on
-
-    // The synthesizer's bank (the low bits) and whether a transfer still owes it the trip back,
-    // in one value: a choice of the musician's that reaches the synthesizer clears the debt in
-    // the same step as it moves the bank, so that it and the trip back never both win.
-    // The program it was sent or sent itself is part of the same value, so that a transfer's start
-    // reads the bank and the program as one, and any new choice changes what its step compares.
-    // Until the plug-in itself sends or receives a bank select on the open output, the bank is
-    // unknown (synthPlaceUnknown): the synthesizer may have been left anywhere, or chosen on its
-    // own panel while the plug-in was not running, or be another synthesizer.
-    static constexpr int synthBankMask = 0x7f, synthProgramShift = 7, synthBackOwed = 0x4000,
-                         synthPlaceUnknown = 0x8000;
-    std::atomic<int> synthPlace { synthPlaceUnknown };
-
-    // Where the trip back takes the synthesizer: its place when the transfer began.
-    std::atomic<int> homePlace { 0 };
 
     // Replies asked for and no longer wanted, per program: several cancelled receives can
     // leave several on the way, and none may land as a single program in whatever bank is

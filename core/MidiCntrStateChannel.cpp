@@ -100,7 +100,7 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
             {
                 // The synthesizer is there, whatever a transfer owed it. A bank the plug-in does
                 // not have is reported, but never becomes current.
-                noteSynthBank (d2);
+                ports->getSynthPlace().bankChosen (d2);
 
                 if (isBank (d2))
                 {
@@ -129,7 +129,7 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
             // The program of the bank the synthesizer is on, which may not be the current bank
             // yet while a bank the host chose alone waits for its program change; while that bank
             // is unknown, the one the plug-in shows.
-            const auto synthBank = noteSynthProgram (d1);
+            const auto synthBank = ports->getSynthPlace().programChosen (d1);
             const auto bank = synthBank >= 0 ? synthBank : currentBank.load();
             ports->forgetParameterRepeat();
             currentProgram = d1;
@@ -274,21 +274,20 @@ void MidiCntrState::letGoOfOutput()
 
     // A host program change or a transfer's trip back may still wait behind the MIDI delay in the
     // queue that closing discards: the synthesizer then goes where the plug-in records it.
+    // Whatever the next output reaches has heard nothing of this plug-in: the ports forget the
+    // synthesizer's place as they let go.
     ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& place, bool programToo)
     {
-        const auto where = synthPlace.load();
+        int bank = 0, program = 0;
 
-        if ((where & synthPlaceUnknown) != 0)
+        if (! ports->getSynthPlace().getKnown (bank, program))
             return;
 
-        addBankSelect (place, channel, where & synthBankMask);
+        addBankSelect (place, channel, bank);
 
         if (programToo)
-            place.addEvent (juce::MidiMessage::programChange (channel, (where >> synthProgramShift) & 0x7f), 0);
+            place.addEvent (juce::MidiMessage::programChange (channel, program), 0);
     });
-
-    // Whatever the next output reaches has heard nothing of this plug-in.
-    forgetSynthPlace();
 }
 
 //==============================================================================
@@ -326,7 +325,7 @@ void MidiCntrState::applyHostMidi (const juce::MidiMessage& message)
     applyHostMidi (message.getRawData(), message.getRawDataSize(), 0, toSynth);
 
     if (! toSynth.isEmpty())
-        ports->sendNow (toSynth);
+        ports->sendNow (toSynth, MIDI_PORTS_Control::Choices::musicians);
 }
 
 void MidiCntrState::applyHostMidi (const juce::uint8* data, int numBytes, int samplePosition, juce::MidiBuffer& toSynth)
@@ -377,10 +376,9 @@ void MidiCntrState::applyHostMidi (const juce::uint8* data, int numBytes, int sa
 
             // Sent in line with the host's other messages, so that notes before and after the
             // program change still play the sound they were meant for.
+            // The synthesizer counts as there once the ports hand these over (Choices::musicians).
             if (! selectProgram (bank, d1, false, false))
                 break;
-
-            noteSynthChoice (bank, d1);
 
             if (ports->isOutputOpen())
             {
@@ -473,7 +471,9 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
         if (! forwardBuffer.isEmpty())
         {
             const auto delayMs = (double) getCurrentMidiDelay();
-            ports->sendDelayed (forwardBuffer, delayMs, rate);
+            // The host's own bank selects and program changes are never forwarded: the only ones here
+            // are the plug-in's, made for the host's choices.
+            ports->sendDelayed (forwardBuffer, delayMs, rate, MIDI_PORTS_Control::Choices::musicians);
 
             // Whatever ends the forwarded notes later must not overtake them.
             if (forwardBuffer.getNumEvents() > clockEvents)

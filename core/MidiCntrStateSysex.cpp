@@ -297,7 +297,7 @@ bool MidiCntrState::startBankReceive (int mode, int bank)
 
     // The bank select decides and goes out in one hold of the ports' lock, which is never waited
     // for with the receive's lock held.
-    owesSynthBack();
+    ports->getSynthPlace().oweTripBack (currentBank.load(), currentProgram.load());
     selectTransferBank (bank);
 
     {
@@ -455,7 +455,7 @@ bool MidiCntrState::beginBankTransmit (int bank)
     if (! juce::isPositiveAndBelow (bank, numBanks))
         return false;
 
-    owesSynthBack();
+    ports->getSynthPlace().oweTripBack (currentBank.load(), currentProgram.load());
     transferBank = bank;
     transferProgram = 0;
     transmitState = transmittingBank;
@@ -494,61 +494,13 @@ bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMess
 //==============================================================================
 int MidiCntrState::getSynthBank() const noexcept
 {
-    const auto place = synthPlace.load();
-    return (place & synthPlaceUnknown) != 0 ? -1 : place & synthBankMask;
-}
-
-int MidiCntrState::knownPlace (int bank, int program) noexcept
-{
-    return (bank & synthBankMask) | ((program & 0x7f) << synthProgramShift);
+    return ports->getSynthPlace().getBank();
 }
 
 void MidiCntrState::addBankSelect (juce::MidiBuffer& buffer, int channel, int bank)
 {
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 0, 0), 0);
     buffer.addEvent (juce::MidiMessage::controllerEvent (channel, 32, bank), 0);
-}
-
-void MidiCntrState::noteSynthChoice (int bank, int program) noexcept
-{
-    synthPlace.store (knownPlace (bank, program));
-}
-
-void MidiCntrState::noteSynthBank (int bank) noexcept
-{
-    auto place = synthPlace.load();
-    while (! synthPlace.compare_exchange_weak (place, (place & ~(synthBankMask | synthBackOwed | synthPlaceUnknown))
-                                                         | (bank & synthBankMask))) {}
-}
-
-int MidiCntrState::noteSynthProgram (int program) noexcept
-{
-    // A program change says nothing of the bank: one the plug-in does not know stays unknown.
-    auto place = synthPlace.load();
-    while (! synthPlace.compare_exchange_weak (place, (place & (synthBankMask | synthPlaceUnknown))
-                                                         | ((program & 0x7f) << synthProgramShift))) {}
-    return (place & synthPlaceUnknown) != 0 ? -1 : place & synthBankMask;
-}
-
-void MidiCntrState::forgetSynthPlace() noexcept
-{
-    synthPlace.fetch_or (synthPlaceUnknown);
-}
-
-void MidiCntrState::owesSynthBack()
-{
-    auto place = synthPlace.load();
-
-    do
-    {
-        if ((place & synthBackOwed) != 0)
-            return;
-
-        // Where the synthesizer was is unknown: it goes back to where the plug-in shows it.
-        homePlace = (place & synthPlaceUnknown) != 0 ? knownPlace (currentBank.load(), currentProgram.load())
-                                                     : place;
-    }
-    while (! synthPlace.compare_exchange_weak (place, place | synthBackOwed));
 }
 
 bool MidiCntrState::selectTransferBank (int bank)
@@ -561,54 +513,32 @@ bool MidiCntrState::selectTransferBank (int bank)
     if (! juce::isPositiveAndBelow (bank, numBanks))
         return false;
 
-    const auto move = [this, bank]
-    {
-        for (auto place = synthPlace.load();;)
-        {
-            if ((place & synthBackOwed) == 0)
-                return false;
-
-            if (synthPlace.compare_exchange_weak (place, (place & ~(synthBankMask | synthPlaceUnknown)) | bank | synthBackOwed))
-                return true;
-        }
-    };
-
-    const auto channel = midiChannel.load();
+    auto& place = ports->getSynthPlace();
     juce::MidiBuffer select;
-    addBankSelect (select, channel, bank);
-    return ports->sendNowIf (select, move);
+    addBankSelect (select, midiChannel.load(), bank);
+    return ports->sendNowIf (select, [&place, bank] { return place.moveForTransfer (bank); });
 }
 
 bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
 {
-    const auto home = homePlace.load();
-    const auto bank = home & synthBankMask, program = (home >> synthProgramShift) & 0x7f;
+    const auto channel = midiChannel.load();
 
-    const auto settle = [this, home]
+    const auto goBack = [this, channel] (juce::MidiBuffer& messages)
     {
-        for (auto place = synthPlace.load();;)
-        {
-            if ((place & synthBackOwed) == 0)
-                return false;
+        int bank = 0, program = 0;
 
-            if (synthPlace.compare_exchange_weak (place, home))
-                return true;
-        }
+        if (! ports->getSynthPlace().settleTripBack (bank, program))
+            return false;
+
+        addBankSelect (messages, channel, bank);
+        messages.addEvent (juce::MidiMessage::programChange (channel, program), 0);
+        return true;
     };
 
-    const auto channel = midiChannel.load();
-    juce::MidiBuffer backHome;
-    addBankSelect (backHome, channel, bank);
-    backHome.addEvent (juce::MidiMessage::programChange (channel, program), 0);
-
     if (lastMessages == nullptr)
-        return ports->sendNowIf (backHome, settle);
+        return ports->sendNowComposed (goBack);
 
-    if (! settle())
-        return false;
-
-    lastMessages->addEvents (backHome, 0, -1, 0);
-    return true;
+    return goBack (*lastMessages);
 }
 
 bool MidiCntrState::sendTransferDump (int bank, const juce::MemoryBlock& dump)
@@ -616,8 +546,9 @@ bool MidiCntrState::sendTransferDump (int bank, const juce::MemoryBlock& dump)
     juce::MidiBuffer message;
     message.addEvent (dump.getData(), (int) dump.getSize(), 0);
 
-    // Decided and queued in one hold of the ports' lock: a choice that reaches the synthesizer
-    // after the check goes out after the dump, so the dump is stored in the bank it was meant for.
+    // Decided and queued in one hold of the ports' lock: a choice handed to the output after the
+    // check goes out after the dump, so the dump is stored in the bank it was meant for; one handed
+    // over before it already shows in the place.
     return ports->sendNowIf (message, [this, bank] { return getSynthBank() == bank; });
 }
 
@@ -628,32 +559,12 @@ bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
     return ports->sendNowComposed ([this, bank, channel, &dump] (juce::MidiBuffer& message)
     {
         // Where the synthesizer is, read in the same hold of the ports' lock as the write goes out:
-        // a choice made later goes out after the whole write, never between its parts.
-        auto place = synthPlace.load();
-        auto back = 0;
+        // a choice handed over later goes out after the whole write, never between its parts, and
+        // one handed over before is already in the place. Until the plug-in has itself selected a
+        // bank on this output, the bank is unknown: the write selects the slot's bank, and then the
+        // one the plug-in shows, which is known from then on.
         auto known = true;
-
-        // Until the plug-in has itself selected a bank on this output, the synthesizer's bank is
-        // unknown: the write selects the slot's bank, and then the one the plug-in shows, which is
-        // known from then on.
-        for (;;)
-        {
-            // Made known meanwhile (a choice of the host's or the synthesizer's): that is where it is.
-            if ((place & synthPlaceUnknown) == 0)
-            {
-                back = place & synthBankMask;
-                break;
-            }
-
-            const auto shown = currentBank.load();
-
-            if (synthPlace.compare_exchange_weak (place, knownPlace (shown, currentProgram.load()) | (place & synthBackOwed)))
-            {
-                back = shown;
-                known = false;
-                break;
-            }
-        }
+        const auto back = ports->getSynthPlace().takeBankForWrite (currentBank.load(), currentProgram.load(), known);
 
         // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
         // another bank is reached by selecting that bank around the dump; the synthesizer then
@@ -679,9 +590,7 @@ void MidiCntrState::selectBank (int channel, int bank)
         return;
 
     currentBank = bank;
-    noteSynthBank (bank);
-    ports->sendControlChange (channel, 0, 0);
-    ports->sendControlChange (channel, 32, bank);
+    ports->sendChoice (channel, bank, -1);
 }
 
 void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool sendToSynth, bool reportToHost)
@@ -695,13 +604,10 @@ void MidiCntrState::sendProgramSelect (int channel, int bank, int program, bool 
         postHostParameter (HostParameterMap::programIndex, program);
     }
 
+    // One hand-over, so that nothing of another thread's goes between the bank and the program;
+    // the synthesizer counts as there from that hand-over on.
     if (sendToSynth)
-    {
-        noteSynthChoice (bank, program);
-        ports->sendControlChange (channel, 0, 0);
-        ports->sendControlChange (channel, 32, bank);
-        ports->sendProgramChange (channel, program);
-    }
+        ports->sendChoice (channel, bank, program);
 }
 
 void MidiCntrState::loadHostProgram()

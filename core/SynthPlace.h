@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where the synthesizer behind the open output is, as far as the plug-in knows: its bank and
+    program, whether the bank is known at all, and whether a transfer still owes it the trip back.
+
+    The rules, in one place:
+    - The bank is unknown until the plug-in itself selects one there or hears the synthesizer select
+      one: at the start, and whenever the output is let go of or replaced (the synthesizer may have
+      been left anywhere, or be another one).
+    - A choice of the musician's puts it there and settles any trip back owed, which is then never
+      made: that choice stays. A choice the plug-in sends counts from the moment the ports hand its
+      messages to the output (noteChoiceHandedOver, under the ports' lock), never before: whatever
+      decides from the place in a hold of that lock (a dump's bank, a transfer's step) sees exactly
+      the choices that the synthesizer hears before it, and none that it hears after. A choice made
+      on the synthesizer counts once it is heard.
+    - A transfer owes one trip back, to where the synthesizer was when it began (where the plug-in
+      shows it, while that is unknown). Its own bank steps move it only while the trip back is still
+      owed, and the trip back puts it there only while it is.
+    - A write reads the bank and, while it is unknown, makes it the one the plug-in shows: the write
+      selects its slot's bank around the dump and then that one.
+
+    The bank, the program and both flags are one value, so that every rule is a single atomic
+    step: a choice and a trip back can never both win. Any thread; never waits, never allocates.
+*/
+class SynthPlace
+{
+public:
+    SynthPlace() = default;
+
+    /** The bank the synthesizer is on; -1 while unknown. */
+    int getBank() const noexcept;
+
+    /** True, with bank and program, when the bank is known. */
+    bool getKnown (int& bank, int& program) const noexcept;
+
+    bool isTripBackOwed() const noexcept;
+
+    //==============================================================================
+    /** A bank select of the musician's reached the synthesizer, or the synthesizer made one: it is
+        on that bank (program unchanged) and owes no trip back.
+    */
+    void bankChosen (int bank) noexcept;
+
+    /** A program change of the musician's reached the synthesizer, or the synthesizer made one. It
+        says nothing of the bank. Returns the bank it is on, -1 while unknown.
+    */
+    int programChosen (int program) noexcept;
+
+    /** The ports handed a message of the musician's choice to the output: a bank select
+        (controller 32) or a program change counts as above; anything else is ignored. Called with
+        the ports' lock held, in the order the messages go out.
+    */
+    void noteChoiceHandedOver (const juce::uint8* data, int numBytes) noexcept;
+
+    /** The output was let go of or replaced. */
+    void forget() noexcept;
+
+    //==============================================================================
+    /** A transfer begins: it owes the trip back to the place now, or, while that is unknown, to the
+        shown bank and program. Owed once: a transfer that starts while one is owed keeps that one.
+    */
+    void oweTripBack (int shownBank, int shownProgram) noexcept;
+
+    /** A transfer's own step to its bank; false (nothing changed) once a choice of the musician's
+        has settled the trip back. Decide it in the same hold of the ports' lock as its bank select.
+    */
+    bool moveForTransfer (int bank) noexcept;
+
+    /** The trip back is made: the place is home again, and bank and program say where that is.
+        False (nothing changed) when nothing was owed. Decide it in the same hold of the ports' lock
+        as the trip back's messages.
+    */
+    bool settleTripBack (int& bank, int& program) noexcept;
+
+    //==============================================================================
+    /** The bank a write returns the synthesizer to after its dump, read in the same hold of the
+        ports' lock as the write goes out. While the bank is unknown it becomes the shown one (with
+        the shown program), and known is false: the write must select its slot's bank even if that
+        is the same.
+    */
+    int takeBankForWrite (int shownBank, int shownProgram, bool& known) noexcept;
+
+private:
+    static int knownPlace (int bank, int program) noexcept;
+
+    static constexpr int bankMask = 0x7f, programShift = 7, backOwed = 0x4000, unknown = 0x8000;
+    std::atomic<int> place { unknown };
+
+    // Where the trip back takes the synthesizer: its place when the transfer began.
+    std::atomic<int> home { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthPlace)
+};
