@@ -154,7 +154,8 @@ public:
     {
         noReply = 1,        ///< the awaited program did not come, though asked for again
         bankChanged = 2,    ///< the synthesizer or the host selected another bank meanwhile
-        editorClosed = 3    ///< the editor that showed the receive went away (posts nothing)
+        editorClosed = 3,   ///< the editor that showed the receive went away (posts nothing)
+        outputClosed = 4    ///< the output was let go of, or its device went away
     };
 
     /** The receive watch's tick, on the message thread (the hub's own timer calls it while a
@@ -167,11 +168,11 @@ public:
     void checkBankReceive();
 
     /** Ends a running bank receive from the hub's side: nothing more is stored, the flags
-        clear, the synthesizer gets its trip back (sendSynthBack) and, except for a closed
-        editor, ReceiveStopped tells the editor where it stopped. False when no receive ran.
-        Message thread.
+        clear, the synthesizer gets its trip back (sendSynthBack, into lastMessages when given)
+        and, except for a closed editor, ReceiveStopped tells the editor where it stopped. False
+        when no receive ran. Message thread.
     */
-    bool stopBankReceive (ReceiveStop why);
+    bool stopBankReceive (ReceiveStop why, juce::MidiBuffer* lastMessages = nullptr);
 
     /** The hub's timer that drives checkBankReceive runs. */
     bool isReceiveWatchRunning() const;
@@ -357,8 +358,9 @@ public:
     void selectInputPort (int number);
     void selectOutputPort (int number);
 
-    /** Closes the open output after its last words: a bank transmit in progress is ended (the
-        synthesizer back on the musician's bank and program), then a note-off for every note
+    /** Closes the open output after its last words: a bank transmit or receive in progress is
+        ended (the synthesizer back on the musician's bank and program, and the editor told the
+        output closed), then a note-off for every note
         the plug-in knows is sounding there (forwarded from the host or played on the keyboard
         strip), sustain off and All Notes Off on the synthesizer's channel; the ports add a
         note-off for any other note that reached the device and whose note-off had not. Nothing

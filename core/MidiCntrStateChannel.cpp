@@ -247,13 +247,17 @@ void MidiCntrState::sendNoteOff (int channel, int note, bool toHost)
 
 void MidiCntrState::letGoOfOutput()
 {
-    if (! ports->isOutputOpen())
-        return;
-
     juce::MidiBuffer lastMessages;
 
-    // A transmit cut off here ends as a finished one does, while the synthesizer still hears.
+    // A transfer cut off here ends as a finished one does, while the synthesizer still hears: its
+    // trip back goes to this output among its last words, never to the next one. With the device
+    // already gone it goes nowhere, and the transfer still ends here: the next output must not
+    // get it either.
     finishBankTransmit (transmitOutputLost, &lastMessages);
+    stopBankReceive (ReceiveStop::outputClosed, &lastMessages);
+
+    if (! ports->isOutputOpen())
+        return;
 
     // The ports themselves end every note that reached the device and whose note-off had not,
     // a note the audio thread forwards while this loop runs included; these are the notes this

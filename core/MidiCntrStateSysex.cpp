@@ -330,16 +330,20 @@ void MidiCntrState::checkBankReceive()
         {
             ended = true;   // ended elsewhere: only the timer is left to stop
         }
+        else if (awaitedProgram < 0 && ! nextBankOwed)
+        {
+            return;         // after the last program the receive only waits for the editor to end it
+        }
+        else if (! ports->isOutputOpen())
+        {
+            why = ReceiveStop::outputClosed;    // its device went away: no request can reach it now
+        }
         else if (nextBankOwed)
         {
             nextBankOwed = false;
             nextBank = transferBank.load() + 1;
             transferBank = nextBank;
             transferProgram = 0;
-        }
-        else if (awaitedProgram < 0)
-        {
-            return;         // after the last program the receive only waits for the editor to end it
         }
         else if (getSynthBank() != transferBank.load())
         {
@@ -385,7 +389,7 @@ void MidiCntrState::checkBankReceive()
         stopBankReceive (why);
 }
 
-bool MidiCntrState::stopBankReceive (ReceiveStop why)
+bool MidiCntrState::stopBankReceive (ReceiveStop why, juce::MidiBuffer* lastMessages)
 {
     int bank = 0, program = 0;
 
@@ -405,7 +409,7 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why)
 
     // As at the end of a complete receive. When the bank change was the reason, the musician's
     // choice made it, and it stays.
-    sendSynthBack();
+    sendSynthBack (lastMessages);
 
     if (why != ReceiveStop::editorClosed)
         queueEvent (MidiCntrEvent::receiveStopped ((int) why, bank, program));

@@ -201,12 +201,24 @@ void MainComp::receiveStopped (MidiCntrEventCode code)
     const auto where = bankLetter (MidiCntrEvent::receiveStopBank (code)) + ":"
                          + juce::String (MidiCntrEvent::receiveStopProgram (code) + 1);
     const juce::String kept (" The programs received before it are stored.");
+    juce::String why;
 
-    if (reason == (int) MidiCntrState::ReceiveStop::bankChanged)
-        showMessage ("RECEIVE STOPPED!", "The bank was changed during the receive, at program " + where + "." + kept);
-    else
-        showMessage ("RECEIVE STOPPED!", "No reply from the synthesizer for program " + where
-                                         + ", though it was asked again." + kept);
+    switch ((MidiCntrState::ReceiveStop) reason)
+    {
+        case MidiCntrState::ReceiveStop::bankChanged:
+            why = "The bank was changed during the receive, at program " + where + ".";
+            break;
+
+        case MidiCntrState::ReceiveStop::outputClosed:
+            why = "The MIDI output port closed during the receive, at program " + where + ".";
+            break;
+
+        default:
+            why = "No reply from the synthesizer for program " + where + ", though it was asked again.";
+            break;
+    }
+
+    showMessage ("RECEIVE STOPPED!", why + kept);
 }
 
 //==============================================================================

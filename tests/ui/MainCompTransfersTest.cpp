@@ -653,6 +653,135 @@ TEST_F (EditorTransfersTest, ATransmitStoppedPartWaySendsTheSynthesizerBack)
     }
 }
 
+// A receive whose output is let go of ends as a transmit does: its trip back goes to the old output
+// among its last words, nothing of it reaches the next output, and the editor says that the port
+// closed, where, and that what came before is kept.
+TEST_F (EditorTransfersTest, AReceiveCutOffByItsOutputSendsTheSynthesizerBackThereAndNothingToTheNext)
+{
+    backend.addOutput ("Other Out", "other-in");
+    const auto selectsOf = [] (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::vector<std::vector<int>> selects;
+        for (auto& m : messages)
+            if (m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32)))
+                selects.push_back (EditorTest::bytesOf (m));
+        return selects;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> stop;
+        bool editorStays;   // and says so; without it the receive runs in the hub alone
+        bool synthHears;    // the old output still reaches it when the receive ends
+    };
+
+    const Case cases[] = {
+        { "output NONE",    [this] { hub().selectOutputPort (0); }, true, true },
+        { "another output", [this] { hub().selectOutputPort (hub().findOutputPort ("Other Out")); }, true, true },
+        { "device gone", [this]
+          {
+              backend.removeDevice (false, "synth-in");
+              hub().getPorts().updateDeviceList (false);
+          }, true, false },
+        { "device gone, and another output chosen before the receive's next tick", [this]
+          {
+              backend.removeDevice (false, "synth-in");
+              hub().getPorts().updateDeviceList (false);
+              hub().selectOutputPort (hub().findOutputPort ("Other Out"));
+          }, true, false },
+        // An editor that closes ends the receive itself: here it runs with none.
+        { "plug-in removed", [this]
+          {
+              processor->removeListener (&host);
+              processor.reset();
+          }, false, true },
+    };
+
+    synth.fillWithTestPatterns();
+    int bank = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ++bank;     // B to F: each case receives into a bank not yet touched
+
+        // The musician plays H:008 and receives the bank; a few programs come in.
+        hub().selectOutputPort (hub().findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub().selectProgram (7, 7, true, false));
+        const auto before = hub().getBank (bank)->getBankData();
+
+        if (c.editorStays)
+        {
+            main().requestPrograms (MainComp::receiveOneBank, bank);
+        }
+        else
+        {
+            closeEditor();
+            ASSERT_TRUE (hub().startBankReceive (MidiCntrState::receiveOneBank, bank));
+        }
+
+        for (int i = 0; i < 3; ++i)
+            settle (100);
+        ASSERT_TRUE (hub().bankReceiveActive.load());
+        ASSERT_EQ (synth.getCurrentBank(), bank);
+        received();
+        backend.clearOutputLog ("other-in");
+        const auto requestsBefore = synth.getNumProgramRequests();
+
+        c.stop();
+
+        const auto after = received (300);
+        for (int i = 0; i < 5 && processor != nullptr; ++i)
+        {
+            hub().checkBankReceive();   // the hub's own ticks, had the receive still run
+            settle (100);
+        }
+
+        if (c.editorStays)
+        {
+            auto* box = main().getMessageBox();
+            ASSERT_NE (box, nullptr);
+            EXPECT_EQ (box->getTitle(), "RECEIVE STOPPED!");
+            EXPECT_TRUE (box->getText().startsWith ("The MIDI output port closed during the receive, at program "
+                                                    + juce::String::charToString ((juce::juce_wchar) ('A' + bank)) + ":"))
+                << box->getText();
+            EXPECT_TRUE (box->getText().endsWith (". The programs received before it are stored.")) << box->getText();
+            EXPECT_EQ (main().getProgressBox(), nullptr);
+            EXPECT_FALSE (hub().bankReceiveActive.load());
+            EXPECT_FALSE (hub().transferRunning.load());
+            EXPECT_FALSE (hub().isReceiveWatchRunning());
+            EXPECT_NE (hub().getBank (bank)->getProgramData (0), juce::MemoryBlock (before.getData(), 400)) << "kept";
+            main().changeListenerCallback (&box->getOkButton());
+        }
+
+        // Nothing of the receive, its requests or its trip back reaches the next output.
+        const auto atOther = backend.getDeliveredMessages ("other-in");
+        EXPECT_TRUE (selectsOf (atOther).empty()) << "the next output is not moved";
+        EXPECT_EQ (std::count_if (atOther.begin(), atOther.end(), [] (auto& m) { return m.isSysEx(); }), 0);
+        EXPECT_EQ (synth.getNumProgramRequests(), requestsBefore);
+
+        if (c.synthHears)
+        {
+            auto selects = selectsOf (after);
+            ASSERT_GE (selects.size(), 3u);
+            selects.erase (selects.begin(), selects.end() - 3);
+            EXPECT_EQ (selects, (std::vector<std::vector<int>> { { 0xB0, 0, 0 }, { 0xB0, 32, 7 }, { 0xC0, 7 } }));
+            EXPECT_EQ (synth.getCurrentBank(), 7);
+            EXPECT_EQ (synth.getCurrentProgram(), 7);
+        }
+        else
+        {
+            EXPECT_TRUE (after.empty());
+            backend.addOutput ("Stelvar Out", "synth-in");
+        }
+    }
+
+    processor = std::make_unique<KorbixAudioProcessor> (variant);
+    processor->addListener (&host);
+    openEditor();
+}
+
 //==============================================================================
 namespace
 {
