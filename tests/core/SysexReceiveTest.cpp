@@ -1440,13 +1440,41 @@ TEST (SysexReceiveThreads, CancellingWhileRepliesArriveCorruptsNothing)
 // synthesizer must end where the plug-in says it is.
 namespace
 {
-class HostChoiceAtAClockReadingTest : public SysexReceiveTest,
-                                      public ::testing::WithParamInterface<int>
+/** A host's choice of F:021 meeting a send of the plug-in's that decides from where the
+    synthesizer is.
+*/
+class HostChoiceMeetingTest : public SysexReceiveTest
 {
 protected:
     static constexpr int hostBank = 5, hostProgram = 20;
 
-    ~HostChoiceAtAClockReadingTest() override { backend.setClockHook ({}); }
+    ~HostChoiceMeetingTest() override { backend.setClockHook ({}); }
+
+    /** Every program of the synthesizer still holds its own pattern, except the one slot meant
+        (none for a bank of -1).
+    */
+    void expectOnlyStoredAt (int bank, int program, const SimulatedSynth::Packed& meant, const juce::String& when)
+    {
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            for (int p = 0; p < 128; ++p)
+                if (b == bank && p == program)
+                    EXPECT_EQ (synth.getProgram (b, p), meant) << when;
+                else if (synth.getProgram (b, p) != SimulatedSynth::testPattern (b, p))
+                    ADD_FAILURE() << when << ": the synthesizer's " << b << ":" << p << " was overwritten";
+    }
+
+    static SimulatedSynth::Packed packedOf (const juce::MemoryBlock& programDump)
+    {
+        SimulatedSynth::Packed p {};
+        std::memcpy (p.data(), static_cast<const juce::uint8*> (programDump.getData()) + 6, p.size());
+        return p;
+    }
+};
+
+class HostChoiceAtAClockReadingTest : public HostChoiceMeetingTest,
+                                      public ::testing::WithParamInterface<int>
+{
+protected:
 
     void armHostChoice (int k)
     {
@@ -1496,23 +1524,7 @@ protected:
         EXPECT_EQ (hub->currentProgram.load(), hostProgram) << "reading " << GetParam();
     }
 
-    /** Every program of the synthesizer still holds its own pattern, except the one slot meant. */
-    void expectOnlyStoredAt (int bank, int program, const SimulatedSynth::Packed& meant)
-    {
-        for (int b = 0; b < MidiCntrState::numBanks; ++b)
-            for (int p = 0; p < 128; ++p)
-                if (b == bank && p == program)
-                    EXPECT_EQ (synth.getProgram (b, p), meant) << "reading " << GetParam();
-                else if (synth.getProgram (b, p) != SimulatedSynth::testPattern (b, p))
-                    ADD_FAILURE() << "reading " << GetParam() << ": the synthesizer's " << b << ":" << p << " was overwritten";
-    }
-
-    static SimulatedSynth::Packed packedOf (const juce::MemoryBlock& programDump)
-    {
-        SimulatedSynth::Packed p {};
-        std::memcpy (p.data(), static_cast<const juce::uint8*> (programDump.getData()) + 6, p.size());
-        return p;
-    }
+    juce::String when() const  { return "reading " + juce::String (GetParam()); }
 
     static inline thread_local bool inHostBlock = false;
     std::atomic<int> readings { 0 };
@@ -1534,9 +1546,9 @@ TEST_P (HostChoiceAtAClockReadingTest, ATransmitsDumpIsStoredInTheBankBeingTrans
 
     // Sent, it landed in bank B; the host's choice came first, and then it was not sent at all.
     if (sent)
-        expectOnlyStoredAt (1, 40, packedOf (dump));
+        expectOnlyStoredAt (1, 40, packedOf (dump), when());
     else
-        expectOnlyStoredAt (-1, -1, {});
+        expectOnlyStoredAt (-1, -1, {}, when());
 
     // From then on the transmit finds the synthesizer elsewhere and stops; the host's choice stays.
     EXPECT_FALSE (hub->sendTransferDump (1, dump));
@@ -1556,7 +1568,7 @@ TEST_P (HostChoiceAtAClockReadingTest, AWriteIntoAnotherBankLandsInItsSlotAndLea
     chooseIfNotYet();
 
     backend.advanceBy (500);
-    expectOnlyStoredAt (1, 40, packedOf (dump));
+    expectOnlyStoredAt (1, 40, packedOf (dump), when());
     expectSynthesizerWhereThePlugInSaysItIs();
 }
 
@@ -1586,3 +1598,221 @@ TEST_P (HostChoiceAtAClockReadingTest, AReceiveOfEveryBankStoresNothingOfTheHost
 }
 
 INSTANTIATE_TEST_SUITE_P (Readings, HostChoiceAtAClockReadingTest, ::testing::Range (1, 9));
+
+//==============================================================================
+// The same meeting the other way round: the host's choice is the one interrupted. At the k-th
+// reading of the clock on the host's thread (a block of its MIDI with a bank select and program
+// change, or its bank and program parameters), a send of the plug-in's that decides from where the
+// synthesizer is runs on a thread of its own: a write, a transmit's dump, its start or its step to
+// the next bank. Wherever it falls, a dump lands in the slot it was meant for or a transmit stops,
+// no other program of the synthesizer changes, and the synthesizer ends where the plug-in says.
+namespace
+{
+struct HostChoicePath
+{
+    const char* what;
+    bool throughMidi;
+};
+
+void PrintTo (const HostChoicePath& p, std::ostream* os) { *os << p.what; }
+
+const HostChoicePath hostChoicePaths[] = {
+    { "BankSelectAndProgramChangeInTheHostsMidi", true },
+    { "BankAndProgramParameters",                 false },
+};
+
+class SendAtAHostChoiceReadingTest : public HostChoiceMeetingTest,
+                                     public ::testing::WithParamInterface<std::tuple<HostChoicePath, int>>
+{
+protected:
+    static constexpr int synthBank = 3, synthProgram = 9, slot = 40;
+
+    juce::String when (const char* send) const
+    {
+        return juce::String (send) + " at the host's reading " + juce::String (std::get<1> (GetParam()));
+    }
+
+    /** The host's choice on a thread of its own; send runs on a third thread at the k-th clock
+        reading of the host's thread, or after the choice when it read the clock fewer times.
+    */
+    void hostChoosesWhile (std::function<void()> send)
+    {
+        const auto k = std::get<1> (GetParam());
+        std::atomic<int> readings { 0 };
+        std::atomic<bool> started { false };
+        std::thread sender;
+
+        const auto runSend = [&]
+        {
+            started = true;
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            sender = std::thread ([send, done] { send(); *done = true; });
+
+            // The host's thread may read the clock while it holds the short lock of the ports' send
+            // buffer, in the middle of its hand-over: a send that needs the same buffer then goes
+            // once the host's thread goes on, as it would.
+            for (int i = 0; i < 200 && ! done->load(); ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        };
+
+        backend.setClockHook ([&]
+        {
+            if (onHostThread && ! started.load() && ++readings == k)
+                runSend();
+        });
+
+        std::thread host ([this]
+        {
+            onHostThread = true;
+
+            if (std::get<0> (GetParam()).throughMidi)
+            {
+                juce::MidiBuffer block;
+                block.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 0);
+                block.addEvent (juce::MidiMessage::controllerEvent (1, 32, hostBank), 1);
+                block.addEvent (juce::MidiMessage::programChange (1, hostProgram), 2);
+                hub->processHostMidi (block, 64, 44100);
+            }
+            else
+            {
+                hub->sendHostParameter (HostParameterMap::bankIndex, hostBank);
+                hub->sendHostParameter (HostParameterMap::programIndex, hostProgram);
+            }
+        });
+
+        host.join();
+        backend.setClockHook ({});
+
+        if (! started.load())
+            runSend();
+
+        sender.join();
+    }
+
+    /** The synthesizer on D:010 with its own patterns, and no transfer left over. */
+    void startOver()
+    {
+        synth.fillWithTestPatterns();
+        hub->endBankTransmit();
+        ASSERT_TRUE (hub->selectProgram (synthBank, synthProgram, true, false));
+        received();
+        ASSERT_EQ (synth.getCurrentBank(), synthBank);
+    }
+
+    void expectTheHostsChoiceWhereThePlugInSaysItIs (const juce::String& what)
+    {
+        backend.advanceBy (500);
+        EXPECT_EQ (hub->getSynthBank(), hostBank) << what;
+        EXPECT_EQ (hub->currentProgram.load(), hostProgram) << what;
+        EXPECT_EQ (synth.getCurrentBank(), hostBank) << what;
+        EXPECT_EQ (synth.getCurrentProgram(), hostProgram) << what;
+    }
+
+    static inline thread_local bool onHostThread = false;
+};
+} // namespace
+
+TEST_P (SendAtAHostChoiceReadingTest, AWriteLandsInItsSlotWhereverTheHostsChoiceIs)
+{
+    struct Write { const char* what; int bank; };
+    const Write writes[] = { { "a write into the host's bank", hostBank },
+                             { "a write into the bank the synthesizer was on", synthBank },
+                             { "a write into a third bank", 1 } };
+
+    for (const auto& w : writes)
+    {
+        startOver();
+        const auto dump = hub->getBank (6)->buildProgramDump (slot, slot, 0);
+        hostChoosesWhile ([this, &w, &dump] { hub->writeProgramDump (w.bank, dump); });
+
+        expectTheHostsChoiceWhereThePlugInSaysItIs (when (w.what));
+        expectOnlyStoredAt (w.bank, slot, packedOf (dump), when (w.what));
+    }
+}
+
+TEST_P (SendAtAHostChoiceReadingTest, ATransmitsDumpLandsInItsBankOrTheTransmitStops)
+{
+    enum class AtTheReading { dump, start, stepToNextBank };
+    struct Step { const char* what; AtTheReading at; int bank; };
+    const Step steps[] = { { "a transmit's dump",                  AtTheReading::dump,           1 },
+                           { "a transmit's start",                 AtTheReading::start,          2 },
+                           { "a transmit's step to its next bank", AtTheReading::stepToNextBank, 2 } };
+
+    for (const auto& s : steps)
+    {
+        startOver();
+
+        if (s.at != AtTheReading::start)
+            hub->beginBankTransmit (1);
+
+        received();
+        const auto dump = hub->getBank (s.bank)->buildProgramDump (slot, slot, 0);
+        std::atomic<bool> sent { false };
+
+        // What runs at the reading; a start or a step is followed by the next tick's dump.
+        switch (s.at)
+        {
+            case AtTheReading::dump:
+                hostChoosesWhile ([&] { sent = hub->sendTransferDump (s.bank, dump); });
+                break;
+
+            case AtTheReading::start:
+                hostChoosesWhile ([&] { hub->beginBankTransmit (s.bank); });
+                sent = hub->sendTransferDump (s.bank, dump);
+                break;
+
+            case AtTheReading::stepToNextBank:
+                hostChoosesWhile ([&] { hub->selectTransferBank (s.bank); });
+                sent = hub->sendTransferDump (s.bank, dump);
+                break;
+        }
+
+        backend.advanceBy (500);
+        expectOnlyStoredAt (sent ? s.bank : -1, slot, packedOf (dump), when (s.what));
+
+        // Ended as the editor ends it: stopped where it is when it found the synthesizer elsewhere,
+        // and with its trip back in any case.
+        if (! sent)
+            hub->abandonBankTransmit();
+
+        hub->endBankTransmit();
+        hub->sendSynthBack();
+        expectTheHostsChoiceWhereThePlugInSaysItIs (when (s.what));
+    }
+}
+
+// Another choice of the musician's at any reading of the host's (the editor's program select) never
+// goes between the host's bank select and its program change: the synthesizer takes one whole
+// choice or the other, and the plug-in records the one it took.
+TEST_P (SendAtAHostChoiceReadingTest, AnotherChoiceNeverGoesBetweenTheHostsBankAndProgram)
+{
+    startOver();
+    hostChoosesWhile ([this] { hub->selectProgram (2, 3, true, false); });
+    backend.advanceBy (500);
+
+    const auto choices = synth.getReceived ([] (const juce::MidiMessage& m)
+                                            { return m.isProgramChange() || (m.isController() && m.getControllerNumber() == 32); });
+    std::vector<std::pair<int, int>> pairs;
+
+    for (size_t i = 0; i < choices.size(); ++i)
+    {
+        if (! choices[i].isController())
+            continue;
+
+        ASSERT_LT (i + 1, choices.size()) << when ("the editor's choice");
+        ASSERT_TRUE (choices[i + 1].isProgramChange()) << when ("the editor's choice") << ": a bank select without its program";
+        pairs.emplace_back (choices[i].getControllerValue(), choices[i + 1].getProgramChangeNumber());
+    }
+
+    const std::vector<std::pair<int, int>> editorFirst { { 2, 3 }, { hostBank, hostProgram } },
+                                           hostFirst { { hostBank, hostProgram }, { 2, 3 } };
+    EXPECT_TRUE (pairs == editorFirst || pairs == hostFirst) << when ("the editor's choice");
+
+    int bank = -1, program = -1;
+    ASSERT_TRUE (hub->getPorts().getSynthPlace().getKnown (bank, program));
+    EXPECT_EQ (synth.getCurrentBank(), bank) << when ("the editor's choice");
+    EXPECT_EQ (synth.getCurrentProgram(), program) << when ("the editor's choice");
+}
+
+INSTANTIATE_TEST_SUITE_P (HostReadings, SendAtAHostChoiceReadingTest,
+                          ::testing::Combine (::testing::ValuesIn (hostChoicePaths), ::testing::Range (1, 5)));
