@@ -304,6 +304,54 @@ TEST_F (MidiPortsTest, AProgramChangeKeptWhileThePortsAreHeldMakesTheNextBlockGo
     EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xc0, 4 }, { 0xb0, 77, 127 } }));
 }
 
+// What waits while another thread holds the ports keeps its kind until it is handed over from there:
+// a parameter block is still the last block sent, not a change that makes its repeat go again, and a
+// choice of the musician's moves the synthesizer's place at that hand-over, not before.
+TEST_F (MidiPortsTest, AMessageKeptWhileThePortsAreHeldKeepsItsKind)
+{
+    openOutput();
+    ports->getSynthPlace().bankChosen (3);
+    const juce::uint8 on[] = { 77, 127 };
+
+    juce::WaitableEvent held, release;
+    std::thread holder ([&]
+    {
+        juce::MidiBuffer nothing;
+        ports->sendNowIf (nothing, [&] { held.signal(); release.wait (10000); return false; });
+    });
+    ASSERT_TRUE (held.wait (5000));
+
+    ports->sendParameterBytes (1, on, 2, 0, 44100);
+    ports->sendChoice (1, 5, 20);
+    EXPECT_EQ (ports->getSynthPlace().getBank(), 3) << "counted before the output was handed it";
+
+    release.signal();
+    holder.join();
+
+    int bank = -1, program = -1;
+    EXPECT_TRUE (ports->getSynthPlace().getKnown (bank, program));
+    EXPECT_EQ (bank, 5);
+    EXPECT_EQ (program, 20);
+
+    // The choice made the block's value change on the synthesizer; without it, a repeat stays back.
+    ports->sendParameterBytes (1, on, 2, 0, 44100);
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 77, 127 }, { 0xb0, 0, 0 }, { 0xb0, 32, 5 }, { 0xc0, 20 }, { 0xb0, 77, 127 } }));
+
+    std::thread holder2 ([&]
+    {
+        juce::MidiBuffer nothing;
+        ports->sendNowIf (nothing, [&] { held.signal(); release.wait (10000); return false; });
+    });
+    ASSERT_TRUE (held.wait (5000));
+    const juce::uint8 off[] = { 77, 0 };
+    ports->sendParameterBytes (1, off, 2, 0, 44100);
+    release.signal();
+    holder2.join();
+
+    ports->sendParameterBytes (1, off, 2, 0, 44100);
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0xb0, 77, 0 } })) << "a repeat of a block handed over from the wait";
+}
+
 TEST_F (MidiPortsTest, ParameterBytesUseTheClampedChannelAndOneBuffer)
 {
     openOutput();
