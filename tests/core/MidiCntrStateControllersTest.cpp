@@ -66,7 +66,7 @@ using Changes = std::vector<std::pair<int, float>>;
 
 TEST_F (HubControllerTest, SendsPanelParametersAsTheirControllers)
 {
-    hub.touchControllerX = 12;
+    hub.setTouchControllers ({ 12, -1, -1, -1 });
 
     const struct { int parameter, value; std::vector<int> bytes; } cases[] = {
         { 17, 255, { 0xB0, 0x03, 0x7F, 0xB0, 0x23, 0x40 } },
