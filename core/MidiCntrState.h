@@ -109,8 +109,16 @@ public:
     /** Reports a host parameter's de-normalised value to the host through the change queue. */
     void postHostParameter (int hostIndex, int value);
 
-    /** The touch-surface controller numbers of the current program. */
+    /** The touch-surface controller numbers of the current program, all four from one program:
+        a number the program held outside 0..127 reads as -1. Any thread.
+    */
     ParameterControllerMap::TouchControllers getTouchControllers() const noexcept;
+
+    /** Stores all four numbers in one step, so that programs loaded on two threads at once never
+        leave the axes with numbers from both. Any thread, the audio thread included: never
+        allocates and never waits.
+    */
+    void setTouchControllers (const ParameterControllerMap::TouchControllers&) noexcept;
 
     /** Controller messages wait for the MIDI delay; the Control variant sends them at once. */
     std::atomic<bool> controllersDelayed { true };
@@ -493,8 +501,6 @@ public:
     std::atomic<juce::uint8> deviceByte { 0 };
     std::atomic<bool> notesToHost { true };
 
-    std::atomic<int> touchControllerX { -1 }, touchControllerY { -1 }, touchControllerA { -1 }, touchControllerGate { -1 };
-
     /** Live values of internal indices 69..72 (touch surface X, Y, A and gate). */
     std::array<std::atomic<int>, 4> touchValues {};
 
@@ -592,6 +598,11 @@ private:
     // A bank select came after the current program was chosen: the next program change
     // applies even when its number is the current one.
     std::atomic<bool> bankChangedSinceProgram { false };
+
+    // The touch surface's four controller numbers in one word (TouchControllers::pack): stored
+    // and read whole, so that no axis ever holds another program's number.
+    std::atomic<juce::uint32> touchControllers { ParameterControllerMap::TouchControllers().pack() };
+    static_assert (std::atomic<juce::uint32>::is_always_lock_free);
 
     bool settingsDefaulted = false;
     juce::StringArray settings;

@@ -8,7 +8,12 @@
 
 ParameterControllerMap::TouchControllers MidiCntrState::getTouchControllers() const noexcept
 {
-    return { touchControllerX.load(), touchControllerY.load(), touchControllerA.load(), touchControllerGate.load() };
+    return ParameterControllerMap::TouchControllers::unpack (touchControllers.load());
+}
+
+void MidiCntrState::setTouchControllers (const ParameterControllerMap::TouchControllers& numbers) noexcept
+{
+    touchControllers = numbers.pack();
 }
 
 void MidiCntrState::sendParameter (int internalIndex, int value)

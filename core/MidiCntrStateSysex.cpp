@@ -645,10 +645,10 @@ void MidiCntrState::sendEditSound (const ProgramRecord& sound)
 
 void MidiCntrState::takeTouchControllers (const ProgramRecord& sound) noexcept
 {
-    touchControllerX = sound.values[(size_t) ProgramRecord::touchXControllerIndex];
-    touchControllerY = sound.values[(size_t) ProgramRecord::touchYControllerIndex];
-    touchControllerA = sound.values[(size_t) ProgramRecord::touchAControllerIndex];
-    touchControllerGate = sound.values[(size_t) ProgramRecord::touchGateControllerIndex];
+    setTouchControllers ({ sound.values[(size_t) ProgramRecord::touchXControllerIndex],
+                           sound.values[(size_t) ProgramRecord::touchYControllerIndex],
+                           sound.values[(size_t) ProgramRecord::touchAControllerIndex],
+                           sound.values[(size_t) ProgramRecord::touchGateControllerIndex] });
 }
 
 void MidiCntrState::noteHostProgramsChanged()

@@ -51,6 +51,9 @@ static_assert (std::size (singleControllers) == 68 - firstSingleParameter + 1);
 
 constexpr int touchValueRange = 127;
 
+// A packed touch axis without a controller; any byte above 127 would do.
+constexpr juce::uint32 noControllerByte = 0xff;
+
 const SingleController* findSingle (int internalIndex) noexcept
 {
     if (internalIndex >= firstSingleParameter && internalIndex < firstSingleParameter + (int) std::size (singleControllers))
@@ -86,6 +89,27 @@ int ParameterControllerMap::TouchControllers::forParameter (int internalIndex) c
         case 72: return gate;
         default: return -1;
     }
+}
+
+juce::uint32 ParameterControllerMap::TouchControllers::pack() const noexcept
+{
+    const auto byteOf = [] (int controller) -> juce::uint32
+    {
+        return juce::isPositiveAndBelow (controller, 128) ? (juce::uint32) controller : noControllerByte;
+    };
+
+    return byteOf (x) | (byteOf (y) << 8) | (byteOf (a) << 16) | (byteOf (gate) << 24);
+}
+
+ParameterControllerMap::TouchControllers ParameterControllerMap::TouchControllers::unpack (juce::uint32 packed) noexcept
+{
+    const auto controllerAt = [packed] (int shift)
+    {
+        const auto b = (int) ((packed >> shift) & 0xff);
+        return b < 128 ? b : -1;
+    };
+
+    return { controllerAt (0), controllerAt (8), controllerAt (16), controllerAt (24) };
 }
 
 int ParameterControllerMap::getParameterController (int internalIndex) noexcept

@@ -29,6 +29,20 @@ public:
         int x = -1, y = -1, a = -1, gate = -1;
 
         int forParameter (int internalIndex) const noexcept;
+
+        /** All four in one word, a byte each (X in the lowest), so that they can be stored and
+            read whole. A number outside 0..127 is kept as no controller and unpacks as -1: it
+            can never turn into a controller number.
+        */
+        juce::uint32 pack() const noexcept;
+        static TouchControllers unpack (juce::uint32) noexcept;
+
+        bool operator== (const TouchControllers& other) const noexcept
+        {
+            return x == other.x && y == other.y && a == other.a && gate == other.gate;
+        }
+
+        bool operator!= (const TouchControllers& other) const noexcept  { return ! operator== (other); }
     };
 
     /** The first half of a 14-bit pair received from the synthesizer, waiting for its low half. */

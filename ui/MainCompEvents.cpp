@@ -139,17 +139,20 @@ void MainComp::handleStateEvent (MidiCntrEventCode code)
 
 void MainComp::handleController (int controller, int value)
 {
+    // One reading for the whole chain: a program loaded meanwhile must not mix its axes with the last one's.
+    const auto touch = hub.getTouchControllers();
+
     if (controller == 0 || controller == 1)
         keyboard->modWheel.setValue (value, false);
     else if (controller == 32)
         return;
-    else if (controller == hub.touchControllerX.load())
+    else if (controller == touch.x)
         showTouchValue (0, value, false);
-    else if (controller == hub.touchControllerY.load())
+    else if (controller == touch.y)
         showTouchValue (1, value, false);
-    else if (controller == hub.touchControllerA.load())
+    else if (controller == touch.a)
         showTouchValue (2, value, false);
-    else if (controller == hub.touchControllerGate.load())
+    else if (controller == touch.gate)
         showTouchValue (3, value, false);
 }
 
@@ -195,15 +198,17 @@ void MainComp::handleHostController (int controller, int value)
     if (controller == 0 || controller == 32)
         return;
 
+    const auto touch = hub.getTouchControllers();
+
     if (controller == 1)
         keyboard->modWheel.setValue (value, false);
-    else if (controller == hub.touchControllerX.load())
+    else if (controller == touch.x)
         readOuts.setText ("*" + juce::String (controller) + " | " + juce::String (value));
-    else if (controller == hub.touchControllerY.load())
+    else if (controller == touch.y)
         readOuts.setValue (value, 1);
-    else if (controller == hub.touchControllerA.load())
+    else if (controller == touch.a)
         readOuts.setValue (value, 2);
-    else if (controller == hub.touchControllerGate.load())
+    else if (controller == touch.gate)
         readOuts.setValue (value, 3);
 }
 
@@ -217,10 +222,7 @@ void MainComp::refreshAll()
 
     const auto values = hostBank.getEditValues();
 
-    hub.touchControllerX = valueAt (values, 83);
-    hub.touchControllerY = valueAt (values, 87);
-    hub.touchControllerA = valueAt (values, 91);
-    hub.touchControllerGate = valueAt (values, 94);
+    hub.setTouchControllers ({ valueAt (values, 83), valueAt (values, 87), valueAt (values, 91), valueAt (values, 94) });
 
     frontPanel->refresh (values);
     advanced->refresh (values);

@@ -374,7 +374,9 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersComeAndGoOnTheProgramsN
 {
     auto p = makeProcessor();
     auto& state = p->getState();
-    state.touchControllerX = 3;   // also the high half of "LFO Rate": the touch surface wins
+    auto touch = state.getTouchControllers();
+    touch.x = 3;   // also the high half of "LFO Rate": the touch surface wins
+    state.setTouchControllers (touch);
 
     p->setParameter (52, 100.0f / 127.0f);
     EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 100 }));
@@ -389,7 +391,8 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersComeAndGoOnTheProgramsN
     EXPECT_FLOAT_EQ (p->getParameter (52), 20.0f / 127.0f);
     EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 20 }));
 
-    state.touchControllerY = 0;   // no controller for this axis
+    touch.y = 0;   // no controller for this axis
+    state.setTouchControllers (touch);
     p->setParameter (53, 1.0f);
     EXPECT_EQ (state.getParameterValue (70), 127);
     EXPECT_TRUE (received().empty());
@@ -480,7 +483,7 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersFollowEveryProgramTheEd
         auto& hostBank = state.getHostBank();
         hostBank.setProgramValues (0, withTouchControllers (hostBank.getProgramRecord (0), before).toArray());
         p->setCurrentProgram (0);
-        ASSERT_EQ (state.touchControllerX.load(), before[0]);
+        ASSERT_EQ (state.getTouchControllers().x, before[0]);
 
         arrival.bring (*p, arrival.slot, withTouchControllers (bankA.getProgramRecord (0), arrival.numbers));
         ASSERT_EQ (hostBank.getEditTouchXController(), arrival.numbers[0]) << "the program did not arrive";

@@ -66,7 +66,7 @@ using Changes = std::vector<std::pair<int, float>>;
 
 TEST_F (HubControllerTest, SendsPanelParametersAsTheirControllers)
 {
-    hub.touchControllerX = 12;
+    hub.setTouchControllers ({ 12, -1, -1, -1 });
 
     const struct { int parameter, value; std::vector<int> bytes; } cases[] = {
         { 17, 255, { 0xB0, 0x03, 0x7F, 0xB0, 0x23, 0x40 } },
@@ -88,6 +88,72 @@ TEST_F (HubControllerTest, SendsPanelParametersAsTheirControllers)
         hub.sendParameter (c.parameter, c.value);
         EXPECT_EQ (received(), c.bytes) << "parameter " << c.parameter << " value " << c.value;
     }
+}
+
+// A program's touch numbers are 16-bit values: only 1..119 make an axis controller, and no other
+// value may pass for the number in its low bits, neither going out nor coming in.
+TEST_F (HubControllerTest, OnlyAStoredTouchNumberOf1To119IsTheAxissController)
+{
+    constexpr int spare = 90;   // carries no panel parameter: a controller the axis does not own reaches the host as itself
+
+    const struct { int stored; bool usable; } cases[] = {
+        { 1, true }, { spare, true }, { 119, true },
+        { 0, false }, { 120, false }, { 127, false }, { -1, false }, { 128, false },
+        { spare + 128, false }, { spare + 256, false }, { spare - 256, false }, { -32768 + spare, false },
+    };
+
+    auto& bank = *hub.getBank (0);
+    const auto heard = 20.0f / 127.0f;
+
+    for (const auto& c : cases)
+    {
+        auto record = bank.getProgramRecord (5);
+        record.values[(size_t) ProgramRecord::touchXControllerIndex] = (juce::int16) c.stored;
+        bank.setProgramValues (5, record.toArray());
+        hub.selectProgram (0, 5, false, false);
+
+        hub.sendParameter (69, 100);
+        EXPECT_EQ (received(), (c.usable ? std::vector<int> { 0xB0, c.stored, 100 } : std::vector<int>())) << "stored " << c.stored;
+
+        if ((c.stored & 0x7f) == spare)
+        {
+            const auto hostIndex = c.usable ? 52 : HostParameterMap::firstControllerIndex + spare;
+            EXPECT_EQ (fromSynth ({ { spare, 20 } }), (Changes { { hostIndex, heard } })) << "stored " << c.stored;
+        }
+    }
+}
+
+// Each axis reads back its own number, whatever the others hold; a number outside 0..127 never
+// reads back as one inside it.
+TEST_F (HubControllerTest, TouchNumbersReadBackWholeAndNothingOutside0To127BecomesAController)
+{
+    const std::array<int, 4> others { 5, 119, 0, 127 };
+    int wrong = 0;
+    juce::String first;
+
+    for (size_t axis = 0; axis < others.size(); ++axis)
+    {
+        for (int stored = -32768; stored <= 32767; ++stored)
+        {
+            auto numbers = others;
+            numbers[axis] = stored;
+            hub.setTouchControllers ({ numbers[0], numbers[1], numbers[2], numbers[3] });
+
+            const auto touch = hub.getTouchControllers();
+            auto expected = numbers;
+            const std::array<int, 4> read { touch.x, touch.y, touch.a, touch.gate };
+
+            // Outside 0..127 any number outside 0..127 will do.
+            if (! juce::isPositiveAndBelow (stored, 128) && ! juce::isPositiveAndBelow (read[axis], 128))
+                expected[axis] = read[axis];
+
+            if (read != expected && wrong++ == 0)
+                first = "axis " + juce::String ((int) axis) + " stored " + juce::String (stored) + " read "
+                          + juce::String (read[0]) + " " + juce::String (read[1]) + " " + juce::String (read[2]) + " " + juce::String (read[3]);
+        }
+    }
+
+    EXPECT_EQ (wrong, 0) << first;
 }
 
 TEST_F (HubControllerTest, ARepeatGoesOutOnceAndTheChannelIsTheSynthesizers)

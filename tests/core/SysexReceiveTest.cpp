@@ -1333,10 +1333,11 @@ TEST_F (SysexReceiveTest, LoadingTheHostProgramSendsItAndTakesItsTouchController
     hub->loadHostProgram();
 
     EXPECT_EQ (host.getEditValues(), values);
-    EXPECT_EQ (hub->touchControllerX.load(), 12);
-    EXPECT_EQ (hub->touchControllerY.load(), 13);
-    EXPECT_EQ (hub->touchControllerA.load(), 14);
-    EXPECT_EQ (hub->touchControllerGate.load(), 15);
+    const auto touch = hub->getTouchControllers();
+    EXPECT_EQ (touch.x, 12);
+    EXPECT_EQ (touch.y, 13);
+    EXPECT_EQ (touch.a, 14);
+    EXPECT_EQ (touch.gate, 15);
     EXPECT_EQ (takeEvents(), (Events { MidiCntrEvent::EditBufferLoaded }));
 
     const auto dump = host.buildEditPanelDump (0);

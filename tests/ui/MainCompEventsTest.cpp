@@ -101,10 +101,7 @@ TEST_F (EditorEventsTest, AControlMovedOnTheSynthesizerMovesTheKnobThroughTheHos
 TEST_F (EditorEventsTest, WheelsAndTouchSurfaceControllers)
 {
     auto& keyboard = main().getKeyboard();
-    hub().touchControllerX = 12;
-    hub().touchControllerY = 12;    // equal to X: only X takes it
-    hub().touchControllerA = 14;
-    hub().touchControllerGate = 15;
+    hub().setTouchControllers ({ 12, 12, 14, 15 });    // Y equal to X: only X takes it
 
     post ({ channel (0xE0, 100, 0), channel (0xB0, 1, 90), channel (0xB0, 12, 70), channel (0xB0, 14, 5), channel (0xB0, 15, 127) });
     EXPECT_EQ (keyboard.pitchWheel.getValue(), 100);
@@ -157,7 +154,7 @@ TEST_F (EditorEventsTest, AReceivedEditBufferReloadsEveryControl)
     post ({ MidiCntrEvent::EditBufferLoaded });
     EXPECT_EQ (main().getFrontPanel().getControl (37)->shownValue, 99);
     EXPECT_EQ (main().getKeyboard().releaseSwitch.shownValue, 1);
-    EXPECT_EQ (hub().touchControllerX.load(), 21);
+    EXPECT_EQ (hub().getTouchControllers().x, 21);
     EXPECT_EQ (main().getFrontPanel().programDisplay.getCategory(), 3);
     EXPECT_TRUE (main().getFrontPanel().programDisplay.getFullName().startsWith ("Reloaded"));
 }
