@@ -120,7 +120,29 @@ namespace
             p.forwardMessage (juce::MidiMessage (0x90, 60, (i & 0x7f)), i & 511, 10, 44100);
         });
     }
+
+    // A host's choice of bank and program as one hand-over that moves the synthesizer's place,
+    // beside the same three messages as separate sends (how they went before), in one run.
+    void BM_HostChoiceFromAudioThread (benchmark::State& state)
+    {
+        measureAudioSends (state, [] (MIDI_PORTS_Control& p, int i)
+        {
+            p.sendChoice (1, i & 7, i & 0x7f);
+        });
+    }
+
+    void BM_HostChoiceAsThreeSendsFromAudioThread (benchmark::State& state)
+    {
+        measureAudioSends (state, [] (MIDI_PORTS_Control& p, int i)
+        {
+            p.sendControlChange (1, 0, 0);
+            p.sendControlChange (1, 32, i & 7);
+            p.sendProgramChange (1, i & 0x7f);
+        });
+    }
 }
 
 BENCHMARK (BM_ParameterSendFromAudioThread)->ArgName ("lockHeldElsewhere")->Arg (0)->Arg (1);
 BENCHMARK (BM_ForwardHostMidiFromAudioThread)->ArgName ("lockHeldElsewhere")->Arg (0)->Arg (1);
+BENCHMARK (BM_HostChoiceFromAudioThread)->ArgName ("lockHeldElsewhere")->Arg (0)->Arg (1);
+BENCHMARK (BM_HostChoiceAsThreeSendsFromAudioThread)->ArgName ("lockHeldElsewhere")->Arg (0)->Arg (1);
