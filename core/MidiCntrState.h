@@ -228,11 +228,11 @@ public:
     */
     bool sendSynthBack (juce::MidiBuffer* lastMessages = nullptr);
 
-    /** The bank the synthesizer is on, as far as the plug-in knows: the last bank select it was
-        sent, or sent itself. A bank the host chose alone is not there until the next program
-        change takes it there. -1 while unknown: from the start, and whenever the output is let
-        go of or replaced, until the plug-in itself sends or receives a bank select there. Any
-        thread.
+    /** The bank the synthesizer is on, as far as the plug-in knows: the last bank select the
+        ports handed to its output, or that it sent itself (see SynthPlace). A bank the host chose
+        alone is not there until the next program change takes it there. -1 while unknown: from
+        the start, and whenever the output is let go of or replaced, until the plug-in itself sends
+        or receives a bank select there. Any thread.
     */
     int getSynthBank() const noexcept;
 
@@ -256,12 +256,16 @@ public:
     */
     bool selectProgram (int bank, int program, bool sendToSynth, bool reportToHost);
 
-    /** Makes the bank current and sends controller 0 = 0 and 32 = bank; a bank outside 0..7
-        is ignored. A transfer moves the synthesizer with selectTransferBank instead.
+    /** Makes the bank current and sends controller 0 = 0 and 32 = bank as the musician's choice;
+        a bank outside 0..7 is ignored. A transfer moves the synthesizer with selectTransferBank
+        instead.
     */
     void selectBank (int channel, int bank);
 
-    /** Reports bank and program to the host and/or sends bank select and program change. */
+    /** Reports bank and program to the host and/or sends bank select and program change, the
+        latter as one hand-over of the musician's choice (MIDI_PORTS_Control::sendChoice). Any
+        thread; never allocates.
+    */
     void sendProgramSelect (int channel, int bank, int program, bool sendToSynth, bool reportToHost);
 
     /** The current host program becomes the edit values and goes to the synthesizer as a PanelDump. */
