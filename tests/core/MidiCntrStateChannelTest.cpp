@@ -822,6 +822,8 @@ void hostBlock (MidiCntrState& plugIn, std::initializer_list<juce::MidiMessage> 
 // The plug-in counts a choice as made once it is queued; should the output close while the choice
 // still waits out the MIDI delay, the queue goes with it, and the synthesizer must still end up
 // where the plug-in records it, or a later write would land in a bank the plug-in does not expect.
+// Within 20 ms of its time the output's sending thread has already taken the choice off the queue:
+// stopping the thread then waits for that time and drops it unsent.
 TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheSynthesizer)
 {
     backend.addOutput ("Other Out", "other-in");
@@ -858,13 +860,18 @@ TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheS
     {
         for (const auto& choice : choices)
         {
-            SCOPED_TRACE (std::string (choice.name) + ", " + way.name);
+          for (const auto aheadMs : { 40.0, 15.0 })
+          {
+            SCOPED_TRACE (std::string (choice.name) + ", " + way.name + ", " + juce::String (aheadMs).toStdString()
+                          + " ms before its time");
             auto plugIn = std::make_unique<MidiCntrState>();
             selectSynthPorts (*plugIn);
             backend.advanceBy (300);
 
+            // Every choice goes 50 ms after it is made.
             choice.make (*plugIn);
-            backend.advanceBy (10);
+            backend.advanceBy (50 - aheadMs);
+            ASSERT_EQ (backend.isOutputHoldingMessage ("synth-in"), aheadMs <= 20);
 
             // Still waiting: the synthesizer has not moved yet, but the plug-in counts it as there.
             ASSERT_NE (std::make_pair (synth.getCurrentBank(), synth.getCurrentProgram()),
@@ -882,6 +889,54 @@ TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheS
 
             plugIn.reset();
             backend.clearOutputLog ("synth-in");
+            backend.clearOutputLog ("other-in");
+          }
+        }
+    }
+}
+
+// The host's note whose note-off still waits out the MIDI delay when the output is let go of: the
+// queue goes with the output, and within 20 ms of its time the sending thread has already taken the
+// note-off, which the stop drops. Either way the synthesizer hears the note end.
+TEST_F (HubChannelTest, ANoteOffStillWaitingWhenTheOutputIsLetGoOfStillEndsTheNote)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+    const auto isNote60 = [] (bool on)
+    {
+        return [on] (const juce::MidiMessage& m) { return m.getNoteNumber() == 60 && (on ? m.isNoteOn() : m.isNoteOff (true)); };
+    };
+
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        for (const auto aheadMs : { 40.0, 15.0 })
+        {
+            SCOPED_TRACE (std::string (way.name) + ", " + juce::String (aheadMs).toStdString() + " ms before its time");
+            auto plugIn = std::make_unique<MidiCntrState>();
+            selectSynthPorts (*plugIn);
+            plugIn->setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+            backend.advanceBy (300);
+            synth.clearReceived();
+
+            // The note-on goes 50 ms from now, its note-off 110 ms from now.
+            juce::MidiBuffer notes;
+            notes.addEvent (msg (0x90, 60, 100), 0);
+            notes.addEvent (msg (0x80, 60, 0), 2646);
+            plugIn->processHostMidi (notes, 4096, 44100, true);
+
+            backend.advanceBy (110 - aheadMs);
+            ASSERT_EQ (synth.getReceived (isNote60 (true)).size(), 1u);
+            ASSERT_TRUE (synth.getReceived (isNote60 (false)).empty());
+            ASSERT_EQ (backend.isOutputHoldingMessage ("synth-in"), aheadMs <= 20);
+
+            way.letGo (plugIn);
+            backend.advanceBy (500);
+
+            EXPECT_EQ (synth.getReceived (isNote60 (false)).size(), 1u);
+            EXPECT_TRUE (backend.getDeliveredMessages ("other-in").empty());
+
+            plugIn.reset();
+            synth.clearReceived();
             backend.clearOutputLog ("other-in");
         }
     }
