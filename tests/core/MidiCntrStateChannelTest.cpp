@@ -942,6 +942,75 @@ TEST_F (HubChannelTest, ANoteOffStillWaitingWhenTheOutputIsLetGoOfStillEndsTheNo
     }
 }
 
+// A choice restored at close goes as it was discarded: a bank select discarded alone is restored
+// alone. With the program the synthesizer already has, a program change would load it again and
+// throw away what the musician did to the sound since. A transmit of every bank steps to its next
+// bank behind the host's delayed note; letting go then ends the transmit with its trip back, whose
+// own program change must be the only one.
+TEST_F (HubChannelTest, ABankSelectDiscardedAloneAtTheLetGoIsRestoredWithoutAProgramChange)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+
+    const struct Case
+    {
+        const char* name;
+        std::function<void (MidiCntrState&)> start, chooseBank;
+        int bank, program, programChanges;   // where the synthesizer must end, and how it got there
+    } cases[] = {
+        { "the transmit of every bank steps to its next bank",
+          [this] (MidiCntrState& plugIn)
+          {
+              ASSERT_TRUE (plugIn.beginBankTransmit (0));
+              backend.advanceBy (10);
+              ASSERT_EQ (synth.getCurrentBank(), 0);
+          },
+          [] (MidiCntrState& plugIn)
+          {
+              // As the editor does once the bank's last program went.
+              plugIn.transferBank = 1;
+              plugIn.transferProgram = -1;
+              ASSERT_TRUE (plugIn.selectTransferBank (1));
+          }, 3, 9, 1 },
+        { "the editor chooses another bank",
+          [] (MidiCntrState&) {},
+          [] (MidiCntrState& plugIn) { plugIn.selectBank (plugIn.midiChannel.load(), 5); }, 5, 9, 0 },
+    };
+
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + ", " + way.name);
+            auto plugIn = std::make_unique<MidiCntrState>();
+            selectSynthPorts (*plugIn);
+            ASSERT_TRUE (plugIn->selectProgram (3, 9, true, false));
+            plugIn->setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+            backend.advanceBy (300);
+            c.start (*plugIn);
+            synth.clearReceived();
+
+            // The bank select waits behind the host's note, queued 50 ms ahead.
+            hostBlock (*plugIn, { msg (0x90, 60, 100) });
+            c.chooseBank (*plugIn);
+            backend.advanceBy (10);
+            ASSERT_TRUE (synth.getReceived().empty());
+
+            way.letGo (plugIn);
+            backend.advanceBy (500);
+
+            EXPECT_EQ (synth.getCurrentBank(), c.bank);
+            EXPECT_EQ (synth.getCurrentProgram(), c.program);
+            EXPECT_EQ ((int) synth.getReceived ([] (const juce::MidiMessage& m) { return m.isProgramChange(); }).size(),
+                       c.programChanges);
+
+            plugIn.reset();
+            synth.clearReceived();
+            backend.clearOutputLog ("synth-in");
+        }
+    }
+}
+
 // With no choice waiting, the output's last messages end notes and the pedal and nothing else:
 // a bank select or program change there would cut the sound the musician left playing.
 TEST_F (HubChannelTest, LettingGoWithNoChoiceWaitingSendsNoBankSelectOrProgramChange)
