@@ -14,17 +14,17 @@
     Outputs keep a time-ordered queue and send as the framework's sending thread does. The thread
     takes the first queued message off the queue once the whole millisecond its time rounds to is
     no more than 20 ms ahead, and waits for that millisecond with a wait that a stop does not cut
-    short: a stop meanwhile blocks until then, and the message is deleted unsent. A message it
-    takes 200 ms or more late is deleted without a word. On its way out the thread clears what is
-    still queued.
+    short: a stop meanwhile blocks until then, and the message is deleted unsent; clearing the
+    queue leaves it. A message it takes 200 ms or more late is deleted without a word. On its way
+    out the thread clears what is still queued.
 
     On the virtual clock nothing moves until the test calls advanceTo()/advanceBy(), which
-    delivers every queued message and every scheduled event in time order (deterministic tests);
-    a stop drops the message the framework's thread would hold then (the earliest queued one due
-    within 20 ms) and moves the clock on to its time, as the stopping caller would have waited that
-    long. On the real clock each started output delivers from its own thread (ThreadSanitizer
-    tests). Inputs always deliver on a thread of their own, as the framework's MIDI input thread
-    does.
+    delivers every queued message and every scheduled event in time order (deterministic tests).
+    The thread holds, at any moment, the earliest queued message due later than now and within
+    20 ms: a stop drops it and moves the clock on to its time, as the stopping caller would have
+    waited that long (what other devices had due meanwhile goes at the next advance). On the real
+    clock each started output delivers from its own thread (ThreadSanitizer tests). Inputs always
+    deliver on a thread of their own, as the framework's MIDI input thread does.
 */
 class TestMidiBackend final : public MidiDeviceBackend
 {
@@ -118,8 +118,7 @@ public:
     int getNumPending (const juce::String& identifier) const;
 
     /** True while the sending thread of an open output of that identifier holds a message it took
-        early and waits for its time, so that a stop now would wait for it and drop it. On the
-        virtual clock: while the earliest queued message is due within 20 ms.
+        early and waits for its time, so that a stop now would wait for it and drop it.
     */
     bool isOutputHoldingMessage (const juce::String& identifier) const;
 
