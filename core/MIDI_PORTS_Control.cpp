@@ -298,9 +298,19 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
 
         output = std::move (entry->openOutput);
 
+        // Read before the sending thread stops: it takes a message up to 20 ms before its time and
+        // waits for it, and a stop meanwhile waits too, then deletes the message unsent. The thread
+        // sends a message once its counter reaches the whole millisecond the message's time rounds
+        // to, so one whose millisecond is later than this reading had not gone out. One sent in the
+        // instant before the stop goes again at worst; none is taken for sent and lost.
+        const auto discardedAt = backend.getMillisecondCounter();
+        const auto notSentYet = [discardedAt] (double time)
+        {
+            return std::isfinite (time) ? juce::roundToInt (time) > discardedAt : time > discardedAt;
+        };
+
         output->stopBackgroundThread();
         output->clearAllPendingMessages();
-        const auto discardedAt = backend.getMillisecondCounter();
 
         // Nothing leaves the device from here on but what is written below. A note whose
         // note-on was given to it and whose note-off was not, or was queued for a time so recent
@@ -318,10 +328,10 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         // the synthesizer as there: it goes now, as the plug-in records it. Only a choice certainly
         // still waiting: one already heard must not reload a program the musician may be editing
         // on the synthesizer, and a program change goes again only if one was discarded.
-        if (restorePlace != nullptr && latestChoiceMs > discardedAt)
+        if (restorePlace != nullptr && notSentYet (latestChoiceMs))
         {
             juce::MidiBuffer place;
-            restorePlace (place, latestProgramChangeMs > discardedAt);
+            restorePlace (place, notSentYet (latestProgramChangeMs));
 
             for (const auto event : place)
                 output->sendMessageNow (event.getMessage());

@@ -822,6 +822,8 @@ void hostBlock (MidiCntrState& plugIn, std::initializer_list<juce::MidiMessage> 
 // The plug-in counts a choice as made once it is queued; should the output close while the choice
 // still waits out the MIDI delay, the queue goes with it, and the synthesizer must still end up
 // where the plug-in records it, or a later write would land in a bank the plug-in does not expect.
+// Within 20 ms of its time the output's sending thread has already taken the choice off the queue:
+// stopping the thread then waits for that time and drops it unsent.
 TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheSynthesizer)
 {
     backend.addOutput ("Other Out", "other-in");
@@ -858,13 +860,18 @@ TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheS
     {
         for (const auto& choice : choices)
         {
-            SCOPED_TRACE (std::string (choice.name) + ", " + way.name);
+          for (const auto aheadMs : { 40.0, 15.0 })
+          {
+            SCOPED_TRACE (std::string (choice.name) + ", " + way.name + ", " + juce::String (aheadMs).toStdString()
+                          + " ms before its time");
             auto plugIn = std::make_unique<MidiCntrState>();
             selectSynthPorts (*plugIn);
             backend.advanceBy (300);
 
+            // Every choice goes 50 ms after it is made.
             choice.make (*plugIn);
-            backend.advanceBy (10);
+            backend.advanceBy (50 - aheadMs);
+            ASSERT_EQ (backend.isOutputHoldingMessage ("synth-in"), aheadMs <= 20);
 
             // Still waiting: the synthesizer has not moved yet, but the plug-in counts it as there.
             ASSERT_NE (std::make_pair (synth.getCurrentBank(), synth.getCurrentProgram()),
@@ -883,6 +890,123 @@ TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheS
             plugIn.reset();
             backend.clearOutputLog ("synth-in");
             backend.clearOutputLog ("other-in");
+          }
+        }
+    }
+}
+
+// The host's note whose note-off still waits out the MIDI delay when the output is let go of: the
+// queue goes with the output, and within 20 ms of its time the sending thread has already taken the
+// note-off, which the stop drops. Either way the synthesizer hears the note end.
+TEST_F (HubChannelTest, ANoteOffStillWaitingWhenTheOutputIsLetGoOfStillEndsTheNote)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+    const auto isNote60 = [] (bool on)
+    {
+        return [on] (const juce::MidiMessage& m) { return m.getNoteNumber() == 60 && (on ? m.isNoteOn() : m.isNoteOff (true)); };
+    };
+
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        for (const auto aheadMs : { 40.0, 15.0 })
+        {
+            SCOPED_TRACE (std::string (way.name) + ", " + juce::String (aheadMs).toStdString() + " ms before its time");
+            auto plugIn = std::make_unique<MidiCntrState>();
+            selectSynthPorts (*plugIn);
+            plugIn->setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+            backend.advanceBy (300);
+            synth.clearReceived();
+
+            // The note-on goes 50 ms from now, its note-off 110 ms from now.
+            juce::MidiBuffer notes;
+            notes.addEvent (msg (0x90, 60, 100), 0);
+            notes.addEvent (msg (0x80, 60, 0), 2646);
+            plugIn->processHostMidi (notes, 4096, 44100, true);
+
+            backend.advanceBy (110 - aheadMs);
+            ASSERT_EQ (synth.getReceived (isNote60 (true)).size(), 1u);
+            ASSERT_TRUE (synth.getReceived (isNote60 (false)).empty());
+            ASSERT_EQ (backend.isOutputHoldingMessage ("synth-in"), aheadMs <= 20);
+
+            way.letGo (plugIn);
+            backend.advanceBy (500);
+
+            EXPECT_EQ (synth.getReceived (isNote60 (false)).size(), 1u);
+            EXPECT_TRUE (backend.getDeliveredMessages ("other-in").empty());
+
+            plugIn.reset();
+            synth.clearReceived();
+            backend.clearOutputLog ("other-in");
+        }
+    }
+}
+
+// A choice restored at close goes as it was discarded: a bank select discarded alone is restored
+// alone. With the program the synthesizer already has, a program change would load it again and
+// throw away what the musician did to the sound since. A transmit of every bank steps to its next
+// bank behind the host's delayed note; letting go then ends the transmit with its trip back, whose
+// own program change must be the only one.
+TEST_F (HubChannelTest, ABankSelectDiscardedAloneAtTheLetGoIsRestoredWithoutAProgramChange)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+
+    const struct Case
+    {
+        const char* name;
+        std::function<void (MidiCntrState&)> start, chooseBank;
+        int bank, program, programChanges;   // where the synthesizer must end, and how it got there
+    } cases[] = {
+        { "the transmit of every bank steps to its next bank",
+          [this] (MidiCntrState& plugIn)
+          {
+              ASSERT_TRUE (plugIn.beginBankTransmit (0));
+              backend.advanceBy (10);
+              ASSERT_EQ (synth.getCurrentBank(), 0);
+          },
+          [] (MidiCntrState& plugIn)
+          {
+              // As the editor does once the bank's last program went.
+              plugIn.transferBank = 1;
+              plugIn.transferProgram = -1;
+              ASSERT_TRUE (plugIn.selectTransferBank (1));
+          }, 3, 9, 1 },
+        { "the editor chooses another bank",
+          [] (MidiCntrState&) {},
+          [] (MidiCntrState& plugIn) { plugIn.selectBank (plugIn.midiChannel.load(), 5); }, 5, 9, 0 },
+    };
+
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + ", " + way.name);
+            auto plugIn = std::make_unique<MidiCntrState>();
+            selectSynthPorts (*plugIn);
+            ASSERT_TRUE (plugIn->selectProgram (3, 9, true, false));
+            plugIn->setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+            backend.advanceBy (300);
+            c.start (*plugIn);
+            synth.clearReceived();
+
+            // The bank select waits behind the host's note, queued 50 ms ahead.
+            hostBlock (*plugIn, { msg (0x90, 60, 100) });
+            c.chooseBank (*plugIn);
+            backend.advanceBy (10);
+            ASSERT_TRUE (synth.getReceived().empty());
+
+            way.letGo (plugIn);
+            backend.advanceBy (500);
+
+            EXPECT_EQ (synth.getCurrentBank(), c.bank);
+            EXPECT_EQ (synth.getCurrentProgram(), c.program);
+            EXPECT_EQ ((int) synth.getReceived ([] (const juce::MidiMessage& m) { return m.isProgramChange(); }).size(),
+                       c.programChanges);
+
+            plugIn.reset();
+            synth.clearReceived();
+            backend.clearOutputLog ("synth-in");
         }
     }
 }

@@ -748,6 +748,30 @@ TEST_F (MidiPortsTest, ClosingAnOutputEndsEveryNoteThatMayHaveReachedIt)
     EXPECT_TRUE (sent ("out-b").empty());
 }
 
+// The output's sending thread may run late: a note-off whose time has passed, by less than the
+// 200 ms after which the thread would delete it, may still be waiting when the output closes.
+// Closing discards it with the queue, and must end the note itself.
+TEST_F (MidiPortsTest, ClosingEndsANoteWhoseNoteOffALateSendingThreadHadNotSentYet)
+{
+    backend.setOutputLag ("out-a", 150);
+    openOutput();
+    backend.advanceTo (2000);
+
+    ports->sendNoteOn (1, 60, 100);
+    backend.advanceTo (2200);
+    ports->sendNoteOff (1, 60);
+    backend.advanceTo (2300);
+
+    // The note sounds; its note-off, 100 ms past its time, has not gone out.
+    ASSERT_EQ (sent(), (std::vector<Bytes> { { 0x90, 60, 100 } }));
+    ASSERT_EQ (backend.getNumPending ("out-a"), 1);
+
+    ports->closeOutputAfter ({});
+    backend.advanceBy (1000);
+
+    EXPECT_EQ (sent(), (std::vector<Bytes> { { 0x80, 60, 0 } }));
+}
+
 // A send that began while the old output was open, and goes on once another output is (with
 // the ports taken by a transfer, or free): its message was meant for the device that has gone,
 // and must not reach the next one.

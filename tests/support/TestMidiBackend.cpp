@@ -7,9 +7,11 @@ namespace
 {
     constexpr double never = std::numeric_limits<double>::infinity();
 
-    // The framework's sending thread works in whole milliseconds: it waits for the millisecond a
-    // message's time rounds to (with the framework's own rounding), and deletes without a word a
-    // message that it finds 200 ms or more behind its millisecond counter.
+    // The framework's sending thread works in whole milliseconds of its counter: it takes a message
+    // off the queue once the millisecond its time rounds to (with the framework's own rounding) is
+    // no more than 20 ms ahead, waits for that millisecond, and deletes without a word a message
+    // that it takes 200 ms or more behind the counter.
+    constexpr double takesEarlyMs = 20.0;
     double sendingMillisecond (double time) noexcept   { return (double) juce::roundToInt (time); }
     bool isTooLate (double time, double now) noexcept  { return std::floor (now) >= sendingMillisecond (time) + 200.0; }
 }
@@ -157,19 +159,57 @@ public:
 class TestMidiBackend::Output final : public MidiOutputDevice
 {
 public:
+    struct Pending
+    {
+        juce::MidiMessage message;
+        double queuedAt;
+    };
+
     struct Core
     {
         juce::String identifier;
         std::mutex mutex;
         std::condition_variable wake;
-        std::multimap<double, juce::MidiMessage> queue;   // equal times keep their order
+        std::multimap<double, Pending> queue;   // equal times keep their order
         std::thread thread;
+        std::atomic<double> lagMs { 0.0 };
         bool running = false, exiting = false;
+        bool taken = false;     // real clock: off the queue, not yet sent or dropped
+        bool waiting = false;   // real clock: taken early, waiting for its time
 
+        /** When the sending thread gets to the first message: 20 ms ahead of its time, or, running
+            late, lagMs after its time or its queueing.
+        */
+        double takeTime() const
+        {
+            const auto& first = *queue.begin();
+            const auto lag = lagMs.load();
+            const auto due = sendingMillisecond (first.first);
+            return lag > 0 ? juce::jmax (due, first.second.queuedAt) + lag : due - takesEarlyMs;
+        }
+
+        /** Virtual clock: the message the framework's thread would hold at this moment, taken early
+            and waiting for its time; the queue's end when none.
+        */
+        std::multimap<double, Pending>::iterator heldAt (double now)
+        {
+            if (! running || queue.empty() || lagMs.load() > 0)
+                return queue.end();
+
+            const auto due = sendingMillisecond (queue.begin()->first);
+            const auto whole = std::floor (now);
+            return due > whole && due <= whole + takesEarlyMs ? queue.begin() : queue.end();
+        }
+
+        /** Virtual clock: when the earliest message is to be delivered. */
         double earliest()
         {
             const std::lock_guard<std::mutex> l (mutex);
-            return running && ! queue.empty() ? sendingMillisecond (queue.begin()->first) : never;
+
+            if (! running || queue.empty())
+                return never;
+
+            return lagMs.load() > 0 ? takeTime() : sendingMillisecond (queue.begin()->first);
         }
     };
 
@@ -177,7 +217,7 @@ public:
 
     ~Output() override
     {
-        // As the framework's output: the sending thread stops and what is queued is dropped.
+        // As the framework's output: its sending thread is stopped, as stopBackgroundThread() does.
         stopThread();
         {
             const std::lock_guard<std::mutex> l (core->mutex);
@@ -225,8 +265,21 @@ public:
         int n;
         {
             const std::lock_guard<std::mutex> l (core->mutex);
+
+            // What the framework's thread holds is off its queue already: the clear leaves it.
+            const auto held = owner.clockMode == ClockMode::virtualTime ? core->heldAt (owner.readClock())
+                                                                        : core->queue.end();
             n = (int) core->queue.size();
-            core->queue.clear();
+
+            if (held != core->queue.end())
+            {
+                core->queue.erase (std::next (held), core->queue.end());
+                --n;
+            }
+            else
+            {
+                core->queue.clear();
+            }
         }
         owner.record (core->identifier, [n] (OutputLog& log) { ++log.clears; log.discarded += n; });
     }
@@ -237,9 +290,11 @@ public:
         {
             const std::lock_guard<std::mutex> l (core->mutex);
             stopped = ! core->running;
+            const auto now = owner.readClock();
 
             for (const auto event : buffer)
-                core->queue.emplace (start + 1000.0 * event.samplePosition / samplesPerSecond, event.getMessage());
+                core->queue.emplace (start + 1000.0 * event.samplePosition / samplesPerSecond,
+                                     Pending { event.getMessage(), now });
 
             core->wake.notify_all();
         }
@@ -265,20 +320,43 @@ public:
                 return;
 
             time = core->queue.begin()->first;
-            m = core->queue.begin()->second;
+            m = core->queue.begin()->second.message;
             core->queue.erase (core->queue.begin());
         }
 
-        sendOrDrop (m, time);
+        sendOrDrop (m, time, owner.getMillisecondCounter());
+    }
+
+    void lagChanged()
+    {
+        const std::lock_guard<std::mutex> l (core->mutex);
+        core->wake.notify_all();
+    }
+
+    bool isHolding()
+    {
+        const std::lock_guard<std::mutex> l (core->mutex);
+
+        if (owner.clockMode == ClockMode::realTime)
+            return core->waiting;
+
+        return core->heldAt (owner.readClock()) != core->queue.end();
+    }
+
+    int getNumPending()
+    {
+        const std::lock_guard<std::mutex> l (core->mutex);
+        return (int) core->queue.size() + (core->taken ? 1 : 0);
     }
 
     TestMidiBackend& owner;
     const std::shared_ptr<Core> core;
 
 private:
-    void sendOrDrop (const juce::MidiMessage& m, double time)
+    /** `now` is the counter as the thread read it when it took the message. */
+    void sendOrDrop (const juce::MidiMessage& m, double time, double now)
     {
-        if (isTooLate (time, owner.getMillisecondCounter()))
+        if (isTooLate (time, now))
             owner.record (core->identifier, [] (OutputLog& log) { ++log.lateDropped; });
         else
             owner.deliver (core->identifier, m, time, false);
@@ -286,20 +364,61 @@ private:
 
     void stopThread()
     {
+        auto blockedUntil = -never;
+        int droppedHeld = 0, cleared = 0;
+        bool stoppedHere = false;
         {
             const std::lock_guard<std::mutex> l (core->mutex);
+
+            // No thread runs on the virtual clock: what the framework's would do on its way out
+            // is done here, and the caller is kept until the held message's time.
+            if (core->running && owner.clockMode == ClockMode::virtualTime)
+            {
+                stoppedHere = true;
+                const auto held = core->heldAt (owner.readClock());
+
+                if (held != core->queue.end())
+                {
+                    blockedUntil = sendingMillisecond (held->first);
+                    core->queue.erase (held);
+                    droppedHeld = 1;
+                }
+
+                cleared = (int) core->queue.size();
+                core->queue.clear();
+            }
+
             core->running = false;
             core->exiting = true;
             core->wake.notify_all();
         }
 
+        // The real clock's thread counts what it drops itself.
         if (core->thread.joinable())
             core->thread.join();
+
+        if (stoppedHere)
+        {
+            owner.moveVirtualClockOn (blockedUntil);
+            owner.record (core->identifier, [droppedHeld, cleared] (OutputLog& log)
+            {
+                log.stopDropped += droppedHeld;
+                log.discarded += cleared;
+            });
+        }
+    }
+
+    /** The framework's wait for a message's time: a stop does not cut it short. */
+    void waitUntil (double due) const
+    {
+        for (auto now = owner.readClock(); std::floor (now) < due; now = owner.readClock())
+            std::this_thread::sleep_for (std::chrono::microseconds (juce::jlimit<juce::int64> (100, 2000, (juce::int64) ((due - now) * 500.0))));
     }
 
     void run()
     {
         std::unique_lock<std::mutex> l (core->mutex);
+        int droppedHeld = 0;
 
         while (! core->exiting)
         {
@@ -309,22 +428,53 @@ private:
                 continue;
             }
 
-            const auto time = core->queue.begin()->first;
-            const auto due = sendingMillisecond (time);
             const auto now = owner.getMillisecondCounter();
+            const auto takeAt = core->takeTime();
 
-            if (due > now)
+            if (takeAt > std::floor (now))
             {
-                core->wake.wait_for (l, std::chrono::microseconds ((juce::int64) ((due - now) * 1000.0) + 1));
+                core->wake.wait_for (l, std::chrono::microseconds ((juce::int64) ((takeAt - now) * 1000.0) + 1));
                 continue;
             }
 
-            auto m = core->queue.begin()->second;
+            const auto time = core->queue.begin()->first;
+            const auto due = sendingMillisecond (time);
+            auto m = core->queue.begin()->second.message;
             core->queue.erase (core->queue.begin());
+            core->taken = true;
+
+            if (due > std::floor (now))
+            {
+                core->waiting = true;
+                l.unlock();
+                waitUntil (due);
+                l.lock();
+                core->waiting = false;
+
+                if (core->exiting)
+                {
+                    core->taken = false;
+                    droppedHeld = 1;
+                    break;
+                }
+            }
+
             l.unlock();
-            sendOrDrop (m, time);
+            sendOrDrop (m, time, now);
             l.lock();
+            core->taken = false;
         }
+
+        // As the framework's thread, on its way out.
+        const auto cleared = (int) core->queue.size();
+        core->queue.clear();
+        l.unlock();
+
+        owner.record (core->identifier, [droppedHeld, cleared] (OutputLog& log)
+        {
+            log.stopDropped += droppedHeld;
+            log.discarded += cleared;
+        });
     }
 };
 
@@ -480,15 +630,36 @@ int TestMidiBackend::getNumPending (const juce::String& identifier) const
     int n = 0;
 
     for (auto* out : openOutputs)
+        if (out->core->identifier == identifier)
+            n += out->getNumPending();
+
+    return n;
+}
+
+bool TestMidiBackend::isOutputHoldingMessage (const juce::String& identifier) const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+
+    for (auto* out : openOutputs)
+        if (out->core->identifier == identifier && out->isHolding())
+            return true;
+
+    return false;
+}
+
+void TestMidiBackend::setOutputLag (const juce::String& identifier, double lagMs)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    outputLags[identifier] = lagMs;
+
+    for (auto* out : openOutputs)
     {
         if (out->core->identifier == identifier)
         {
-            const std::lock_guard<std::mutex> ol (out->core->mutex);
-            n += (int) out->core->queue.size();
+            out->core->lagMs = lagMs;
+            out->lagChanged();
         }
     }
-
-    return n;
 }
 
 void TestMidiBackend::addTimedSource (TimedSource* s)
@@ -585,6 +756,10 @@ std::unique_ptr<MidiOutputDevice> TestMidiBackend::openOutput (const juce::Strin
 
     auto core = std::make_shared<Output::Core>();
     core->identifier = identifier;
+
+    if (auto lag = outputLags.find (identifier); lag != outputLags.end())
+        core->lagMs = lag->second;
+
     auto device = std::make_unique<Output> (*this, core);
     openOutputs.push_back (device.get());
     ++logs[identifier].opens;
@@ -612,10 +787,22 @@ double TestMidiBackend::getMillisecondCounter()
             hook();
     }
 
+    return readClock();
+}
+
+double TestMidiBackend::readClock() const
+{
     if (clockMode == ClockMode::virtualTime)
         return virtualNow.load();
 
     return juce::Time::getMillisecondCounterHiRes() - clockOrigin + 1000.0;
+}
+
+void TestMidiBackend::moveVirtualClockOn (double time)
+{
+    for (auto now = virtualNow.load(); now < time;)
+        if (virtualNow.compare_exchange_weak (now, time))
+            break;
 }
 
 //==============================================================================

@@ -11,13 +11,20 @@
 /** In-process MIDI devices that behave like the framework's, installed in place of the
     system's with MidiDeviceBackend::ScopedOverride.
 
-    Outputs keep a time-ordered queue and send as the framework's sending thread does: at the
-    whole millisecond a message's time rounds to, and not at all when it is 200 ms or more late by
-    then (lateDropped counts those). On the virtual clock nothing moves until the test calls
-    advanceTo()/advanceBy(), which delivers every queued message and every scheduled event
-    in time order (deterministic tests); on the real clock each started output delivers from
-    its own thread (ThreadSanitizer tests). Inputs always deliver on a thread of their own, as
-    the framework's MIDI input thread does.
+    Outputs keep a time-ordered queue and send as the framework's sending thread does. The thread
+    takes the first queued message off the queue once the whole millisecond its time rounds to is
+    no more than 20 ms ahead, and waits for that millisecond with a wait that a stop does not cut
+    short: a stop meanwhile blocks until then, and the message is deleted unsent; clearing the
+    queue leaves it. A message it takes 200 ms or more late is deleted without a word. On its way
+    out the thread clears what is still queued.
+
+    On the virtual clock nothing moves until the test calls advanceTo()/advanceBy(), which
+    delivers every queued message and every scheduled event in time order (deterministic tests).
+    The thread holds, at any moment, the earliest queued message due later than now and within
+    20 ms: a stop drops it and moves the clock on to its time, as the stopping caller would have
+    waited that long (what other devices had due meanwhile goes at the next advance). On the real
+    clock each started output delivers from its own thread (ThreadSanitizer tests). Inputs always
+    deliver on a thread of their own, as the framework's MIDI input thread does.
 */
 class TestMidiBackend final : public MidiDeviceBackend
 {
@@ -40,10 +47,14 @@ public:
     struct OutputLog
     {
         std::vector<Delivered> delivered;
-        int threadStarts = 0, threadStops = 0, clears = 0;
-        int queuedWhileStopped = 0;   // the framework silently misbehaves then
-        int discarded = 0;            // messages thrown away by clearAllPendingMessages
-        int lateDropped = 0;          // messages the sending thread found too late to send
+        int threadStarts = 0, threadStops = 0;   // the plug-in's calls
+        int clears = 0;                          // the plug-in's calls of clearAllPendingMessages
+        int queuedWhileStopped = 0;              // the framework silently misbehaves then
+        int discarded = 0;      // messages thrown away by clearAllPendingMessages: the plug-in's calls,
+                                // and the one the sending thread makes on its way out
+        int lateDropped = 0;    // messages the sending thread found 200 ms or more late
+        int stopDropped = 0;    // messages the sending thread held, waiting for their time, when it
+                                // was stopped (or its output deleted): deleted unsent
         int opens = 0, closes = 0;
     };
 
@@ -60,6 +71,14 @@ public:
     void setOpenFails (const juce::String& identifier, bool fails);
 
     void setOutputSink (const juce::String& identifier, Sink);
+
+    /** Makes the sending thread of the outputs of that identifier run late, from now on and across
+        reopenings, as a thread kept from running would: it gets to each message lagMs after its
+        time (or after it was queued, if that was later), and then sends it at once, or deletes it
+        when it is 200 ms or more late by then. A late thread takes nothing early, so a stop never
+        waits for it. 0 is the framework's prompt thread.
+    */
+    void setOutputLag (const juce::String& identifier, double lagMs);
 
     /** Delivers a message to the open, started input of that identifier, on the input's
         thread; false when none is listening.
@@ -93,7 +112,15 @@ public:
 
     bool isInputOpen (const juce::String& identifier) const;
     bool isOutputOpen (const juce::String& identifier) const;
+    /** Messages queued on the open outputs of that identifier, or taken by their sending thread
+        and not yet sent.
+    */
     int getNumPending (const juce::String& identifier) const;
+
+    /** True while the sending thread of an open output of that identifier holds a message it took
+        early and waits for its time, so that a stop now would wait for it and drop it.
+    */
+    bool isOutputHoldingMessage (const juce::String& identifier) const;
 
     //==============================================================================
     /** Something else on the virtual timeline (a synthesizer's wire). */
@@ -136,6 +163,12 @@ private:
     void forget (Input*);
     void forget (Output*);
 
+    /** The clock without the hook: the devices' own readings are none of the plug-in's. */
+    double readClock() const;
+
+    /** Virtual clock: a caller was kept waiting until then. */
+    void moveVirtualClockOn (double time);
+
     const ClockMode clockMode;
     const double clockOrigin;
     std::atomic<double> virtualNow { 1000.0 };
@@ -145,6 +178,7 @@ private:
     juce::StringArray failing;
     std::map<juce::String, Sink> sinks;
     std::map<juce::String, OutputLog> logs;
+    std::map<juce::String, double> outputLags;
     std::vector<Input*> openInputs;
     std::vector<Output*> openOutputs;
     std::vector<TimedSource*> sources;
