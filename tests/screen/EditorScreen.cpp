@@ -17,6 +17,7 @@
 #include "MIDI_scan.h"
 #include "MsgCont.h"
 #include "SettingsFile.h"
+#include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "WidgetChangeCode.h"
 
@@ -296,6 +297,61 @@ namespace
         check (! hub.hostSlotSelection.load(), size + ": closing with every box open leaves no slot selection");
     }
 
+    /** A bank receive from the simulated synthesizer whose output port goes away on the way (the
+        cable pulled, say): the receive stops by itself, the progress box goes, and the message box
+        says that the port closed, where, and that what came before is kept; its OK closes it. */
+    void receiveCutOffByItsOutput()
+    {
+        SynthOnTestPorts devices (TestMidiBackend::ClockMode::realTime);
+        devices.synth.fillWithTestPatterns();
+        devices.synth.holdReplies (5);   // a slow synthesizer: the receive is still on its way
+
+        KorbixAudioProcessor processor (KorbixVariant::main);
+        auto& hub = processor.getState();
+        selectSynthPorts (hub);
+        processor.editorWidth = 1505;
+        processor.editorHeight = 739;
+        const auto before = hub.getBank (2)->getProgramData (0);
+
+        std::unique_ptr<KorbixAudioProcessorEditor> editor (dynamic_cast<KorbixAudioProcessorEditor*> (processor.createEditor()));
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setTopLeftPosition (0, 0);
+        editor->setVisible (true);
+        spin (400);
+        auto& main = editor->getMainComp();
+        const auto window = editor->getScreenBounds();
+
+        if (main.getAboutBox() != nullptr)
+            main.showPanel (MainComp::aboutPanel, false, 0);
+
+        main.requestPrograms (MainComp::receiveOneBank, 2);
+        check (waitFor ([&devices] { return devices.synth.getNumHeldReplies() > 0; }, 5000)
+                 && main.getProgressBox() != nullptr, "a bank receive runs with its progress box");
+        screenshot ("receive-running", window);
+
+        devices.backend.removeDevice (false, "synth-in");
+        hub.getPorts().updateDeviceList (false);
+
+        check (waitFor ([&main] { return main.getMessageBox() != nullptr; }, 5000), "the receive stops once its output is gone");
+        check (main.getProgressBox() == nullptr && ! hub.bankReceiveActive.load(), "the progress box has gone with the receive");
+        check (hub.getBank (2)->getProgramData (0) != before, "the programs received before it are kept");
+
+        if (auto* message = main.getMessageBox())
+        {
+            const auto text = message->getText();
+            check (message->getTitle() == "RECEIVE STOPPED!"
+                     && text.startsWith ("The MIDI output port closed during the receive, at program C:")
+                     && text.endsWith (". The programs received before it are stored."),
+                   "the message box says the port closed: " + text.quoted());
+            screenshot ("receive-stopped", window);
+            click (message->getOkButton());
+            check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 5000), "OK closes the message box");
+        }
+
+        editor.reset();
+        spin (200);
+    }
+
     void run()
     {
         // A first start: the settings file is there but unreadable, so the plug-in starts from its
@@ -313,6 +369,8 @@ namespace
         bankA.setBankData (BankDataFile::getBankBlock (image, 0));
         check (image.getSize() == (size_t) BankDataFile::fileSize && bankA.getProgramName (0).trim() == offlineName (1505),
                "the bank data saved at close holds A:001 as written: " + bankA.getProgramName (0).quoted());
+
+        receiveCutOffByItsOutput();
     }
 }
 
