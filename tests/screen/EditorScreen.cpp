@@ -130,10 +130,9 @@ namespace
 
     constexpr int hostButtonId = 729, midiButtonId = 77, advancedButtonId = 103, writeButtonId = 969, aboutButtonId = 968;
 
-    void runAtSize (KorbixAudioProcessor& processor, int width, int height)
+    /** The processor's editor at that size, in a window of its own at the screen's top left. */
+    std::unique_ptr<KorbixAudioProcessorEditor> openEditorWindow (KorbixAudioProcessor& processor, int width, int height)
     {
-        const auto size = juce::String (width) + "x" + juce::String (height);
-        auto& hub = processor.getState();
         processor.editorWidth = width;
         processor.editorHeight = height;
 
@@ -142,6 +141,14 @@ namespace
         editor->setTopLeftPosition (0, 0);
         editor->setVisible (true);
         spin (400);
+        return editor;
+    }
+
+    void runAtSize (KorbixAudioProcessor& processor, int width, int height)
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        auto& hub = processor.getState();
+        auto editor = openEditorWindow (processor, width, height);
         auto& main = editor->getMainComp();
         const auto window = editor->getScreenBounds();
         check (window.getWidth() == width && window.getHeight() == height, size + ": the window has its size");
@@ -309,15 +316,9 @@ namespace
         KorbixAudioProcessor processor (KorbixVariant::main);
         auto& hub = processor.getState();
         selectSynthPorts (hub);
-        processor.editorWidth = 1505;
-        processor.editorHeight = 739;
         const auto before = hub.getBank (2)->getProgramData (0);
 
-        std::unique_ptr<KorbixAudioProcessorEditor> editor (dynamic_cast<KorbixAudioProcessorEditor*> (processor.createEditor()));
-        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        editor->setTopLeftPosition (0, 0);
-        editor->setVisible (true);
-        spin (400);
+        auto editor = openEditorWindow (processor, 1505, 739);
         auto& main = editor->getMainComp();
         const auto window = editor->getScreenBounds();
 

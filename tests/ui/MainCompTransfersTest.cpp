@@ -41,6 +41,16 @@ protected:
         return targets;
     }
 
+    /** The bank selects and program changes among the messages. */
+    static std::vector<std::vector<int>> selectsOf (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::vector<std::vector<int>> selects;
+        for (auto& m : messages)
+            if (m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32)))
+                selects.push_back (EditorTest::bytesOf (m));
+        return selects;
+    }
+
     static std::vector<std::vector<int>> channelMessages (const std::vector<juce::MidiMessage>& messages)
     {
         std::vector<std::vector<int>> result;
@@ -563,15 +573,6 @@ TEST_F (EditorTransfersTest, ABankChangeDuringATransmitStopsItAndTheNewBankStays
 TEST_F (EditorTransfersTest, ATransmitStoppedPartWaySendsTheSynthesizerBack)
 {
     backend.addOutput ("Other Out", "other-in");
-    const auto selectsOf = [] (const std::vector<juce::MidiMessage>& messages)
-    {
-        std::vector<std::vector<int>> selects;
-        for (auto& m : messages)
-            if (m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32)))
-                selects.push_back (EditorTest::bytesOf (m));
-        return selects;
-    };
-
     struct Case
     {
         const char* what;
@@ -659,15 +660,6 @@ TEST_F (EditorTransfersTest, ATransmitStoppedPartWaySendsTheSynthesizerBack)
 TEST_F (EditorTransfersTest, AReceiveCutOffByItsOutputSendsTheSynthesizerBackThereAndNothingToTheNext)
 {
     backend.addOutput ("Other Out", "other-in");
-    const auto selectsOf = [] (const std::vector<juce::MidiMessage>& messages)
-    {
-        std::vector<std::vector<int>> selects;
-        for (auto& m : messages)
-            if (m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32)))
-                selects.push_back (EditorTest::bytesOf (m));
-        return selects;
-    };
-
     struct Case
     {
         const char* what;
