@@ -7,21 +7,43 @@ DeferredMidiQueue::DeferredMidiQueue (int capacityInBytes)
 {
 }
 
+struct DeferredMidiQueue::Writer
+{
+    Writer (DeferredMidiQueue& q, int total) : queue (q)
+    {
+        queue.fifo.prepareToWrite (total, start1, size1, start2, size2);
+    }
+
+    void add (const juce::uint8* data, int numBytes, double millisecondTime, juce::uint32 tag) noexcept
+    {
+        juce::uint8 header[headerSize];
+        const auto size = (juce::int32) numBytes;
+        std::memcpy (header, &millisecondTime, sizeof (millisecondTime));
+        std::memcpy (header + sizeof (millisecondTime), &size, sizeof (size));
+        std::memcpy (header + sizeof (millisecondTime) + sizeof (size), &tag, sizeof (tag));
+        copyIn (header, headerSize);
+        copyIn (data, numBytes);
+    }
+
+    void copyIn (const juce::uint8* src, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i, ++written)
+            queue.storage[written < size1 ? start1 + written : start2 + (written - size1)] = src[i];
+    }
+
+    DeferredMidiQueue& queue;
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0, written = 0;
+};
+
 bool DeferredMidiQueue::push (const juce::uint8* data, int numBytes, double millisecondTime, juce::uint32 tag) noexcept
 {
     const auto recordSize = headerSize + numBytes;
 
-    if (numBytes <= 0 || numBytes > fifo.getTotalSize() / 4)
+    if (! fits (numBytes))
     {
         ++dropped;
         return false;
     }
-
-    juce::uint8 header[headerSize];
-    const auto size = (juce::int32) numBytes;
-    std::memcpy (header, &millisecondTime, sizeof (millisecondTime));
-    std::memcpy (header + sizeof (millisecondTime), &size, sizeof (size));
-    std::memcpy (header + sizeof (millisecondTime) + sizeof (size), &tag, sizeof (tag));
 
     const juce::SpinLock::ScopedLockType sl (writeLock);
 
@@ -31,21 +53,46 @@ bool DeferredMidiQueue::push (const juce::uint8* data, int numBytes, double mill
         return false;
     }
 
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite (recordSize, start1, size1, start2, size2);
-
-    auto copyIn = [&] (int offset, const juce::uint8* src, int n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto pos = offset + i;
-            storage[pos < size1 ? start1 + pos : start2 + (pos - size1)] = src[i];
-        }
-    };
-
-    copyIn (0, header, headerSize);
-    copyIn (headerSize, data, numBytes);
+    Writer (*this, recordSize).add (data, numBytes, millisecondTime, tag);
     fifo.finishedWrite (recordSize);
+    return true;
+}
+
+bool DeferredMidiQueue::pushAll (const juce::MidiBuffer& buffer, double startMs, double msPerSample,
+                                 juce::uint32 tag) noexcept
+{
+    int total = 0, count = 0;
+
+    for (const auto event : buffer)
+    {
+        if (! fits (event.numBytes))
+        {
+            ++dropped;
+            return false;
+        }
+
+        total += headerSize + event.numBytes;
+        ++count;
+    }
+
+    if (count == 0)
+        return true;
+
+    const juce::SpinLock::ScopedLockType sl (writeLock);
+
+    if (fifo.getFreeSpace() < total)
+    {
+        dropped += count;
+        return false;
+    }
+
+    // Published once, after the last: a reader never takes the first messages without the rest.
+    Writer writer (*this, total);
+
+    for (const auto event : buffer)
+        writer.add (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, tag);
+
+    fifo.finishedWrite (total);
     return true;
 }
 

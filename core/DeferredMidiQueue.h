@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /** A bounded, allocation-free queue of timed MIDI messages.
 
@@ -18,6 +18,12 @@ public:
         false (and counted as dropped) when it does not fit.
     */
     bool push (const juce::uint8* data, int numBytes, double millisecondTime, juce::uint32 tag) noexcept;
+
+    /** Copies every message of a buffer in, each at startMs plus its sample position in
+        milliseconds, as one piece: a reader finds all of them or none, with no other sender's
+        message between them. False (and all counted as dropped) when they do not fit together.
+    */
+    bool pushAll (const juce::MidiBuffer&, double startMs, double msPerSample, juce::uint32 tag) noexcept;
 
     /** True when nothing waits; may be called from any thread. */
     bool isEmpty() const noexcept { return fifo.getNumReady() == 0; }
@@ -75,6 +81,10 @@ private:
     static constexpr int headerSize = (int) (sizeof (double) + sizeof (juce::int32) + sizeof (juce::uint32));
 
     void copyOut (int ringPosition, juce::uint8* dest, int numBytes) const noexcept;
+    bool fits (int numBytes) const noexcept  { return numBytes > 0 && numBytes <= fifo.getTotalSize() / 4; }
+
+    /** Writes the records of one piece into space prepared for them; the caller holds writeLock. */
+    struct Writer;
 
     juce::AbstractFifo fifo;
     juce::HeapBlock<juce::uint8> storage, scratch;

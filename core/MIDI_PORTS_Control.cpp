@@ -285,7 +285,7 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 }
 
 void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
-                                           const std::function<void (juce::MidiBuffer&, bool)>& restorePlace)
+                                           const std::function<void (juce::MidiBuffer&, bool, bool)>& firstWords)
 {
     std::unique_ptr<MidiOutputDevice> output;
 
@@ -296,18 +296,24 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         if (! outputOpen || entry == nullptr || entry->openOutput == nullptr)
             return;
 
-        output = std::move (entry->openOutput);
+        // What senders deferred while another thread held the lock is handed over first, with the
+        // rest: it is discarded with the queue, and a choice among it is then restored as recorded,
+        // rather than dropped unseen after the musician made it.
+        flushDeferredLocked();
 
         // Read before the sending thread stops: it takes a message up to 20 ms before its time and
         // waits for it, and a stop meanwhile waits too, then deletes the message unsent. The thread
         // sends a message once its counter reaches the whole millisecond the message's time rounds
-        // to, so one whose millisecond is later than this reading had not gone out. One sent in the
-        // instant before the stop goes again at worst; none is taken for sent and lost.
+        // to, so one whose millisecond is this reading's or later may not have gone out (a finer
+        // clock counts as the millisecond it is in). One sent in the instant before the stop goes
+        // again at worst; none is taken for sent and lost.
         const auto discardedAt = backend.getMillisecondCounter();
         const auto notSentYet = [discardedAt] (double time)
         {
-            return std::isfinite (time) ? juce::roundToInt (time) > discardedAt : time > discardedAt;
+            return std::isfinite (time) ? juce::roundToInt (time) >= std::floor (discardedAt) : time > discardedAt;
         };
+
+        output = std::move (entry->openOutput);
 
         output->stopBackgroundThread();
         output->clearAllPendingMessages();
@@ -325,15 +331,15 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         endNotesLocked (*output, discardedAt, true, endedByLast);
 
         // A choice still waiting was discarded with the queue, though the plug-in already counts
-        // the synthesizer as there: it goes now, as the plug-in records it. Only a choice certainly
-        // still waiting: one already heard must not reload a program the musician may be editing
-        // on the synthesizer, and a program change goes again only if one was discarded.
-        if (restorePlace != nullptr && notSentYet (latestChoiceMs))
+        // the synthesizer as there: the caller may send it again. Only a choice that may still have
+        // been waiting counts: one already heard must not reload a program the musician may be
+        // editing on the synthesizer.
+        if (firstWords != nullptr)
         {
-            juce::MidiBuffer place;
-            restorePlace (place, notSentYet (latestProgramChangeMs));
+            juce::MidiBuffer first;
+            firstWords (first, notSentYet (latestChoiceMs), notSentYet (latestProgramChangeMs));
 
-            for (const auto event : place)
+            for (const auto event : first)
                 output->sendMessageNow (event.getMessage());
         }
 
@@ -429,10 +435,9 @@ void MIDI_PORTS_Control::noteHandedOverLocked (const juce::uint8* data, int numB
     if ((data[0] & 0xf0) == 0xc0)
         latestProgramChangeMs = juce::jmax (latestProgramChangeMs, time);
 
-    // In this hold of the lock, in the order it goes out: a decision in a later hold sees it, and
-    // one in an earlier hold went out before it.
-    if (kind == Kind::musiciansChoice)
-        synthPlace.noteChoiceHandedOver (data, numBytes);
+    // In this hold of the lock, in the order it goes out: a decision in a later hold sees a choice
+    // of the musician's, and one in an earlier hold went out before it.
+    synthPlace.noteHandedOver (data, numBytes, time, kind == Kind::musiciansChoice);
 }
 
 void MIDI_PORTS_Control::trackNoteLocked (const juce::uint8* data, int numBytes, double time) const noexcept
@@ -592,15 +597,13 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
         return;
     }
 
-    const auto msPerSample = 1000.0 / samplesPerSecond;
-    auto kept = true, changes = false;
+    // One piece, as a hand-over is: no other sender's message goes between a bank select and its
+    // program change, and whoever hands the queue over takes all of it or none.
+    const auto kept = deferred.pushAll (buffer, startMs, 1000.0 / samplesPerSecond, deferredTag (generation, kind));
+    auto changes = false;
 
     for (const auto event : buffer)
-    {
-        kept = deferred.push (event.data, event.numBytes, startMs + msPerSample * event.samplePosition,
-                              deferredTag (generation, kind)) && kept;
         changes = changes || (kind != Kind::parameterBlock && mayChangeValues (event.data, event.numBytes));
-    }
 
     // A lost block must not be taken for one the synthesizer heard. A change kept here goes out
     // ahead of any block that reads the epoch after this (the deferred queue keeps its order, and
@@ -730,6 +733,9 @@ void MIDI_PORTS_Control::sendSysex (const void* data, size_t numBytes)
         const auto discardedAt = backend.getMillisecondCounter();
         output->clearAllPendingMessages();
         output->stopBackgroundThread();
+
+        // Whatever choice waited will never go out: the synthesizer's own count again.
+        synthPlace.nothingOnItsWay();
 
         // The dump and whatever parameter blocks the discarded queue held: a block decided from
         // here on goes out after the dump, not as a repeat of one discarded.

@@ -58,14 +58,13 @@ public:
         note is left hanging there, whatever lastMessages holds. Nothing happens with no output
         open.
 
-        When a program change or bank select handed to the device was still waiting in its queue,
-        restorePlace adds what takes the synthesizer to where the plug-in records it (its second
-        argument: a program change was among what was discarded): it runs in the same hold of the
-        lock, so it sees every choice whose messages this close discards, and its messages go
-        before lastMessages.
+        firstWords adds what goes before lastMessages, decided in the same hold of the lock, so
+        that it sees every choice handed to the device and none comes after it: it is told whether
+        a program change or bank select was among what this close discards before it went out
+        (choiceWaiting), and whether a program change was (programWaiting).
     */
     void closeOutputAfter (const juce::MidiBuffer& lastMessages,
-                           const std::function<void (juce::MidiBuffer&, bool programToo)>& restorePlace = {});
+                           const std::function<void (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)>& firstWords = {});
 
     //==============================================================================
     /** The direction's index; read without portLock, so that the MIDI input thread may ask. */

@@ -176,11 +176,12 @@ public:
     void checkBankReceive();
 
     /** Ends a running bank receive from the hub's side: nothing more is stored, the flags
-        clear, the synthesizer gets its trip back (sendSynthBack, into lastMessages when given)
-        and, except for a closed editor, ReceiveStopped tells the editor where it stopped. False
-        when no receive ran. Message thread.
+        clear, the synthesizer gets its trip back (sendSynthBack; for a closed output the close
+        itself makes it, while the device can still hear it) and, except for a closed editor,
+        ReceiveStopped tells the editor where it stopped. False when no receive ran. Message
+        thread.
     */
-    bool stopBankReceive (ReceiveStop why, juce::MidiBuffer* lastMessages = nullptr);
+    bool stopBankReceive (ReceiveStop why);
 
     /** The hub's timer that drives checkBankReceive runs. */
     bool isReceiveWatchRunning() const;
@@ -550,7 +551,7 @@ private:
     bool loadSettingsFile();
     bool saveSettingsFile();
     bool savePortNames();
-    bool finishBankTransmit (int endState, juce::MidiBuffer* lastMessages);
+    bool finishBankTransmit (int endState);
 
     /** Controller 0 = 0 and controller 32 = bank: how the plug-in takes the synthesizer to a bank. */
     static void addBankSelect (juce::MidiBuffer&, int channel, int bank);

@@ -98,9 +98,12 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
             }
             else if (d1 == bankSelectController)
             {
-                // The synthesizer is there, whatever a transfer owed it. A bank the plug-in does
-                // not have is reported, but never becomes current.
-                ports->getSynthPlace().bankChosen (d2);
+                // The synthesizer is there, whatever a transfer owed it, unless a bank select of
+                // the plug-in's still on its way (behind the MIDI delay, say) reaches it after this
+                // one and undoes it. A bank the plug-in does not have is reported, but never
+                // becomes current.
+                if (! ports->getSynthPlace().bankHeard (d2, ports->getBackend().getMillisecondCounter()))
+                    return true;
 
                 if (isBank (d2))
                 {
@@ -128,8 +131,13 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
         {
             // The program of the bank the synthesizer is on, which may not be the current bank
             // yet while a bank the host chose alone waits for its program change; while that bank
-            // is unknown, the one the plug-in shows.
-            const auto synthBank = ports->getSynthPlace().programChosen (d1);
+            // is unknown, the one the plug-in shows. As for a bank select, a program change of the
+            // plug-in's still on its way undoes it.
+            auto synthBank = -1;
+
+            if (! ports->getSynthPlace().programHeard (d1, ports->getBackend().getMillisecondCounter(), synthBank))
+                return false;
+
             const auto bank = synthBank >= 0 ? synthBank : currentBank.load();
             ports->forgetParameterRepeat();
             currentProgram = d1;
@@ -247,17 +255,17 @@ void MidiCntrState::sendNoteOff (int channel, int note, bool toHost)
 
 void MidiCntrState::letGoOfOutput()
 {
-    juce::MidiBuffer lastMessages;
-
     // A transfer cut off here ends as a finished one does, while the synthesizer still hears: its
     // trip back goes to this output among its last words, never to the next one. With the device
-    // already gone it goes nowhere, and the transfer still ends here: the next output must not
-    // get it either.
-    finishBankTransmit (transmitOutputLost, &lastMessages);
-    stopBankReceive (ReceiveStop::outputClosed, &lastMessages);
+    // already gone it goes nowhere (the ports voided it), and the transfer still ends here: the
+    // next output must not get it either.
+    finishBankTransmit (transmitOutputLost);
+    stopBankReceive (ReceiveStop::outputClosed);
 
     if (! ports->isOutputOpen())
         return;
+
+    juce::MidiBuffer lastMessages;
 
     // The ports themselves end every note that reached the device and whose note-off had not,
     // a note the audio thread forwards while this loop runs included; these are the notes this
@@ -276,21 +284,31 @@ void MidiCntrState::letGoOfOutput()
     lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, sustainController, 0), 0);
     lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, allNotesOffController, 0), 0);
 
-    // A host program change or a transfer's trip back may still wait behind the MIDI delay in the
-    // queue that closing discards: the synthesizer then goes where the plug-in records it.
-    // Whatever the next output reaches has heard nothing of this plug-in: the ports forget the
-    // synthesizer's place as they let go.
-    ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& place, bool programToo)
+    // Decided in the close's own hold of the ports' lock, so that no choice of the musician's
+    // handed over meanwhile goes out before it: the trip back a transfer still owes, unless such a
+    // choice settled it; otherwise, when a host program change or bank select still waited behind
+    // the MIDI delay in the queue that closing discards, where the plug-in records the synthesizer,
+    // with a program change only if one was discarded. Whatever the next output reaches has heard
+    // nothing of this plug-in: the ports forget the synthesizer's place as they let go.
+    ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)
     {
+        auto& place = ports->getSynthPlace();
         int bank = 0, program = 0;
 
-        if (! ports->getSynthPlace().getKnown (bank, program))
+        if (place.settleTripBack (bank, program, ports->getBackend().getMillisecondCounter()))
+        {
+            addBankSelect (first, channel, bank);
+            first.addEvent (juce::MidiMessage::programChange (channel, program), 0);
+            return;
+        }
+
+        if (! choiceWaiting || ! place.getKnown (bank, program))
             return;
 
-        addBankSelect (place, channel, bank);
+        addBankSelect (first, channel, bank);
 
-        if (programToo)
-            place.addEvent (juce::MidiMessage::programChange (channel, program), 0);
+        if (programWaiting)
+            first.addEvent (juce::MidiMessage::programChange (channel, program), 0);
     });
 }
 

@@ -389,7 +389,7 @@ void MidiCntrState::checkBankReceive()
         stopBankReceive (why);
 }
 
-bool MidiCntrState::stopBankReceive (ReceiveStop why, juce::MidiBuffer* lastMessages)
+bool MidiCntrState::stopBankReceive (ReceiveStop why)
 {
     int bank = 0, program = 0;
 
@@ -408,8 +408,10 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why, juce::MidiBuffer* lastMess
     receiveWatch->stopTimer();
 
     // As at the end of a complete receive. When the bank change was the reason, the musician's
-    // choice made it, and it stays.
-    sendSynthBack (lastMessages);
+    // choice made it, and it stays. An output that closes makes the trip back itself, decided in
+    // its last hold of the ports' lock (letGoOfOutput), or had none to make: its device was gone.
+    if (why != ReceiveStop::outputClosed)
+        sendSynthBack();
 
     if (why != ReceiveStop::editorClosed)
         queueEvent (MidiCntrEvent::receiveStopped ((int) why, bank, program));
@@ -469,7 +471,7 @@ bool MidiCntrState::beginBankTransmit (int bank)
 
 bool MidiCntrState::endBankTransmit()
 {
-    return finishBankTransmit (0, nullptr);
+    return finishBankTransmit (0);
 }
 
 bool MidiCntrState::abandonBankTransmit()
@@ -483,7 +485,7 @@ bool MidiCntrState::abandonBankTransmit()
     return true;
 }
 
-bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMessages)
+bool MidiCntrState::finishBankTransmit (int endState)
 {
     auto running = transmittingBank;
 
@@ -491,7 +493,11 @@ bool MidiCntrState::finishBankTransmit (int endState, juce::MidiBuffer* lastMess
         return false;
 
     transferRunning = false;
-    sendSynthBack (lastMessages);
+
+    // As for a receive: a closing output makes the trip back itself.
+    if (endState != transmitOutputLost)
+        sendSynthBack();
+
     return true;
 }
 
@@ -520,7 +526,8 @@ bool MidiCntrState::selectTransferBank (int bank)
     auto& place = ports->getSynthPlace();
     juce::MidiBuffer select;
     addBankSelect (select, midiChannel.load(), bank);
-    return ports->sendNowIf (select, [&place, bank] { return place.moveForTransfer (bank); });
+    auto& backend = ports->getBackend();
+    return ports->sendNowIf (select, [&place, &backend, bank] { return place.moveForTransfer (bank, backend.getMillisecondCounter()); });
 }
 
 bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
@@ -531,7 +538,7 @@ bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
     {
         int bank = 0, program = 0;
 
-        if (! ports->getSynthPlace().settleTripBack (bank, program))
+        if (! ports->getSynthPlace().settleTripBack (bank, program, ports->getBackend().getMillisecondCounter()))
             return false;
 
         addBankSelect (messages, channel, bank);

@@ -1,4 +1,45 @@
 #include "SynthPlace.h"
+#include <cmath>
+
+namespace
+{
+    // A transfer's decision and the hand-over of its messages are one hold of the ports' lock, a
+    // matter of microseconds: its messages count as on their way for this long from the decision.
+    constexpr double decidingMarginMs = 1.0;
+
+    /** A message handed over for this time may not have gone out at now: the output's thread sends
+        it once its whole-millisecond counter reaches the millisecond the time rounds to (a finer
+        clock counts as the millisecond it is in).
+    */
+    bool isOnItsWay (double time, double now) noexcept
+    {
+        return std::isfinite (time) && juce::roundToInt (time) >= std::floor (now);
+    }
+}
+
+struct SynthPlace::Deciding
+{
+    Deciding (SynthPlace& p, double now, bool programToo)
+        : owner (p), bankBefore (p.bankSelectDue.load()), programBefore (p.programChangeDue.load()), withProgram (programToo)
+    {
+        // Before the place moves: a choice of the synthesizer's that sees the new place sees these.
+        owner.bankSelectDue = juce::jmax (bankBefore, now + decidingMarginMs);
+
+        if (withProgram)
+            owner.programChangeDue = juce::jmax (programBefore, now + decidingMarginMs);
+    }
+
+    bool sendsNothing() noexcept
+    {
+        owner.bankSelectDue = bankBefore;
+        owner.programChangeDue = programBefore;
+        return false;
+    }
+
+    SynthPlace& owner;
+    const double bankBefore, programBefore;
+    const bool withProgram;
+};
 
 int SynthPlace::knownPlace (int bank, int program) noexcept
 {
@@ -43,22 +84,70 @@ int SynthPlace::programChosen (int program) noexcept
     return (p & unknown) != 0 ? -1 : p & bankMask;
 }
 
-void SynthPlace::noteChoiceHandedOver (const juce::uint8* data, int numBytes) noexcept
+bool SynthPlace::bankHeard (int bank, double now) noexcept
+{
+    for (auto p = place.load();;)
+    {
+        // Looked at again after every change of the place: one that a transfer's decision made
+        // comes after its bank select was marked as on its way.
+        if (isOnItsWay (bankSelectDue.load(), now))
+            return false;
+
+        if (place.compare_exchange_weak (p, (p & ~(bankMask | backOwed | unknown)) | (bank & bankMask)))
+            return true;
+    }
+}
+
+bool SynthPlace::programHeard (int program, double now, int& bank) noexcept
+{
+    for (auto p = place.load();;)
+    {
+        bank = (p & unknown) != 0 ? -1 : p & bankMask;
+
+        if (isOnItsWay (programChangeDue.load(), now))
+            return false;
+
+        if (place.compare_exchange_weak (p, (p & (bankMask | unknown)) | ((program & 0x7f) << programShift)))
+            return true;
+    }
+}
+
+void SynthPlace::noteHandedOver (const juce::uint8* data, int numBytes, double time, bool musiciansChoice) noexcept
 {
     if (data == nullptr || numBytes < 2)
         return;
 
     const auto kind = data[0] & 0xf0;
 
+    // On its way first, then the place: see bankHeard.
     if (kind == 0xb0 && numBytes >= 3 && (data[1] & 0x7f) == 32)
-        bankChosen (data[2] & 0x7f);
+    {
+        bankSelectDue = juce::jmax (bankSelectDue.load(), time);
+
+        if (musiciansChoice)
+            bankChosen (data[2] & 0x7f);
+    }
     else if (kind == 0xc0)
-        programChosen (data[1] & 0x7f);
+    {
+        programChangeDue = juce::jmax (programChangeDue.load(), time);
+
+        if (musiciansChoice)
+            programChosen (data[1] & 0x7f);
+    }
+}
+
+void SynthPlace::nothingOnItsWay() noexcept
+{
+    bankSelectDue = nothingDue;
+    programChangeDue = nothingDue;
 }
 
 void SynthPlace::forget() noexcept
 {
-    place.fetch_or (unknown);
+    // In one step: a settle between the two would make a place known that no output reaches.
+    auto p = place.load();
+    while (! place.compare_exchange_weak (p, (p | unknown) & ~backOwed)) {}
+    nothingOnItsWay();
 }
 
 //==============================================================================
@@ -77,28 +166,32 @@ void SynthPlace::oweTripBack (int shownBank, int shownProgram) noexcept
     while (! place.compare_exchange_weak (p, p | backOwed));
 }
 
-bool SynthPlace::moveForTransfer (int bank) noexcept
+bool SynthPlace::moveForTransfer (int bank, double now) noexcept
 {
+    Deciding deciding (*this, now, false);
+
     for (auto p = place.load();;)
     {
         if ((p & backOwed) == 0)
-            return false;
+            return deciding.sendsNothing();
 
         if (place.compare_exchange_weak (p, (p & ~(bankMask | unknown)) | (bank & bankMask) | backOwed))
             return true;
     }
 }
 
-bool SynthPlace::settleTripBack (int& bank, int& program) noexcept
+bool SynthPlace::settleTripBack (int& bank, int& program, double now) noexcept
 {
-    // home changes only when a transfer begins with nothing owed; transfers begin and end on the
-    // message thread, so the home read here is the one of the debt this settles.
-    const auto h = home.load();
+    Deciding deciding (*this, now, true);
 
     for (auto p = place.load();;)
     {
         if ((p & backOwed) == 0)
-            return false;
+            return deciding.sendsNothing();
+
+        // home changes only when a transfer begins with nothing owed: read once the debt is seen,
+        // it is that debt's home (transfers begin and end on the message thread besides).
+        const auto h = home.load();
 
         if (place.compare_exchange_weak (p, h))
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <limits>
 
 /** Where the synthesizer behind the open output is, as far as the plug-in knows: its bank and
     program, whether the bank is known at all, and whether a transfer still owes it the trip back.
@@ -17,9 +18,13 @@
       on the synthesizer counts once it is heard.
     - A transfer owes one trip back, to where the synthesizer was when it began (where the plug-in
       shows it, while that is unknown). Its own bank steps move it only while the trip back is still
-      owed, and the trip back puts it there only while it is.
+      owed, and the trip back puts it there only while it is. Letting go of the output voids it.
     - A write reads the bank and, while it is unknown, makes it the one the plug-in shows: the write
       selects its slot's bank around the dump and then that one.
+    - A bank select or program change the synthesizer makes while one of the plug-in's is still on
+      its way to it (handed to the output for now or later, behind the MIDI delay say, or being
+      decided by a transfer) does not count: the plug-in's reaches the synthesizer after it and
+      takes it where the plug-in records it.
 
     The bank, the program and both flags are one value, so that every rule is a single atomic
     step: a choice and a trip back can never both win. Any thread; never waits, never allocates.
@@ -38,23 +43,31 @@ public:
     bool isTripBackOwed() const noexcept;
 
     //==============================================================================
-    /** A bank select of the musician's reached the synthesizer, or the synthesizer made one: it is
-        on that bank (program unchanged) and owes no trip back.
+    /** The synthesizer made a bank select, heard at now (on the output's clock): it is on that bank
+        (program unchanged) and owes no trip back. False, and nothing changed, while a bank select of
+        the plug-in's is still on its way: that one undoes it there.
     */
-    void bankChosen (int bank) noexcept;
+    bool bankHeard (int bank, double now) noexcept;
 
-    /** A program change of the musician's reached the synthesizer, or the synthesizer made one. It
-        says nothing of the bank. Returns the bank it is on, -1 while unknown.
+    /** The synthesizer made a program change, heard at now. It says nothing of the bank, which it
+        gives back (-1 while unknown). False, and nothing changed, while a program change of the
+        plug-in's is still on its way.
     */
-    int programChosen (int program) noexcept;
+    bool programHeard (int program, double now, int& bank) noexcept;
 
-    /** The ports handed a message of the musician's choice to the output: a bank select
-        (controller 32) or a program change counts as above; anything else is ignored. Called with
-        the ports' lock held, in the order the messages go out.
+    /** The ports handed a message to the output for this time, in the order messages go out, with
+        their lock held: a bank select (controller 32) or a program change is on its way until then,
+        and one of the musician's choice moves the place as above.
     */
-    void noteChoiceHandedOver (const juce::uint8* data, int numBytes) noexcept;
+    void noteHandedOver (const juce::uint8* data, int numBytes, double time, bool musiciansChoice) noexcept;
 
-    /** The output was let go of or replaced. */
+    /** What was queued on the output was thrown away unsent: nothing of the plug-in's is on its way. */
+    void nothingOnItsWay() noexcept;
+
+    /** The output was let go of or replaced: the bank is unknown, and a trip back owed to the
+        synthesizer behind it is void, since no output reaches that one any more and the next must
+        not get it.
+    */
     void forget() noexcept;
 
     //==============================================================================
@@ -63,16 +76,17 @@ public:
     */
     void oweTripBack (int shownBank, int shownProgram) noexcept;
 
-    /** A transfer's own step to its bank; false (nothing changed) once a choice of the musician's
-        has settled the trip back. Decide it in the same hold of the ports' lock as its bank select.
+    /** A transfer's own step to its bank at now; false (nothing changed) once a choice of the
+        musician's has settled the trip back. Decide it in the same hold of the ports' lock as its
+        bank select.
     */
-    bool moveForTransfer (int bank) noexcept;
+    bool moveForTransfer (int bank, double now) noexcept;
 
-    /** The trip back is made: the place is home again, and bank and program say where that is.
-        False (nothing changed) when nothing was owed. Decide it in the same hold of the ports' lock
-        as the trip back's messages.
+    /** The trip back is made at now: the place is home again, and bank and program say where that
+        is. False (nothing changed) when nothing was owed. Decide it in the same hold of the ports'
+        lock as the trip back's messages.
     */
-    bool settleTripBack (int& bank, int& program) noexcept;
+    bool settleTripBack (int& bank, int& program, double now) noexcept;
 
     //==============================================================================
     /** The bank a write returns the synthesizer to after its dump, read in the same hold of the
@@ -84,9 +98,23 @@ public:
 
 private:
     static int knownPlace (int bank, int program) noexcept;
+    void bankChosen (int bank) noexcept;
+    int programChosen (int program) noexcept;
+
+    /** A decision of a transfer's moves the place before its messages are handed over, in the same
+        hold of the ports' lock: they count as on their way from then on, restored if it sends none.
+    */
+    struct Deciding;
 
     static constexpr int bankMask = 0x7f, programShift = 7, backOwed = 0x4000, unknown = 0x8000;
     std::atomic<int> place { unknown };
+
+    // The latest times for which the plug-in's bank select and program change were handed to the
+    // output: written with the ports' lock held, read by the synthesizer's own choices without it.
+    // Set before the place moves for them, so that a choice of the synthesizer's that sees the new
+    // place also sees them on their way.
+    static constexpr double nothingDue = -std::numeric_limits<double>::infinity();
+    std::atomic<double> bankSelectDue { nothingDue }, programChangeDue { nothingDue };
 
     // Where the trip back takes the synthesizer: its place when the transfer began.
     std::atomic<int> home { 0 };

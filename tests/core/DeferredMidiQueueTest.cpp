@@ -70,3 +70,33 @@ TEST (DeferredMidiQueue, RefusesWhatDoesNotFitAndCountsIt)
     EXPECT_EQ (q.getNumDropped(), 3);
     EXPECT_TRUE (q.push (three, 3, 0, 0));
 }
+
+// A buffer goes in as one piece, across the ring's end too, each message at its time; one that does
+// not fit whole goes in not at all, and every message of it counts as dropped.
+TEST (DeferredMidiQueue, ABufferGoesInWholeOrNotAtAll)
+{
+    DeferredMidiQueue q (256);
+    juce::MidiBuffer choice;
+    choice.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 0);
+    choice.addEvent (juce::MidiMessage::controllerEvent (1, 32, 5), 10);
+    choice.addEvent (juce::MidiMessage::programChange (1, 20), 20);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        ASSERT_TRUE (q.pushAll (choice, 1000.0 + round, 0.5, 7u)) << round;
+        const auto got = popAll (q);
+        ASSERT_EQ (got.size(), 3u);
+        EXPECT_EQ (got[1].bytes, (std::vector<int> { 0xb0, 32, 5 }));
+        EXPECT_EQ (got[2].time, 1000.0 + round + 10.0);
+        EXPECT_EQ (got[2].tag, 7u);
+    }
+
+    // Twelve records of 19 bytes leave 27 bytes free: the choice's 56 no longer fit.
+    const juce::uint8 three[] = { 0x90, 60, 100 };
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE (q.push (three, 3, 0, 0));
+
+    EXPECT_FALSE (q.pushAll (choice, 0, 1, 0));
+    EXPECT_EQ (q.getNumDropped(), 3);
+    EXPECT_EQ (popAll (q).size(), 12u);
+}

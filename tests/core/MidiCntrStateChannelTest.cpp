@@ -895,6 +895,146 @@ TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheS
     }
 }
 
+// A choice handed to the output in the very millisecond it is let go of, with no MIDI delay: the
+// sending thread may not have sent it yet, and closing must not take it for sent.
+TEST_F (HubChannelTest, AChoiceHandedOverInTheMillisecondOfTheLetGoStillReachesTheSynthesizer)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+
+    const struct Choice
+    {
+        const char* name;
+        std::function<void (MidiCntrState&)> make;
+        int bank, program;
+    } choices[] = {
+        { "host program change", [] (MidiCntrState& plugIn) { hostBlock (plugIn, { msg (0xB0, 32, 2), msg (0xC0, 5) }); }, 2, 5 },
+        { "trip back of a transmit that ended", [this] (MidiCntrState& plugIn)
+          {
+              ASSERT_TRUE (plugIn.beginBankTransmit (1));
+              backend.advanceBy (10);
+              ASSERT_EQ (synth.getCurrentBank(), 1);
+              ASSERT_TRUE (plugIn.endBankTransmit());
+          }, 3, 9 },
+    };
+
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        for (const auto& choice : choices)
+        {
+            SCOPED_TRACE (std::string (choice.name) + ", " + way.name);
+            auto plugIn = std::make_unique<MidiCntrState>();
+            selectSynthPorts (*plugIn);
+            ASSERT_TRUE (plugIn->selectProgram (3, 9, true, false));
+            backend.advanceBy (300);
+
+            choice.make (*plugIn);
+            way.letGo (plugIn);
+            backend.advanceBy (500);
+
+            EXPECT_EQ (synth.getCurrentBank(), choice.bank);
+            EXPECT_EQ (synth.getCurrentProgram(), choice.program);
+            EXPECT_TRUE (backend.getDeliveredMessages ("other-in").empty());
+
+            plugIn.reset();
+            backend.clearOutputLog ("synth-in");
+            backend.clearOutputLog ("other-in");
+        }
+    }
+}
+
+// A transfer cut off by the let-go owes the synthesizer its trip back, unless a choice of the
+// musician's settled that first: decided in the close's own hold of the ports' lock, so that a
+// choice handed over (and heard) just before the close is never undone by a trip back decided
+// before it.
+TEST_F (HubChannelTest, AChoiceMadeAsTheOutputIsLetGoOfIsNotUndoneByATransfersTripBack)
+{
+    struct ChooseOnce final : public MidiCntrStateListener
+    {
+        std::function<void()> choose;
+
+        void midiCntrStateChanged (MidiCntrState*) override
+        {
+            if (auto c = std::exchange (choose, nullptr))
+                c();
+        }
+    };
+
+    ChooseOnce chooser;
+    hub.addListener (&chooser);
+    ASSERT_TRUE (hub.selectProgram (7, 7, true, false));
+    backend.advanceBy (300);
+    ASSERT_TRUE (hub.startBankReceive (MidiCntrState::receiveOneBank, 2));
+    backend.advanceBy (100);
+    ASSERT_EQ (synth.getCurrentBank(), 2);
+
+    // The receive's end is posted as the output is let go of, before the close: the host chooses
+    // E:012 just then. (The clock stays: the hub's lock is held while its listeners are told.)
+    chooser.choose = [this] { hostBlock (hub, { msg (0xB0, 32, 4), msg (0xC0, 11) }); };
+
+    hub.selectOutputPort (0);
+    backend.advanceBy (500);
+    hub.removeListener (&chooser);
+
+    EXPECT_EQ (chooser.choose, nullptr) << "the host's choice came";
+    EXPECT_EQ (synth.getCurrentBank(), 4);
+    EXPECT_EQ (synth.getCurrentProgram(), 11);
+}
+
+// A choice made on the synthesizer's own panel while one of the plug-in's still waits out the MIDI
+// delay in the output: the synthesizer hears the plug-in's last and ends there, so the plug-in's
+// record of it must not follow the panel, or a later write lands in a slot of the wrong bank. One
+// made after the plug-in's went out counts as ever.
+TEST_F (HubChannelTest, APanelChoiceWhileThePlugInsChoiceIsOnItsWayIsUndoneByIt)
+{
+    synth.fillWithTestPatterns();
+
+    const struct Panel
+    {
+        const char* what;
+        std::function<void()> choose;
+        int afterMs;         // after the host's choice
+        int bank, program;   // where the synthesizer ends
+    } panels[] = {
+        { "bank select on the way",     [this] { synth.sendBankSelect (6); },    50, 2, 5 },
+        { "program change on the way",  [this] { synth.sendProgramChange (8); }, 50, 2, 5 },
+        { "bank select after it went",  [this] { synth.sendBankSelect (6); },   300, 6, 5 },
+        { "program change after it went", [this] { synth.sendProgramChange (8); }, 300, 2, 8 },
+    };
+
+    for (const auto& p : panels)
+    {
+        SCOPED_TRACE (p.what);
+        hub.setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+        ASSERT_TRUE (hub.selectProgram (3, 9, true, false));
+        backend.advanceBy (300);
+        synth.fillWithTestPatterns();
+
+        hub.setMidiDelaySettings (0, { 200, 200, 200, 200, 200, 200, 200 });
+        hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
+        backend.advanceBy (p.afterMs);
+        p.choose();
+        backend.advanceBy (500);
+
+        ASSERT_EQ (synth.getCurrentBank(), p.bank);
+        ASSERT_EQ (synth.getCurrentProgram(), p.program);
+        int bank = -1, program = -1;
+        EXPECT_TRUE (hub.getPorts().getSynthPlace().getKnown (bank, program));
+        EXPECT_EQ (bank, p.bank);
+        EXPECT_EQ (program, p.program);
+        EXPECT_EQ (hub.currentProgram.load(), p.program);
+
+        // A write into G:041 lands there, and nowhere else.
+        const auto dump = hub.getBank (0)->buildProgramDump (40, 40, 0);
+        hub.writeProgramDump (6, dump);
+        backend.advanceBy (500);
+
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            if (b != 6)
+                EXPECT_EQ (synth.getProgram (b, 40), SimulatedSynth::testPattern (b, 40)) << "bank " << b;
+    }
+}
+
 // The host's note whose note-off still waits out the MIDI delay when the output is let go of: the
 // queue goes with the output, and within 20 ms of its time the sending thread has already taken the
 // note-off, which the stop drops. Either way the synthesizer hears the note end.

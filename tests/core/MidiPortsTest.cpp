@@ -310,7 +310,7 @@ TEST_F (MidiPortsTest, AProgramChangeKeptWhileThePortsAreHeldMakesTheNextBlockGo
 TEST_F (MidiPortsTest, AMessageKeptWhileThePortsAreHeldKeepsItsKind)
 {
     openOutput();
-    ports->getSynthPlace().bankChosen (3);
+    ASSERT_TRUE (ports->getSynthPlace().bankHeard (3, backend.getMillisecondCounter()));
     const juce::uint8 on[] = { 77, 127 };
 
     juce::WaitableEvent held, release;

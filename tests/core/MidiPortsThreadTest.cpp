@@ -206,3 +206,132 @@ TEST_F (MidiPortsThreadTest, SendsFromEveryThreadSurviveLongTransfersAndOutputSw
     EXPECT_TRUE (ports.isOutputOpen());
     EXPECT_GT (synth.getReceived().size(), 0u);
 }
+
+// Choices from two threads while the ports are held, so that both wait in the deferred queue, and
+// handed over by whoever takes the ports next, perhaps while the other still adds its own: each
+// bank select still goes out with its own program change, never with the other thread's.
+TEST_F (MidiPortsThreadTest, ChoicesKeptWhileThePortsAreHeldAreNeverSplit)
+{
+    constexpr int rounds = 10, choicesPerThread = 400;
+    int splits = 0, choices = 0;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        synth.clearReceived();
+        std::atomic<bool> held { false }, release { false }, go { false };
+
+        std::thread holder ([&]
+        {
+            ports.sendNowIf ({}, [&] { held = true; while (! release.load()) std::this_thread::yield(); return false; });
+        });
+
+        while (! held.load()) {}
+
+        std::thread a ([&]
+        {
+            while (! go.load()) {}
+            for (int i = 0; i < choicesPerThread; ++i)
+                ports.sendChoice (1, 1, 11);
+        });
+
+        std::thread b ([&]
+        {
+            juce::MidiBuffer choice;
+            choice.addEvent (juce::MidiMessage::controllerEvent (1, 0, 0), 0);
+            choice.addEvent (juce::MidiMessage::controllerEvent (1, 32, 2), 0);
+            choice.addEvent (juce::MidiMessage::programChange (1, 22), 0);
+            while (! go.load()) {}
+
+            for (int i = 0; i < choicesPerThread; ++i)
+            {
+                ports.sendNow (choice, MIDI_PORTS_Control::Choices::musicians);
+
+                // Now and then the ports come free while the other thread still sends.
+                if (i == choicesPerThread / 2)
+                    release = true;
+            }
+        });
+
+        go = true;
+        a.join();
+        b.join();
+        release = true;
+        holder.join();
+
+        // Every message handed over reaches the synthesizer in order.
+        for (int wait = 0; wait < 5000 && (int) synth.getReceived().size() < 6 * choicesPerThread; ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        int bank = -1;
+
+        for (const auto& m : synth.getReceived())
+        {
+            if (m.isController() && m.getControllerNumber() == 32)
+            {
+                bank = m.getControllerValue();
+            }
+            else if (m.isProgramChange())
+            {
+                ++choices;
+                splits += (bank == 1) != (m.getProgramChangeNumber() == 11) || bank < 0;
+                bank = -1;
+            }
+        }
+    }
+
+    EXPECT_EQ (splits, 0) << "of " << choices << " choices, a bank select went out with another's program change";
+    EXPECT_EQ (choices, 2 * rounds * choicesPerThread);
+    EXPECT_EQ (ports.getNumDeferredDropped(), 0);
+}
+
+// A choice that waits in the deferred queue while another thread holds the ports, and the output
+// let go of as that thread lets go: whichever takes the ports first, the choice reaches the device
+// before it closes, or closing sends it again as recorded; it is never dropped unseen.
+TEST_F (MidiPortsThreadTest, AChoiceKeptWhileThePortsAreHeldStillReachesAnOutputLetGoOfThen)
+{
+    constexpr int rounds = 200;
+    int lost = 0;
+
+    const auto restore = [this] (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)
+    {
+        int bank = 0, program = 0;
+
+        if (! choiceWaiting || ! ports.getSynthPlace().getKnown (bank, program))
+            return;
+
+        first.addEvent (juce::MidiMessage::controllerEvent (1, 32, bank), 0);
+
+        if (programWaiting)
+            first.addEvent (juce::MidiMessage::programChange (1, program), 0);
+    };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        ports.updateDeviceList (false);
+        ports.openDevice (false, 0, nullptr);
+        ASSERT_TRUE (ports.isOutputOpen());
+        synth.clearReceived();
+
+        std::atomic<bool> held { false }, release { false }, closing { false };
+        std::thread holder ([&]
+        {
+            ports.sendNowIf ({}, [&] { held = true; while (! release.load()) std::this_thread::yield(); return false; });
+        });
+
+        while (! held.load()) {}
+        ports.sendChoice (1, 5, 20);
+
+        std::thread closer ([&] { closing = true; ports.closeOutputAfter ({}, restore); });
+        while (! closing.load()) {}
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+        release = true;
+        holder.join();
+        closer.join();
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        const auto got = synth.getReceived ([] (const juce::MidiMessage& m) { return m.isProgramChange() && m.getProgramChangeNumber() == 20; });
+        lost += got.empty();
+    }
+
+    EXPECT_EQ (lost, 0) << "of " << rounds << " choices kept while the ports were held, some never reached the output";
+}

@@ -996,10 +996,13 @@ TEST_F (SysexReceiveTest, AnswersThatComeAfterAReceiveEndedLandNowhere)
     }
 }
 
-// A choice of the musician's that reaches the synthesizer (a bank select made on it, the host's
-// program change) races the transfer's own step on another thread: the trip back at its end, or
-// its move to the next bank. Whichever comes first, the choice is where the synthesizer stays, the
-// plug-in knows it, and nothing is owed afterwards.
+// A choice of the musician's (a bank select made on the synthesizer, the host's program change)
+// races the transfer's own step on another thread: the trip back at its end, or its move to the
+// next bank. The host's choice goes out after the step if it comes second, so it always stays. One
+// made on the synthesizer stays if the plug-in heard it first; heard once the step's bank select
+// was on its way, it is undone on the synthesizer by that select, which comes after it there, and
+// the plug-in follows the step. Either way the plug-in knows where it is, and nothing is owed
+// afterwards.
 TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
 {
     const auto spin = [] (int n) { for (volatile int i = 0; i < n; i = i + 1) {} };
@@ -1015,6 +1018,8 @@ TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
 
         ASSERT_TRUE (hub->selectProgram (3, 9, true, false));
         ASSERT_TRUE (hub->beginBankTransmit (1));
+        backend.advanceBy (50);
+        synth.clearReceived();
 
         // The host's bank alone moves nothing yet; its program change does.
         if (! onTheSynth)
@@ -1044,9 +1049,20 @@ TEST_F (SysexReceiveTest, AChoiceRacingATransfersStepAlwaysStays)
 
         chooser.join();
 
-        ASSERT_EQ (hub->getSynthBank(), choice) << "seed " << seed;
+        backend.advanceBy (50);
+        const auto stepBank = movesOn ? 2 : 3;
+        const auto stepSent = ! synth.getReceived ([stepBank] (const juce::MidiMessage& m)
+                                                   { return m.isController() && m.getControllerNumber() == 32
+                                                             && m.getControllerValue() == stepBank; }).empty();
+
+        if (onTheSynth && stepSent)
+            ASSERT_EQ (hub->getSynthBank(), movesOn ? 2 : 3) << "seed " << seed;
+        else
+            ASSERT_EQ (hub->getSynthBank(), choice) << "seed " << seed;
+
         hub->endBankTransmit();
         ASSERT_FALSE (hub->sendSynthBack()) << "seed " << seed;
+        backend.advanceBy (50);
     }
 }
 
