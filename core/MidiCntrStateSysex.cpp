@@ -392,6 +392,7 @@ void MidiCntrState::checkBankReceive()
 bool MidiCntrState::stopBankReceive (ReceiveStop why)
 {
     int bank = 0, program = 0;
+    bool finished = false;
 
     {
         const juce::ScopedLock sl (receiveLock);
@@ -399,6 +400,8 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why)
         if (! bankReceiveActive.load())
             return false;
 
+        // Every program came: only the editor's end of it was still to come, and it still comes.
+        finished = awaitedProgram < 0 && ! nextBankOwed;
         bank = transferBank.load();
         program = juce::jmax (0, awaitedProgram);
         endBankReceive();
@@ -413,7 +416,7 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why)
     if (why != ReceiveStop::outputClosed)
         sendSynthBack();
 
-    if (why != ReceiveStop::editorClosed)
+    if (why != ReceiveStop::editorClosed && ! finished)
         queueEvent (MidiCntrEvent::receiveStopped ((int) why, bank, program));
 
     return true;

@@ -869,6 +869,29 @@ TEST_F (SysexReceiveTest, TheHubsOwnTimerEndsAReceiveWithNoEditor)
     expectUnchanged (1);
 }
 
+// The output let go of after the last program came but before the editor ended the receive: it
+// ends as finished, with its trip back on the old output, and is not said to have stopped.
+TEST_F (SysexReceiveTest, AReceiveThatGotEveryProgramIsNotSaidToStopWhenTheOutputIsLetGoOf)
+{
+    ASSERT_TRUE (hub->selectProgram (5, 7, true, false));
+    received();
+    ASSERT_TRUE (hub->startBankReceive (0, 1));
+    Events events;
+    runUntilPrograms (128, events);
+    ASSERT_EQ (count (events, MidiCntrEvent::RequestEnded), 1);
+    ASSERT_TRUE (hub->bankReceiveActive.load());
+
+    hub->selectOutputPort (0);
+    backend.advanceBy (100);
+
+    const auto after = takeEvents();
+    EXPECT_FALSE (std::any_of (after.begin(), after.end(), [] (auto e)
+                               { return MidiCntrEvent::kindOf (e) == MidiCntrEvent::kindOf (MidiCntrEvent::ReceiveStopped); }));
+    EXPECT_FALSE (hub->bankReceiveActive.load());
+    EXPECT_EQ (synth.getCurrentBank(), 5);
+    EXPECT_EQ (synth.getCurrentProgram(), 7);
+}
+
 TEST_F (SysexReceiveTest, ADuplicateOfTheLastReplyIsNotTakenAsASingleProgram)
 {
     // The synthesizer holds its answers from program 126 on, so that the fault reaches the
