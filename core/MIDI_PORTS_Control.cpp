@@ -296,11 +296,6 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         if (! outputOpen || entry == nullptr || entry->openOutput == nullptr)
             return;
 
-        // What senders deferred while another thread held the lock is handed over first, with the
-        // rest: it is discarded with the queue, and a choice among it is then restored as recorded,
-        // rather than dropped unseen after the musician made it.
-        flushDeferredLocked();
-
         // Read before the sending thread stops: it takes a message up to 20 ms before its time and
         // waits for it, and a stop meanwhile waits too, then deletes the message unsent. The thread
         // sends a message once its counter reaches the whole millisecond the message's time rounds
@@ -312,6 +307,11 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         {
             return std::isfinite (time) ? juce::roundToInt (time) >= std::floor (discardedAt) : time > discardedAt;
         };
+
+        // What senders deferred while another thread held the lock never reached the device: it
+        // goes with the queue as if handed over now, so that a choice among it is restored as
+        // recorded and a note it ends is ended below, rather than dropped unseen.
+        noteDeferredAsDiscardedLocked (discardedAt);
 
         output = std::move (entry->openOutput);
 
@@ -516,6 +516,19 @@ void MIDI_PORTS_Control::handOverNowLocked (const juce::MidiBuffer& buffer) cons
 {
     if (auto* output = getOpenOutputLocked(); output != nullptr && ! buffer.isEmpty())
         handOverLocked (*output, buffer, backend.getMillisecondCounter(), 1000.0);
+}
+
+void MIDI_PORTS_Control::noteDeferredAsDiscardedLocked (double at) const
+{
+    const auto generation = outputGeneration.load();
+
+    deferred.popAll ([this, generation, at] (const juce::uint8* data, int size, double time, juce::uint32 tag)
+    {
+        const auto kind = (Kind) (tag & 3);
+
+        if (tag == deferredTag (generation, kind))
+            noteHandedOverLocked (data, size, juce::jmax (time, at), kind);
+    });
 }
 
 void MIDI_PORTS_Control::flushDeferredLocked() const

@@ -245,6 +245,11 @@ private:
                          const std::array<bool, numNoteKeys>& except) const;
     void flushDeferredLocked() const;
 
+    /** Takes what waited for the open output as if it had been handed over at that time and then
+        discarded with the output's queue: never given to the device.
+    */
+    void noteDeferredAsDiscardedLocked (double at) const;
+
     /** A deferred message's tag: the output it was meant for and its kind. */
     static juce::uint32 deferredTag (juce::uint32 generation, Kind kind) noexcept  { return (generation << 2) | (juce::uint32) kind; }
 
