@@ -61,14 +61,17 @@ bool DeferredMidiQueue::push (const juce::uint8* data, int numBytes, double mill
 bool DeferredMidiQueue::pushAll (const juce::MidiBuffer& buffer, double startMs, double msPerSample,
                                  juce::uint32 tag) noexcept
 {
+    // A message too large for the queue at all is dropped alone: the rest still go, note-offs and all.
     int total = 0, count = 0;
+    auto kept = true;
 
     for (const auto event : buffer)
     {
         if (! fits (event.numBytes))
         {
             ++dropped;
-            return false;
+            kept = false;
+            continue;
         }
 
         total += headerSize + event.numBytes;
@@ -76,7 +79,7 @@ bool DeferredMidiQueue::pushAll (const juce::MidiBuffer& buffer, double startMs,
     }
 
     if (count == 0)
-        return true;
+        return kept;
 
     const juce::SpinLock::ScopedLockType sl (writeLock);
 
@@ -90,10 +93,11 @@ bool DeferredMidiQueue::pushAll (const juce::MidiBuffer& buffer, double startMs,
     Writer writer (*this, total);
 
     for (const auto event : buffer)
-        writer.add (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, tag);
+        if (fits (event.numBytes))
+            writer.add (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, tag);
 
     fifo.finishedWrite (total);
-    return true;
+    return kept;
 }
 
 void DeferredMidiQueue::copyOut (int ringPosition, juce::uint8* dest, int numBytes) const noexcept

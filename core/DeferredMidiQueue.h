@@ -21,7 +21,8 @@ public:
 
     /** Copies every message of a buffer in, each at startMs plus its sample position in
         milliseconds, as one piece: a reader finds all of them or none, with no other sender's
-        message between them. False (and all counted as dropped) when they do not fit together.
+        message between them. False when any was dropped: all of them when they do not fit
+        together, or one too large for the queue at all, alone.
     */
     bool pushAll (const juce::MidiBuffer&, double startMs, double msPerSample, juce::uint32 tag) noexcept;
 

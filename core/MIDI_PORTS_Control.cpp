@@ -305,7 +305,7 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         const auto discardedAt = backend.getMillisecondCounter();
         const auto notSentYet = [discardedAt] (double time)
         {
-            return std::isfinite (time) ? juce::roundToInt (time) >= std::floor (discardedAt) : time > discardedAt;
+            return std::isfinite (time) ? std::nearbyint (time) >= std::floor (discardedAt) : time > discardedAt;
         };
 
         // What senders deferred while another thread held the lock never reached the device: it

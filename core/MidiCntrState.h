@@ -224,10 +224,11 @@ public:
         the bank and program it was on when the transfer began (controller 0 = 0, controller
         32 = bank, program change), unless a choice of the musician's reached it meanwhile (a
         program change from the host or the plug-in, a bank select or program change made on
-        the synthesizer); that choice then stays and nothing is sent. Sent at once, or added to
-        lastMessages. Owed once per transfer: false when nothing was owed. Message thread.
+        the synthesizer); that choice then stays and nothing is sent. Decided and sent in one hold of
+        the ports' lock; a closing output makes it in its own (letGoOfOutput). Owed once per
+        transfer: false when nothing was owed. Message thread.
     */
-    bool sendSynthBack (juce::MidiBuffer* lastMessages = nullptr);
+    bool sendSynthBack();
 
     /** The bank the synthesizer is on, as far as the plug-in knows: the last bank select the
         ports handed to its output, or that it sent itself (see SynthPlace). A bank the host chose

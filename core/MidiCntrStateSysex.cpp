@@ -400,7 +400,8 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why)
         if (! bankReceiveActive.load())
             return false;
 
-        // Every program came: only the editor's end of it was still to come, and it still comes.
+        // Every program came: only the editor's end of it was still to come, and it still comes
+        // when the output closes. (A bank change at an all-banks receive's step is told.)
         finished = awaitedProgram < 0 && ! nextBankOwed;
         bank = transferBank.load();
         program = juce::jmax (0, awaitedProgram);
@@ -416,7 +417,7 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why)
     if (why != ReceiveStop::outputClosed)
         sendSynthBack();
 
-    if (why != ReceiveStop::editorClosed && ! finished)
+    if (why != ReceiveStop::editorClosed && ! (finished && why == ReceiveStop::outputClosed))
         queueEvent (MidiCntrEvent::receiveStopped ((int) why, bank, program));
 
     return true;
@@ -533,7 +534,7 @@ bool MidiCntrState::selectTransferBank (int bank)
     return ports->sendNowIf (select, [&place, &backend, bank] { return place.moveForTransfer (bank, backend.getMillisecondCounter()); });
 }
 
-bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
+bool MidiCntrState::sendSynthBack()
 {
     const auto channel = midiChannel.load();
 
@@ -549,10 +550,7 @@ bool MidiCntrState::sendSynthBack (juce::MidiBuffer* lastMessages)
         return true;
     };
 
-    if (lastMessages == nullptr)
-        return ports->sendNowComposed (goBack);
-
-    return goBack (*lastMessages);
+    return ports->sendNowComposed (goBack);
 }
 
 bool MidiCntrState::sendTransferDump (int bank, const juce::MemoryBlock& dump)
@@ -578,7 +576,8 @@ bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
         // bank on this output, the bank is unknown: the write selects the slot's bank, and then the
         // one the plug-in shows, which is known from then on.
         auto known = true;
-        const auto back = ports->getSynthPlace().takeBankForWrite (currentBank.load(), currentProgram.load(), known);
+        const auto back = ports->getSynthPlace().takeBankForWrite (bank, currentBank.load(), currentProgram.load(),
+                                                                   ports->getBackend().getMillisecondCounter(), known);
 
         // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
         // another bank is reached by selecting that bank around the dump; the synthesizer then

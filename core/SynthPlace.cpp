@@ -1,5 +1,6 @@
 #include "SynthPlace.h"
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -13,7 +14,7 @@ namespace
     */
     bool isOnItsWay (double time, double now) noexcept
     {
-        return std::isfinite (time) && juce::roundToInt (time) >= std::floor (now);
+        return std::isfinite (time) && std::nearbyint (time) >= std::floor (now);
     }
 }
 
@@ -46,6 +47,17 @@ int SynthPlace::knownPlace (int bank, int program) noexcept
     return (bank & bankMask) | ((program & 0x7f) << programShift);
 }
 
+int SynthPlace::stepped (int next, int previous) noexcept
+{
+    return (next & placeBits) | ((((previous >> stepShift) + 1) & stepMask) << stepShift);
+}
+
+void SynthPlace::step() noexcept
+{
+    auto p = place.load();
+    while (! place.compare_exchange_weak (p, stepped (p, p))) {}
+}
+
 int SynthPlace::getBank() const noexcept
 {
     const auto p = place.load();
@@ -73,15 +85,14 @@ bool SynthPlace::isTripBackOwed() const noexcept
 void SynthPlace::bankChosen (int bank) noexcept
 {
     auto p = place.load();
-    while (! place.compare_exchange_weak (p, (p & ~(bankMask | backOwed | unknown)) | (bank & bankMask))) {}
+    while (! place.compare_exchange_weak (p, stepped ((p & ~(bankMask | backOwed | unknown)) | (bank & bankMask), p))) {}
 }
 
-int SynthPlace::programChosen (int program) noexcept
+void SynthPlace::programChosen (int program) noexcept
 {
     // A program change says nothing of the bank: one the plug-in does not know stays unknown.
     auto p = place.load();
-    while (! place.compare_exchange_weak (p, (p & (bankMask | unknown)) | ((program & 0x7f) << programShift))) {}
-    return (p & unknown) != 0 ? -1 : p & bankMask;
+    while (! place.compare_exchange_weak (p, stepped ((p & (bankMask | unknown)) | ((program & 0x7f) << programShift), p))) {}
 }
 
 bool SynthPlace::bankHeard (int bank, double now) noexcept
@@ -107,7 +118,7 @@ bool SynthPlace::programHeard (int program, double now, int& bank) noexcept
         if (isOnItsWay (programChangeDue.load(), now))
             return false;
 
-        if (place.compare_exchange_weak (p, (p & (bankMask | unknown)) | ((program & 0x7f) << programShift)))
+        if (place.compare_exchange_weak (p, (p & (bankMask | unknown | stepBits)) | ((program & 0x7f) << programShift)))
             return true;
     }
 }
@@ -119,13 +130,15 @@ void SynthPlace::noteHandedOver (const juce::uint8* data, int numBytes, double t
 
     const auto kind = data[0] & 0xf0;
 
-    // On its way first, then the place: see bankHeard.
+    // On its way first, then the place, moved or only stepped: see bankHeard.
     if (kind == 0xb0 && numBytes >= 3 && (data[1] & 0x7f) == 32)
     {
         bankSelectDue = juce::jmax (bankSelectDue.load(), time);
 
         if (musiciansChoice)
             bankChosen (data[2] & 0x7f);
+        else
+            step();
     }
     else if (kind == 0xc0)
     {
@@ -133,6 +146,8 @@ void SynthPlace::noteHandedOver (const juce::uint8* data, int numBytes, double t
 
         if (musiciansChoice)
             programChosen (data[1] & 0x7f);
+        else
+            step();
     }
 }
 
@@ -146,7 +161,7 @@ void SynthPlace::forget() noexcept
 {
     // In one step: a settle between the two would make a place known that no output reaches.
     auto p = place.load();
-    while (! place.compare_exchange_weak (p, (p | unknown) & ~backOwed)) {}
+    while (! place.compare_exchange_weak (p, stepped ((p | unknown) & ~backOwed, p))) {}
     nothingOnItsWay();
 }
 
@@ -161,39 +176,46 @@ void SynthPlace::oweTripBack (int shownBank, int shownProgram) noexcept
             return;
 
         // Where the synthesizer was is unknown: it goes back to where the plug-in shows it.
-        home = (p & unknown) != 0 ? knownPlace (shownBank, shownProgram) : p;
+        home = (p & unknown) != 0 ? knownPlace (shownBank, shownProgram) : p & placeBits;
     }
     while (! place.compare_exchange_weak (p, p | backOwed));
 }
 
 bool SynthPlace::moveForTransfer (int bank, double now) noexcept
 {
-    Deciding deciding (*this, now, false);
+    // Marked once there is a debt to move for, before the place moves.
+    std::optional<Deciding> deciding;
 
     for (auto p = place.load();;)
     {
         if ((p & backOwed) == 0)
-            return deciding.sendsNothing();
+            return deciding.has_value() && deciding->sendsNothing();
 
-        if (place.compare_exchange_weak (p, (p & ~(bankMask | unknown)) | (bank & bankMask) | backOwed))
+        if (! deciding.has_value())
+            deciding.emplace (*this, now, false);
+
+        if (place.compare_exchange_weak (p, stepped ((p & ~(bankMask | unknown)) | (bank & bankMask) | backOwed, p)))
             return true;
     }
 }
 
 bool SynthPlace::settleTripBack (int& bank, int& program, double now) noexcept
 {
-    Deciding deciding (*this, now, true);
+    std::optional<Deciding> deciding;
 
     for (auto p = place.load();;)
     {
         if ((p & backOwed) == 0)
-            return deciding.sendsNothing();
+            return deciding.has_value() && deciding->sendsNothing();
+
+        if (! deciding.has_value())
+            deciding.emplace (*this, now, true);
 
         // home changes only when a transfer begins with nothing owed: read once the debt is seen,
         // it is that debt's home (transfers begin and end on the message thread besides).
         const auto h = home.load();
 
-        if (place.compare_exchange_weak (p, h))
+        if (place.compare_exchange_weak (p, stepped (h, p)))
         {
             bank = h & bankMask;
             program = (h >> programShift) & 0x7f;
@@ -203,21 +225,33 @@ bool SynthPlace::settleTripBack (int& bank, int& program, double now) noexcept
 }
 
 //==============================================================================
-int SynthPlace::takeBankForWrite (int shownBank, int shownProgram, bool& known) noexcept
+int SynthPlace::takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& known) noexcept
 {
+    std::optional<Deciding> deciding;
+
     for (auto p = place.load();;)
     {
         // Made known meanwhile (a choice of the musician's or the synthesizer's): that is where it is.
-        if ((p & unknown) == 0)
+        known = (p & unknown) == 0;
+        const auto back = known ? p & bankMask : shownBank & bankMask;
+
+        // A dump into the synthesizer's own bank goes alone: no bank select of the write's then
+        // undoes a choice the synthesizer makes meanwhile.
+        if (known && back == (slotBank & bankMask))
         {
-            known = true;
-            return p & bankMask;
+            if (deciding.has_value())
+                deciding->sendsNothing();
+
+            return back;
         }
 
-        if (place.compare_exchange_weak (p, knownPlace (shownBank, shownProgram) | (p & backOwed)))
-        {
-            known = false;
-            return shownBank & bankMask;
-        }
+        // Its bank selects are on their way before the place is taken for them.
+        if (! deciding.has_value())
+            deciding.emplace (*this, now, false);
+
+        const auto next = known ? p : knownPlace (shownBank, shownProgram) | (p & backOwed);
+
+        if (place.compare_exchange_weak (p, stepped (next, p)))
+            return back;
     }
 }

@@ -12,7 +12,7 @@
       been left anywhere, or be another one).
     - A choice of the musician's puts it there and settles any trip back owed, which is then never
       made: that choice stays. A choice the plug-in sends counts from the moment the ports hand its
-      messages to the output (noteChoiceHandedOver, under the ports' lock), never before: whatever
+      messages to the output (noteHandedOver, under the ports' lock), never before: whatever
       decides from the place in a hold of that lock (a dump's bank, a transfer's step) sees exactly
       the choices that the synthesizer hears before it, and none that it hears after. A choice made
       on the synthesizer counts once it is heard.
@@ -89,24 +89,36 @@ public:
     bool settleTripBack (int& bank, int& program, double now) noexcept;
 
     //==============================================================================
-    /** The bank a write returns the synthesizer to after its dump, read in the same hold of the
-        ports' lock as the write goes out. While the bank is unknown it becomes the shown one (with
-        the shown program), and known is false: the write must select its slot's bank even if that
-        is the same.
+    /** The bank a write into a slot of slotBank returns the synthesizer to after its dump, read at
+        now in the same hold of the ports' lock as the write goes out. While the bank is unknown it
+        becomes the shown one (with the shown program), and known is false: the write must select
+        its slot's bank even if that is the same. The write's bank selects count as on their way
+        from here.
     */
-    int takeBankForWrite (int shownBank, int shownProgram, bool& known) noexcept;
+    int takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& known) noexcept;
 
 private:
     static int knownPlace (int bank, int program) noexcept;
+
+    /** next with the step count moved on from previous's, so that the value differs from every
+        value the place held lately, even where the plug-in keeps it where it was.
+    */
+    static int stepped (int next, int previous) noexcept;
+    void step() noexcept;
     void bankChosen (int bank) noexcept;
-    int programChosen (int program) noexcept;
+    void programChosen (int program) noexcept;
 
     /** A decision of a transfer's moves the place before its messages are handed over, in the same
         hold of the ports' lock: they count as on their way from then on, restored if it sends none.
     */
     struct Deciding;
 
-    static constexpr int bankMask = 0x7f, programShift = 7, backOwed = 0x4000, unknown = 0x8000;
+    // The place's own bits, and above them a count of the plug-in's steps: everything the plug-in
+    // does to the place under the ports' lock changes the value, so that a choice of the
+    // synthesizer's that read it before then fails its exchange and looks again at what is on its
+    // way, even where the plug-in's bank select keeps the place where it was.
+    static constexpr int bankMask = 0x7f, programShift = 7, backOwed = 0x4000, unknown = 0x8000,
+                         placeBits = 0xffff, stepShift = 16, stepMask = 0x7fff, stepBits = stepMask << stepShift;
     std::atomic<int> place { unknown };
 
     // The latest times for which the plug-in's bank select and program change were handed to the
@@ -115,6 +127,7 @@ private:
     // place also sees them on their way.
     static constexpr double nothingDue = -std::numeric_limits<double>::infinity();
     std::atomic<double> bankSelectDue { nothingDue }, programChangeDue { nothingDue };
+    static_assert (std::atomic<double>::is_always_lock_free, "the audio thread hands choices over");
 
     // Where the trip back takes the synthesizer: its place when the transfer began.
     std::atomic<int> home { 0 };

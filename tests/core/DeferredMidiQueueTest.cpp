@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "DeferredMidiQueue.h"
+#include <map>
+#include <thread>
 
 namespace
 {
@@ -99,4 +101,54 @@ TEST (DeferredMidiQueue, ABufferGoesInWholeOrNotAtAll)
     EXPECT_FALSE (q.pushAll (choice, 0, 1, 0));
     EXPECT_EQ (q.getNumDropped(), 3);
     EXPECT_EQ (popAll (q).size(), 12u);
+}
+
+// Writers push buffers of three while a reader takes what is there: it never finds part of one.
+TEST (DeferredMidiQueue, AReaderNeverTakesPartOfABuffer)
+{
+    DeferredMidiQueue q (4096);
+    std::atomic<bool> done { false };
+    std::atomic<int> partial { 0 }, pieces { 0 };
+    constexpr int buffersPerWriter = 50000;
+
+    std::thread reader ([&]
+    {
+        std::map<juce::uint32, int> counts;
+
+        while (! done.load() || ! q.isEmpty())
+        {
+            counts.clear();
+            q.popAll ([&] (const juce::uint8*, int, double, juce::uint32 tag) { ++counts[tag]; });
+
+            for (auto& [tag, n] : counts)
+            {
+                partial += n % 3 != 0;
+                pieces += n / 3;
+            }
+        }
+    });
+
+    std::vector<std::thread> writers;
+
+    for (juce::uint32 w = 0; w < 2; ++w)
+    {
+        writers.emplace_back ([&, w]
+        {
+            juce::MidiBuffer b;
+            for (int i = 0; i < 3; ++i)
+                b.addEvent (juce::MidiMessage::controllerEvent (1, 32, i), i);
+
+            for (int i = 0; i < buffersPerWriter; ++i)
+                while (! q.pushAll (b, 0, 1, w))
+                    std::this_thread::yield();
+        });
+    }
+
+    for (auto& t : writers)
+        t.join();
+
+    done = true;
+    reader.join();
+    EXPECT_EQ (partial.load(), 0);
+    EXPECT_EQ (pieces.load(), 2 * buffersPerWriter);
 }

@@ -1035,6 +1035,66 @@ TEST_F (HubChannelTest, APanelChoiceWhileThePlugInsChoiceIsOnItsWayIsUndoneByIt)
     }
 }
 
+// What marks the plug-in's own bank select as on its way leaves nothing behind when it sends none:
+// a choice the synthesizer makes in that same moment counts. A transfer ended once a choice of the
+// musician's settled its trip back, and a write into the synthesizer's own bank, send no bank select.
+TEST_F (HubChannelTest, AChoiceOfTheSynthesizersRightAfterADecisionThatSentNoBankSelectCounts)
+{
+    const std::pair<const char*, std::function<void()>> decisions[] = {
+        { "a transfer's end with nothing owed", [this]
+          {
+              ASSERT_TRUE (hub.beginBankTransmit (1));
+              hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
+              backend.advanceBy (10);
+              ASSERT_FALSE (hub.abandonBankTransmit() && hub.sendSynthBack());
+          } },
+        { "a write into its own bank", [this]
+          {
+              hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
+              backend.advanceBy (10);
+              hub.writeProgramDump (2, hub.getBank (2)->buildProgramDump (40, 40, 0));
+          } },
+    };
+
+    for (const auto& [what, decide] : decisions)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (hub.selectProgram (3, 9, true, false));
+        backend.advanceBy (300);
+
+        decide();
+        fromSynth (msg (0xB0, 32, 6));     // in the same millisecond
+        EXPECT_EQ (hub.getSynthBank(), 6);
+        backend.advanceBy (300);
+    }
+}
+
+// The output's clock is the system's millisecond counter, which passes 2^31 after about 25 days up:
+// a choice still on its way then is still taken for one, by the panel rule and by the close.
+TEST_F (HubChannelTest, ChoicesOnTheirWayCountAsSuchAfterTwentyFiveDaysUp)
+{
+    backend.advanceTo (2147483648.0 + 5000.0);
+    synth.fillWithTestPatterns();
+    ASSERT_TRUE (hub.selectProgram (3, 9, true, false));
+    backend.advanceBy (300);
+
+    hub.setMidiDelaySettings (0, { 200, 200, 200, 200, 200, 200, 200 });
+    hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
+    backend.advanceBy (50);
+    synth.sendBankSelect (6);
+    backend.advanceBy (500);
+    ASSERT_EQ (synth.getCurrentBank(), 2);
+    EXPECT_EQ (hub.getSynthBank(), 2) << "a panel choice the plug-in's undid";
+
+    hub.setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
+    hostBlock (hub, { msg (0xB0, 32, 4), msg (0xC0, 11) });
+    backend.advanceBy (5);
+    hub.selectOutputPort (0);
+    backend.advanceBy (500);
+    EXPECT_EQ (synth.getCurrentBank(), 4) << "a choice still waiting at the close";
+    EXPECT_EQ (synth.getCurrentProgram(), 11);
+}
+
 // The host's note whose note-off still waits out the MIDI delay when the output is let go of: the
 // queue goes with the output, and within 20 ms of its time the sending thread has already taken the
 // note-off, which the stop drops. Either way the synthesizer hears the note end.

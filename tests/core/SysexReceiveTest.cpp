@@ -869,6 +869,33 @@ TEST_F (SysexReceiveTest, TheHubsOwnTimerEndsAReceiveWithNoEditor)
     expectUnchanged (1);
 }
 
+// A receive of every bank whose synthesizer is taken to another bank after the last program of one
+// bank came and before the watch steps to the next: the receive stops there, and says so, for the
+// editor's progress box waits for it.
+TEST_F (SysexReceiveTest, ABankChangeAtTheStepOfAReceiveOfEveryBankIsReported)
+{
+    ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveAllBanks, 0));
+    Events events;
+
+    for (int t = 0; t < 6000 && countPrograms (events) < 128; ++t)
+    {
+        backend.advanceBy (5);
+        const auto e = takeEvents();
+        events.insert (events.end(), e.begin(), e.end());
+    }
+
+    ASSERT_EQ (countPrograms (events), 128);
+    synth.sendBankSelect (5);
+    backend.advanceBy (20);
+    ASSERT_EQ (hub->getSynthBank(), 5);
+
+    fireReceiveWatch();
+    const auto after = takeEvents();
+    EXPECT_FALSE (hub->bankReceiveActive.load());
+    EXPECT_EQ (count (after, MidiCntrEvent::receiveStopped ((int) MidiCntrState::ReceiveStop::bankChanged, 1, 0)), 1)
+        << "the receive ended without a word to the editor";
+}
+
 // The output let go of after the last program came but before the editor ended the receive: it
 // ends as finished, with its trip back on the old output, and is not said to have stopped.
 TEST_F (SysexReceiveTest, AReceiveThatGotEveryProgramIsNotSaidToStopWhenTheOutputIsLetGoOf)

@@ -12,7 +12,7 @@ namespace
     // no more than 20 ms ahead, waits for that millisecond, and deletes without a word a message
     // that it takes 200 ms or more behind the counter.
     constexpr double takesEarlyMs = 20.0;
-    double sendingMillisecond (double time) noexcept   { return (double) juce::roundToInt (time); }
+    double sendingMillisecond (double time) noexcept   { return (double) (juce::uint32) juce::roundToInt (time); }
     bool isTooLate (double time, double now) noexcept  { return std::floor (now) >= sendingMillisecond (time) + 200.0; }
 }
 
