@@ -103,6 +103,8 @@ protected:
         return buffer;
     }
 
+    void expectEveryLetGoLeavesTheSynthesizerOn (int bank, int program, const std::function<void (MidiCntrState&)>& beforeLetGo);
+
     void clearAll()
     {
         received();
@@ -819,6 +821,34 @@ void hostBlock (MidiCntrState& plugIn, std::initializer_list<juce::MidiMessage> 
 }
 } // namespace
 
+/** For each way of letting go of the output: a plug-in on the synthesizer's ports makes its choice
+    (and whatever else leads up to the let-go), the output is let go of, and the synthesizer must
+    end on bank and program, with nothing for the next output ("Other Out").
+*/
+void HubChannelTest::expectEveryLetGoLeavesTheSynthesizerOn (int bank, int program,
+                                                             const std::function<void (MidiCntrState&)>& beforeLetGo)
+{
+    for (const auto& way : waysToLetGoOfTheOutput())
+    {
+        SCOPED_TRACE (way.name);
+        auto plugIn = std::make_unique<MidiCntrState>();
+        selectSynthPorts (*plugIn);
+        backend.advanceBy (300);
+
+        beforeLetGo (*plugIn);
+        way.letGo (plugIn);
+        backend.advanceBy (500);
+
+        EXPECT_EQ (synth.getCurrentBank(), bank);
+        EXPECT_EQ (synth.getCurrentProgram(), program);
+        EXPECT_TRUE (backend.getDeliveredMessages ("other-in").empty());
+
+        plugIn.reset();
+        backend.clearOutputLog ("synth-in");
+        backend.clearOutputLog ("other-in");
+    }
+}
+
 // The plug-in counts a choice as made once it is queued; should the output close while the choice
 // still waits out the MIDI delay, the queue goes with it, and the synthesizer must still end up
 // where the plug-in records it, or a later write would land in a bank the plug-in does not expect.
@@ -856,43 +886,33 @@ TEST_F (HubChannelTest, AChoiceStillQueuedWhenTheOutputIsLetGoOfStillReachesTheS
           }, 3, 9 },
     };
 
-    for (const auto& way : waysToLetGoOfTheOutput())
+    for (const auto& choice : choices)
     {
-        for (const auto& choice : choices)
+        for (const auto aheadMs : { 40.0, 15.0 })
+        for (const auto stopReturnsLate : { 0.0, 1.5 })
         {
-          for (const auto aheadMs : { 40.0, 15.0 })
-          {
-            SCOPED_TRACE (std::string (choice.name) + ", " + way.name + ", " + juce::String (aheadMs).toStdString()
-                          + " ms before its time");
-            auto plugIn = std::make_unique<MidiCntrState>();
-            selectSynthPorts (*plugIn);
-            backend.advanceBy (300);
+            SCOPED_TRACE (std::string (choice.name) + ", " + juce::String (aheadMs).toStdString() + " ms before its time"
+                          + (stopReturnsLate > 0 ? ", the stop returning in a later millisecond" : ""));
+            backend.setStopReturnsLate (stopReturnsLate);
 
-            // Every choice goes 50 ms after it is made.
-            choice.make (*plugIn);
-            backend.advanceBy (50 - aheadMs);
-            ASSERT_EQ (backend.isOutputHoldingMessage ("synth-in"), aheadMs <= 20);
+            expectEveryLetGoLeavesTheSynthesizerOn (choice.bank, choice.program, [&] (MidiCntrState& plugIn)
+            {
+                // Every choice goes 50 ms after it is made.
+                choice.make (plugIn);
+                backend.advanceBy (50 - aheadMs);
+                ASSERT_EQ (backend.isOutputHoldingMessage ("synth-in"), aheadMs <= 20);
 
-            // Still waiting: the synthesizer has not moved yet, but the plug-in counts it as there.
-            ASSERT_NE (std::make_pair (synth.getCurrentBank(), synth.getCurrentProgram()),
-                       std::make_pair (choice.bank, choice.program));
-            ASSERT_EQ (plugIn->getSynthBank(), choice.bank);
-            ASSERT_EQ (plugIn->currentBank.load(), choice.bank);
-            ASSERT_EQ (plugIn->currentProgram.load(), choice.program);
-
-            way.letGo (plugIn);
-            backend.advanceBy (500);
-
-            EXPECT_EQ (synth.getCurrentBank(), choice.bank);
-            EXPECT_EQ (synth.getCurrentProgram(), choice.program);
-            EXPECT_TRUE (backend.getDeliveredMessages ("other-in").empty());
-
-            plugIn.reset();
-            backend.clearOutputLog ("synth-in");
-            backend.clearOutputLog ("other-in");
-          }
+                // Still waiting: the synthesizer has not moved yet, but the plug-in counts it as there.
+                ASSERT_NE (std::make_pair (synth.getCurrentBank(), synth.getCurrentProgram()),
+                           std::make_pair (choice.bank, choice.program));
+                ASSERT_EQ (plugIn.getSynthBank(), choice.bank);
+                ASSERT_EQ (plugIn.currentBank.load(), choice.bank);
+                ASSERT_EQ (plugIn.currentProgram.load(), choice.program);
+            });
         }
     }
+
+    backend.setStopReturnsLate (0);
 }
 
 // A choice handed to the output in the very millisecond it is let go of, with no MIDI delay: the
@@ -918,28 +938,16 @@ TEST_F (HubChannelTest, AChoiceHandedOverInTheMillisecondOfTheLetGoStillReachesT
           }, 3, 9 },
     };
 
-    for (const auto& way : waysToLetGoOfTheOutput())
+    for (const auto& choice : choices)
     {
-        for (const auto& choice : choices)
+        SCOPED_TRACE (choice.name);
+
+        expectEveryLetGoLeavesTheSynthesizerOn (choice.bank, choice.program, [&] (MidiCntrState& plugIn)
         {
-            SCOPED_TRACE (std::string (choice.name) + ", " + way.name);
-            auto plugIn = std::make_unique<MidiCntrState>();
-            selectSynthPorts (*plugIn);
-            ASSERT_TRUE (plugIn->selectProgram (3, 9, true, false));
+            ASSERT_TRUE (plugIn.selectProgram (3, 9, true, false));
             backend.advanceBy (300);
-
-            choice.make (*plugIn);
-            way.letGo (plugIn);
-            backend.advanceBy (500);
-
-            EXPECT_EQ (synth.getCurrentBank(), choice.bank);
-            EXPECT_EQ (synth.getCurrentProgram(), choice.program);
-            EXPECT_TRUE (backend.getDeliveredMessages ("other-in").empty());
-
-            plugIn.reset();
-            backend.clearOutputLog ("synth-in");
-            backend.clearOutputLog ("other-in");
-        }
+            choice.make (plugIn);
+        });
     }
 }
 

@@ -399,7 +399,7 @@ private:
 
         if (stoppedHere)
         {
-            owner.moveVirtualClockOn (blockedUntil);
+            owner.moveVirtualClockOn (droppedHeld > 0 ? blockedUntil + owner.stopReturnsLateMs.load() : blockedUntil);
             owner.record (core->identifier, [droppedHeld, cleared] (OutputLog& log)
             {
                 log.stopDropped += droppedHeld;

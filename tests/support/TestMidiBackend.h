@@ -80,6 +80,12 @@ public:
     */
     void setOutputLag (const juce::String& identifier, double lagMs);
 
+    /** Virtual clock: a stop that waits for the message its thread holds returns this long after
+        that message's millisecond instead of in it, as a stopping thread that a loaded machine
+        wakes late does.
+    */
+    void setStopReturnsLate (double ms)  { stopReturnsLateMs = ms; }
+
     /** Delivers a message to the open, started input of that identifier, on the input's
         thread; false when none is listening.
     */
@@ -184,6 +190,7 @@ private:
     std::vector<TimedSource*> sources;
     std::function<void()> inputStopHook, outputStopHook, clockHook;
     std::atomic<bool> hasClockHook { false };
+    std::atomic<double> stopReturnsLateMs { 0.0 };
 
     // Guards clockHook alone, with nothing taken under it: the clock is read with other locks
     // held (the simulated synthesizer's while it replies), and `lock` is taken before those.
