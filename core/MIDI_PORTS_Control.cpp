@@ -524,10 +524,8 @@ void MIDI_PORTS_Control::noteDeferredAsDiscardedLocked (double at) const
 
     deferred.popAll ([this, generation, at] (const juce::uint8* data, int size, double time, juce::uint32 tag)
     {
-        const auto kind = (Kind) (tag & 3);
-
-        if (tag == deferredTag (generation, kind))
-            noteHandedOverLocked (data, size, juce::jmax (time, at), kind);
+        if (tag == deferredTag (generation, kindOfTag (tag)))
+            noteHandedOverLocked (data, size, juce::jmax (time, at), kindOfTag (tag));
     });
 }
 
@@ -542,13 +540,11 @@ void MIDI_PORTS_Control::flushDeferredLocked() const
     deferred.popAllNoEarlierThan (backend.getMillisecondCounter(),
                                   [this, output, generation] (const juce::uint8* data, int size, double time, juce::uint32 tag)
     {
-        const auto kind = (Kind) (tag & 3);
-
-        if (output != nullptr && tag == deferredTag (generation, kind))
+        if (output != nullptr && tag == deferredTag (generation, kindOfTag (tag)))
         {
             flushScratch.clear();
             flushScratch.addEvent (data, size, 0);
-            handOverLocked (*output, flushScratch, time, 1000.0, kind);
+            handOverLocked (*output, flushScratch, time, 1000.0, kindOfTag (tag));
         }
     });
 }

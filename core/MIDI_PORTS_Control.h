@@ -252,6 +252,7 @@ private:
 
     /** A deferred message's tag: the output it was meant for and its kind. */
     static juce::uint32 deferredTag (juce::uint32 generation, Kind kind) noexcept  { return (generation << 2) | (juce::uint32) kind; }
+    static Kind kindOfTag (juce::uint32 tag) noexcept                              { return (Kind) (tag & 3); }
 
     /** The open output is gone or replaced: what was deferred or tracked for it is void. */
     void forgetOutputLocked() noexcept;

@@ -556,6 +556,11 @@ private:
 
     /** Controller 0 = 0 and controller 32 = bank: how the plug-in takes the synthesizer to a bank. */
     static void addBankSelect (juce::MidiBuffer&, int channel, int bank);
+
+    /** Settles the trip back a transfer owes and adds its messages; false when nothing was owed.
+        Run in the hold of the ports' lock that sends them.
+    */
+    bool addTripBack (juce::MidiBuffer&, int channel);
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
 

@@ -292,17 +292,12 @@ void MidiCntrState::letGoOfOutput()
     // nothing of this plug-in: the ports forget the synthesizer's place as they let go.
     ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)
     {
-        auto& place = ports->getSynthPlace();
+        if (addTripBack (first, channel))
+            return;
+
         int bank = 0, program = 0;
 
-        if (place.settleTripBack (bank, program, ports->getBackend().getMillisecondCounter()))
-        {
-            addBankSelect (first, channel, bank);
-            first.addEvent (juce::MidiMessage::programChange (channel, program), 0);
-            return;
-        }
-
-        if (! choiceWaiting || ! place.getKnown (bank, program))
+        if (! choiceWaiting || ! ports->getSynthPlace().getKnown (bank, program))
             return;
 
         addBankSelect (first, channel, bank);

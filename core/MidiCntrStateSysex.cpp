@@ -537,20 +537,19 @@ bool MidiCntrState::selectTransferBank (int bank)
 bool MidiCntrState::sendSynthBack()
 {
     const auto channel = midiChannel.load();
+    return ports->sendNowComposed ([this, channel] (juce::MidiBuffer& messages) { return addTripBack (messages, channel); });
+}
 
-    const auto goBack = [this, channel] (juce::MidiBuffer& messages)
-    {
-        int bank = 0, program = 0;
+bool MidiCntrState::addTripBack (juce::MidiBuffer& messages, int channel)
+{
+    int bank = 0, program = 0;
 
-        if (! ports->getSynthPlace().settleTripBack (bank, program, ports->getBackend().getMillisecondCounter()))
-            return false;
+    if (! ports->getSynthPlace().settleTripBack (bank, program, ports->getBackend().getMillisecondCounter()))
+        return false;
 
-        addBankSelect (messages, channel, bank);
-        messages.addEvent (juce::MidiMessage::programChange (channel, program), 0);
-        return true;
-    };
-
-    return ports->sendNowComposed (goBack);
+    addBankSelect (messages, channel, bank);
+    messages.addEvent (juce::MidiMessage::programChange (channel, program), 0);
+    return true;
 }
 
 bool MidiCntrState::sendTransferDump (int bank, const juce::MemoryBlock& dump)
@@ -575,15 +574,13 @@ bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
         // one handed over before is already in the place. Until the plug-in has itself selected a
         // bank on this output, the bank is unknown: the write selects the slot's bank, and then the
         // one the plug-in shows, which is known from then on.
-        auto known = true;
-        const auto back = ports->getSynthPlace().takeBankForWrite (bank, currentBank.load(), currentProgram.load(),
-                                                                   ports->getBackend().getMillisecondCounter(), known);
-
         // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
         // another bank is reached by selecting that bank around the dump; the synthesizer then
         // returns to its own bank, whose programs stay untouched. No program change: the sound
         // playing stays.
-        const auto around = ! known || bank != back;
+        auto around = true;
+        const auto back = ports->getSynthPlace().takeBankForWrite (bank, currentBank.load(), currentProgram.load(),
+                                                                   ports->getBackend().getMillisecondCounter(), around);
 
         if (around)
             addBankSelect (message, channel, bank);

@@ -41,8 +41,6 @@ public:
         {
             return x == other.x && y == other.y && a == other.a && gate == other.gate;
         }
-
-        bool operator!= (const TouchControllers& other) const noexcept  { return ! operator== (other); }
     };
 
     /** The first half of a 14-bit pair received from the synthesizer, waiting for its low half. */

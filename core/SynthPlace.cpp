@@ -76,11 +76,6 @@ bool SynthPlace::getKnown (int& bank, int& program) const noexcept
     return true;
 }
 
-bool SynthPlace::isTripBackOwed() const noexcept
-{
-    return (place.load() & backOwed) != 0;
-}
-
 //==============================================================================
 void SynthPlace::bankChosen (int bank) noexcept
 {
@@ -225,19 +220,20 @@ bool SynthPlace::settleTripBack (int& bank, int& program, double now) noexcept
 }
 
 //==============================================================================
-int SynthPlace::takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& known) noexcept
+int SynthPlace::takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& selectAround) noexcept
 {
     std::optional<Deciding> deciding;
 
     for (auto p = place.load();;)
     {
         // Made known meanwhile (a choice of the musician's or the synthesizer's): that is where it is.
-        known = (p & unknown) == 0;
+        const auto known = (p & unknown) == 0;
         const auto back = known ? p & bankMask : shownBank & bankMask;
+        selectAround = ! known || back != (slotBank & bankMask);
 
         // A dump into the synthesizer's own bank goes alone: no bank select of the write's then
         // undoes a choice the synthesizer makes meanwhile.
-        if (known && back == (slotBank & bankMask))
+        if (! selectAround)
         {
             if (deciding.has_value())
                 deciding->sendsNothing();

@@ -40,8 +40,6 @@ public:
     /** True, with bank and program, when the bank is known. */
     bool getKnown (int& bank, int& program) const noexcept;
 
-    bool isTripBackOwed() const noexcept;
-
     //==============================================================================
     /** The synthesizer made a bank select, heard at now (on the output's clock): it is on that bank
         (program unchanged) and owes no trip back. False, and nothing changed, while a bank select of
@@ -90,12 +88,13 @@ public:
 
     //==============================================================================
     /** The bank a write into a slot of slotBank returns the synthesizer to after its dump, read at
-        now in the same hold of the ports' lock as the write goes out. While the bank is unknown it
-        becomes the shown one (with the shown program), and known is false: the write must select
-        its slot's bank even if that is the same. The write's bank selects count as on their way
-        from here.
+        now in the same hold of the ports' lock as the write goes out. selectAround is false only
+        when the synthesizer is known to be on slotBank already, so that the dump goes alone; else
+        the write selects slotBank around the dump and then the bank returned. While the bank is
+        unknown it becomes the shown one (with the shown program). The write's bank selects count
+        as on their way from here.
     */
-    int takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& known) noexcept;
+    int takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& selectAround) noexcept;
 
 private:
     static int knownPlace (int bank, int program) noexcept;

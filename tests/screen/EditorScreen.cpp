@@ -307,8 +307,9 @@ namespace
     /** A bank receive from the simulated synthesizer whose output port goes away on the way (the
         cable pulled, say): the receive stops by itself, the progress box goes, and the message box
         says that the port closed, where, and that what came before is kept; its OK closes it. */
-    void receiveCutOffByItsOutput()
+    void receiveCutOffByItsOutput (int width, int height, int bank)
     {
+        const auto size = juce::String (width) + "x" + juce::String (height);
         SynthOnTestPorts devices (TestMidiBackend::ClockMode::realTime);
         devices.synth.fillWithTestPatterns();
         devices.synth.holdReplies (5);   // a slow synthesizer: the receive is still on its way
@@ -316,37 +317,38 @@ namespace
         KorbixAudioProcessor processor (KorbixVariant::main);
         auto& hub = processor.getState();
         selectSynthPorts (hub);
-        const auto before = hub.getBank (2)->getProgramData (0);
+        const auto before = hub.getBank (bank)->getProgramData (0);
 
-        auto editor = openEditorWindow (processor, 1505, 739);
+        auto editor = openEditorWindow (processor, width, height);
         auto& main = editor->getMainComp();
         const auto window = editor->getScreenBounds();
 
         if (main.getAboutBox() != nullptr)
             main.showPanel (MainComp::aboutPanel, false, 0);
 
-        main.requestPrograms (MainComp::receiveOneBank, 2);
+        main.requestPrograms (MainComp::receiveOneBank, bank);
         check (waitFor ([&devices] { return devices.synth.getNumHeldReplies() > 0; }, 5000)
-                 && main.getProgressBox() != nullptr, "a bank receive runs with its progress box");
-        screenshot ("receive-running", window);
+                 && main.getProgressBox() != nullptr, size + ": a bank receive runs with its progress box");
+        screenshot ("receive-running-" + size, window);
 
         devices.backend.removeDevice (false, "synth-in");
         hub.getPorts().updateDeviceList (false);
 
-        check (waitFor ([&main] { return main.getMessageBox() != nullptr; }, 5000), "the receive stops once its output is gone");
-        check (main.getProgressBox() == nullptr && ! hub.bankReceiveActive.load(), "the progress box has gone with the receive");
-        check (hub.getBank (2)->getProgramData (0) != before, "the programs received before it are kept");
+        check (waitFor ([&main] { return main.getMessageBox() != nullptr; }, 5000), size + ": the receive stops once its output is gone");
+        check (main.getProgressBox() == nullptr && ! hub.bankReceiveActive.load(), size + ": the progress box has gone with the receive");
+        check (hub.getBank (bank)->getProgramData (0) != before, size + ": the programs received before it are kept");
 
         if (auto* message = main.getMessageBox())
         {
             const auto text = message->getText();
             check (message->getTitle() == "RECEIVE STOPPED!"
-                     && text.startsWith ("The MIDI output port closed during the receive, at program C:")
+                     && text.startsWith ("The MIDI output port closed during the receive, at program "
+                                         + juce::String::charToString ((juce::juce_wchar) ('A' + bank)) + ":")
                      && text.endsWith (". The programs received before it are stored."),
-                   "the message box says the port closed: " + text.quoted());
-            screenshot ("receive-stopped", window);
+                   size + ": the message box says the port closed: " + text.quoted());
+            screenshot ("receive-stopped-" + size, window);
             click (message->getOkButton());
-            check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 5000), "OK closes the message box");
+            check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 5000), size + ": OK closes the message box");
         }
 
         editor.reset();
@@ -371,7 +373,9 @@ namespace
         check (image.getSize() == (size_t) BankDataFile::fileSize && bankA.getProgramName (0).trim() == offlineName (1505),
                "the bank data saved at close holds A:001 as written: " + bankA.getProgramName (0).quoted());
 
-        receiveCutOffByItsOutput();
+        // A bank each: the banks that the first receive kept are saved at its close and read again.
+        receiveCutOffByItsOutput (978, 480, 2);
+        receiveCutOffByItsOutput (1505, 739, 3);
     }
 }
 
