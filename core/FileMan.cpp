@@ -156,12 +156,8 @@ bool FileMan::isBankFile (const juce::MemoryBlock& bytes)
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
 
     for (int p = 0; p < bankFileSize / panelDumpSize; ++p)
-    {
-        const auto* frame = data + p * panelDumpSize;
-
-        if (frame[0] != 0xF0 || frame[panelDumpSize - 1] != 0xF7 || frame[PanelDump::typeOffset] != PanelDump::messageType)
+        if (! PanelDump::isPanelDump (data + p * panelDumpSize, (size_t) panelDumpSize))
             return false;
-    }
 
     return true;
 }
@@ -178,7 +174,8 @@ bool FileMan::loadProgramFromFile (const juce::File& path)
 
     auto message = extractSysex (fileData);
 
-    if (message.getSize() != (size_t) panelDumpSize)
+    // Any other message of the same length would unpack into a program of noise over the slot.
+    if (! PanelDump::isPanelDump (message.getData(), message.getSize()))
         return false;
 
     programData = std::move (message);

@@ -70,17 +70,16 @@ public:
     */
     static juce::MemoryBlock extractSysex (const juce::MemoryBlock& bytes);
 
-    /** True when the bytes are a whole bank file: exactly 128 panel dumps back to back, each
-        frame at least looking like one (F0 first, the panel dump's message type in byte 4, F7
-        last). Anything else is no bank file, however close.
+    /** True when the bytes are a whole bank file: exactly 128 of this synthesizer's panel dumps
+        back to back. Anything else is no bank file, however close.
     */
     static bool isBankFile (const juce::MemoryBlock& bytes);
 
     /** Open dialog for single programs, then loadProgramFromFile; the program is left in programData. */
     void loadProgramFile (std::function<void (bool loaded)> done);
 
-    /** Reads a program file: true when its first System Exclusive message is a 149-byte panel dump,
-        which then is programData.
+    /** Reads a program file: true when its first System Exclusive message is this synthesizer's
+        panel dump, which then is programData. Any other message, whatever its length, loads nothing.
     */
     bool loadProgramFromFile (const juce::File& path);
 

@@ -16,6 +16,8 @@ struct PanelDump
     static constexpr int typeOffset = 4;
     static constexpr int packedOffset = 5;
     static constexpr juce::uint8 messageType = 0x02;
+    static constexpr juce::uint8 makerByte = 0x04;
+    static constexpr juce::uint8 modelByte = 0x01;
 
     /** What a stored frame hands to the unpacker: the packed bytes and the byte after them. */
     static constexpr int storedBodySize = size - packedOffset;
@@ -29,4 +31,10 @@ struct PanelDump
     static void write (const ProgramRecord& record, int device, juce::uint8* dest) noexcept;
 
     static juce::MemoryBlock build (const ProgramRecord& record, int device);
+
+    /** True when the bytes are this synthesizer's panel dump: 149 bytes, F0, the maker and model
+        bytes, any device byte, the panel dump's type and F7 last. A program dump, another maker's
+        message or anything else of that length is not one, and unpacked would be noise.
+    */
+    static bool isPanelDump (const void* data, size_t numBytes) noexcept;
 };

@@ -91,6 +91,11 @@ public:
         empty). It is a message, not a refusal. True when it was shown. */
     bool tellIfNotSent (const juce::String& kept, const juce::String& missed = {});
 
+    /** What tellIfNotSent says was kept when a program went into a bank slot: done ("Stored in",
+        "Pasted into") and the slot, with the warning that a bank the bank-data file does not
+        hold keeps it only until the plug-in closes. */
+    static juce::String keptInSlotText (const juce::String& done, int bank, int program);
+
     /** Every overlay is shown through here: the dialogs and boxes that cover the editor (host
         program slot, write, rename, MIDI set-up, progress, About, message, scan). The overlay
         is added as a child if it has no parent yet, or else must lie inside this component
@@ -225,8 +230,10 @@ public:
     void saveProgramFile (const juce::MemoryBlock& bytes, const juce::String& name);
     void saveBankFile (int bank);
 
-    /** A save dialog of the type; the bytes are written only when the user confirms a file. */
+    /** A save dialog of the type; the bytes are written only when the user confirms a file, and a
+        write that fails is told in the message box. */
     void saveFile (const juce::MemoryBlock& bytes, int fileDialogType, const juce::String& name);
+    void tellNotSaved (const juce::String& what, bool oldFileKept);
 
     //==============================================================================
     // Pop-up menus and the file actions behind them (MainCompMenus.cpp). Menus open without

@@ -288,7 +288,7 @@ void MainComp::showSlotMenu (int bank, int program)
                 if (bankManagerShown)
                     refreshBankGrid (BankComp::bankView, bank);
 
-                tellIfNotSent ("Pasted into " + LCD_Comp::makeLocationText (bank, program) + " of the plug-in's banks.");
+                tellIfNotSent (keptInSlotText ("Pasted into", bank, program));
                 break;
 
             case saveId:

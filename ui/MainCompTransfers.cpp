@@ -351,7 +351,19 @@ void MainComp::writeProgram (const juce::String& name, int category, int bank, i
     if (bankManagerShown)
         bankManager->getGrid().repaint();
 
-    tellIfNotSent ("Stored in " + LCD_Comp::makeLocationText (bank, program) + " of the plug-in's banks.");
+    tellIfNotSent (keptInSlotText ("Stored in", bank, program));
+}
+
+juce::String MainComp::keptInSlotText (const juce::String& done, int bank, int program)
+{
+    // Bank H is refilled from the factory bank at every start: with no synthesizer to hold the
+    // program either, the musician must know it goes when the plug-in closes.
+    const auto kept = done + " " + LCD_Comp::makeLocationText (bank, program) + " of the plug-in's banks";
+
+    if (bank >= BankDataFile::numBanks)
+        return kept + " only until the plug-in closes (bank H is not saved).";
+
+    return kept + ".";
 }
 
 void MainComp::sendHostProgram()
@@ -395,6 +407,26 @@ void MainComp::saveBankFile (int bank)
 void MainComp::saveFile (const juce::MemoryBlock& bytes, int fileDialogType, const juce::String& name)
 {
     // The file manager drops the answer if the editor closes while the dialog is open.
-    fileManager->saveBlock (bytes, fileDialogType, name, [] (bool) {});
+    juce::Component::SafePointer<MainComp> self (this);
+    fileManager->browse (FileMan::saveDialog, fileDialogType, name, [self, bytes, fileDialogType] (bool chosen)
+    {
+        if (self == nullptr || ! chosen)
+            return;
+
+        const auto target = self->fileManager->getChosenPath();
+
+        if (! self->fileManager->writeBlock (target, bytes))
+            self->tellNotSaved (fileDialogType == FileMan::saveBankDialog ? "bank" : "program", target.existsAsFile());
+    });
+}
+
+void MainComp::tellNotSaved (const juce::String& what, bool oldFileKept)
+{
+    // The musician must not leave believing the work is on disk. The file's name may be as long as
+    // the file system allows, so the box names neither it nor its folder: the dialog just showed both.
+    showMessage ("NOT SAVED!", "The " + what + " was not saved: the file could not be written"
+                                   + (oldFileKept ? juce::String (", and the file that was there is unchanged")
+                                                  : juce::String())
+                                   + ". Check the disk's free space and the folder, then save again.");
 }
 

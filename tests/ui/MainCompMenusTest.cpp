@@ -6,6 +6,7 @@
 #include "CategoryNames.h"
 #include "HostParameterMap.h"
 #include "FactoryBankTable.h"
+#include "FileSizeLimit.h"
 #include "ParDes.h"
 #include "ScriptedEditorFixture.h"
 #include "ZarnStelBanks.h"
@@ -454,6 +455,75 @@ TEST_F (MenuTest, SlotMenuSavesLoadsAndInitialisesOneProgram)
     EXPECT_TRUE (received().empty());
 }
 
+// A program file's message of the right length but not this synthesizer's panel dump is no
+// program: neither "Load Program" into a slot nor "Load Single Program" takes it, and nothing
+// goes to the synthesizer. The same sound as a panel dump, with any device byte, loads.
+TEST_F (MenuTest, LoadingAProgramRefusesEveryOther149ByteMessage)
+{
+    auto& bank = *hub().getBank (2);
+    auto& hostBank = hub().getHostBank();
+    AutoBank source (0);
+    source.loadFactoryBank (4, 1);
+    source.setProgramName (7, "Loaded Lead");
+    const auto good = source.buildPanelDump (7);
+    ASSERT_EQ (good.getSize(), 149u);
+    ASSERT_NE (bank.getProgramValues (5), source.getProgramValues (7));
+
+    auto with = [&good] (std::initializer_list<std::pair<int, int>> changes)
+    {
+        juce::MemoryBlock bytes (good);
+        for (auto [offset, value] : changes)
+            static_cast<juce::uint8*> (bytes.getData())[offset] = (juce::uint8) value;
+        return bytes;
+    };
+
+    struct Case { const char* what; juce::MemoryBlock bytes; };
+    const Case refused[] = {
+        { "a program dump's type",          with ({ { 4, 0x03 } }) },
+        { "a request's type",               with ({ { 4, 0x05 } }) },
+        { "another maker",                  with ({ { 1, 0x43 } }) },
+        { "another model of the maker",     with ({ { 2, 0x02 } }) },
+        { "a universal message",            with ({ { 1, 0x7e }, { 2, 0x00 }, { 3, 0x06 } }) },
+        { "no maker byte at all",           with ({ { 1, 0x00 }, { 2, 0x00 }, { 4, 0x00 } }) },
+    };
+
+    const auto file = tempFile ("wrong.syx");
+
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (c.bytes.getSize(), 149u);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        const auto slotBefore = bank.getProgramValues (5);
+        dialogs->answers.push_back (file);
+        main().showSlotMenu (2, 5);
+        choose (4);
+        EXPECT_EQ (bank.getProgramValues (5), slotBefore);
+
+        const auto editBefore = hostBank.getEditValues();
+        dialogs->answers.push_back (file);
+        main().showProgramFileMenu();
+        choose (1);
+        EXPECT_EQ (hostBank.getEditValues(), editBefore);
+        EXPECT_TRUE (received().empty());
+        EXPECT_EQ (main().getMessageBox(), nullptr);
+    }
+
+    // The synthesizer's own panel dump, whatever device number it was set to, is a program.
+    for (auto device : { 0x00, 0x05 })
+    {
+        SCOPED_TRACE (device);
+        const auto bytes = with ({ { 3, device } });
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        dialogs->answers.push_back (file);
+        main().showSlotMenu (2, 5 + device);
+        choose (4);
+        EXPECT_EQ (bank.buildPanelDump (5 + device), good);
+        EXPECT_EQ (bank.getProgramName (5 + device).trimEnd(), "Loaded Lead");
+    }
+}
+
 TEST_F (MenuTest, PresetMenuSendsTheEditProgramTheHostProgramOrTheAutomation)
 {
     auto& hostBank = hub().getHostBank();
@@ -642,6 +712,87 @@ TEST_F (MenuTest, BankFileMenuSavesABankAndCloses)
     EXPECT_FALSE (main().isBankManagerShown());
 }
 
+// A save that cannot be written (a full disk; here a file-size limit) is told in the message box,
+// and the file that was there stays whole with no temporary file left beside it. A new file that
+// cannot be written leaves nothing. The same save without the limit writes and says nothing.
+TEST_F (MenuTest, AFailedSaveIsToldAndKeepsTheOldFile)
+{
+    KORBIX_NEEDS_FILE_SIZE_LIMIT();
+    main().showPanel (MainComp::bankManagerPanel, true, 0);
+    hub().getBank (1)->setProgramName (3, "Unsaved Pad");
+
+    struct Case { const char* what; const char* says; size_t size; std::function<void()> save; };
+    const Case cases[] = {
+        { "bank file menu: Save Program Bank B", "The bank was not saved", 19072,
+          [this] { main().showBankFileMenu(); choose (101); } },
+        { "slot menu: Save", "The program was not saved", 149,
+          [this] { main().showSlotMenu (1, 3); choose (3); } },
+        { "program file menu: Save", "The program was not saved", 149,
+          [this] { main().showProgramFileMenu(); choose (2); } },
+    };
+
+    const auto folder = tempFile ("saves");
+    const juce::MemoryBlock older ("the musician's older file", 25);
+
+    auto filesInFolder = [&folder] { return folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"); };
+
+    auto closeBox = [this]
+    {
+        main().changeListenerCallback (&main().getMessageBox()->getOkButton());
+        WidgetHarness::pumpMessages();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (folder.createDirectory());
+        const auto old = folder.getChildFile ("old.syx");
+        ASSERT_TRUE (old.replaceWithData (older.getData(), older.getSize()));
+
+        {
+            FileSizeLimit limit (100);
+            dialogs->answers.push_back (old);
+            c.save();
+        }
+
+        auto* box = main().getMessageBox();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getTitle(), "NOT SAVED!");
+        EXPECT_TRUE (box->getText().contains (c.says)) << box->getText();
+        EXPECT_TRUE (box->getText().contains ("the file that was there is unchanged")) << box->getText();
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (old.loadFileAsData (onDisk));
+        EXPECT_EQ (onDisk, older);
+        EXPECT_EQ (filesInFolder().size(), 1);
+        closeBox();
+
+        const auto fresh = folder.getChildFile ("new.syx");
+        {
+            FileSizeLimit limit (100);
+            dialogs->answers.push_back (fresh);
+            c.save();
+        }
+
+        box = main().getMessageBox();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getTitle(), "NOT SAVED!");
+        EXPECT_FALSE (box->getText().contains ("unchanged")) << box->getText();
+        EXPECT_FALSE (fresh.exists());
+        EXPECT_EQ (filesInFolder().size(), 1);
+        closeBox();
+
+        dialogs->answers.push_back (old);
+        c.save();
+        EXPECT_EQ (main().getMessageBox(), nullptr);
+        EXPECT_EQ (old.getSize(), (juce::int64) c.size);
+
+        dialogs->answers.push_back ({});   // cancelled
+        c.save();
+        EXPECT_EQ (main().getMessageBox(), nullptr);
+    }
+}
+
 // Only 128 panel dumps, 19072 bytes, replace the chosen bank; anything else leaves it whole.
 TEST_F (MenuTest, LoadBankFileTakesOnlyWholeBankFiles)
 {
@@ -670,6 +821,13 @@ TEST_F (MenuTest, LoadBankFileTakesOnlyWholeBankFiles)
         return bytes;
     };
 
+    auto anotherMaker = [&good]
+    {
+        juce::MemoryBlock bytes (good);
+        static_cast<juce::uint8*> (bytes.getData())[149 * 30 + 1] = 0x43;
+        return bytes;
+    };
+
     struct Case { const char* what; juce::MemoryBlock bytes; };
     const Case refused[] = {
         { "one byte short", withSize (19071) },
@@ -677,6 +835,7 @@ TEST_F (MenuTest, LoadBankFileTakesOnlyWholeBankFiles)
         { "empty", {} },
         { "not panel dumps", damagedFrame() },
         { "last frame of another type", otherMessageType() },
+        { "one frame of another maker", anotherMaker() },
     };
 
     const auto before = hub().getBank (2)->getBankData();

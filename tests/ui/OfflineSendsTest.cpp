@@ -124,7 +124,12 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
         juce::StringArray says;
         std::function<void()> act;
         std::function<void (const Banks&, const AutoBank::ValueArray& edit)> kept;
+        juce::StringArray never {};
     };
+
+    // A bank that the bank-data file keeps says nothing of the plug-in closing; bank H, refilled
+    // from the factory bank at every start, says the program goes with it.
+    const juce::StringArray untilClose { "until the plug-in closes", "not saved" };
 
     const auto nothingChanged = [this] (const Banks& banks, const AutoBank::ValueArray& edit)
     {
@@ -168,6 +173,26 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
               EXPECT_TRUE (hub().getHostBank().getEditName().startsWith ("Kept Offline"));
               EXPECT_EQ (hub().getHostBank().getEditCategory(), 7);
               expectBanksAsBeforeBut (banks, 3, 5);
+          }, untilClose },
+
+        { "WRITE into bank H, then OK", "NOT SENT!",
+          { "Stored in H:006 of the plug-in's banks only until the plug-in closes", "bank H is not saved",
+            "no MIDI output" },
+          [this]
+          {
+              press (writeTool);
+              auto* dialog = main().getWriteDialog();
+              ASSERT_NE (dialog, nullptr);
+              dialog->getProgramDisplay().setProgram (7, 5, 7, "Gone At Close", "x");
+              main().changeListenerCallback (&dialog->getOkButton());
+              WidgetHarness::pumpMessages();
+          },
+          [this] (const Banks& banks, const AutoBank::ValueArray&)
+          {
+              EXPECT_EQ (main().getWriteDialog(), nullptr);
+              EXPECT_TRUE (hub().getBank (7)->getProgramName (5).startsWith ("Gone At Close"));
+              EXPECT_EQ (hub().getBank (7)->getProgramValues (5), hub().getHostBank().getEditValues());
+              expectBanksAsBeforeBut (banks, 7, 5);
           } },
 
         { "slot menu: Paste", "NOT SENT!", { "C:004", "plug-in's banks", "no MIDI output" },
@@ -178,6 +203,15 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
               EXPECT_EQ (main().getBankManager().getGrid().getBank (2)->getProgramValues (3), pasted);
               EXPECT_EQ (hub().getHostBank().getEditValues(), edit);
               expectBanksAsBeforeBut (banks, 2, 3);
+          }, untilClose },
+
+        { "slot menu: Paste into bank H", "NOT SENT!",
+          { "Pasted into H:128 of the plug-in's banks only until the plug-in closes", "no MIDI output" },
+          [this] { main().showSlotMenu (7, 127); chooseItem ({ "Paste" }); },
+          [this, pasted] (const Banks& banks, const AutoBank::ValueArray&)
+          {
+              EXPECT_EQ (hub().getBank (7)->getProgramValues (127), pasted);
+              expectBanksAsBeforeBut (banks, 7, 127);
           } },
 
         { "EDIT menu: Paste", "NOT SENT!", { "edit program", "no MIDI output" },
@@ -260,6 +294,8 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
             EXPECT_EQ (box->getTitle(), row.title);
             for (auto& words : row.says)
                 EXPECT_TRUE (box->getText().contains (words)) << words << " not in: " << box->getText();
+            for (auto& words : row.never)
+                EXPECT_FALSE (box->getText().contains (words)) << words << " in: " << box->getText();
 
             row.kept (banks, edit);
             EXPECT_TRUE (received (1500).empty());
