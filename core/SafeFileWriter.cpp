@@ -3,6 +3,32 @@
 namespace
 {
     std::atomic<int> numWaitingForUpdate { 0 };
+
+    /** A hidden file beside the target that nothing else uses, for the new bytes. Its name is
+        short and of its own, not made from the target's: a target name near the file system's
+        limit for one name must still leave room for it.
+    */
+    juce::File findTemporarySibling (const juce::File& target)
+    {
+        static juce::SpinLock randomLock;
+        static juce::Random random;
+
+        const auto folder = target.getParentDirectory();
+
+        for (;;)
+        {
+            juce::int64 draw;
+            {
+                const juce::SpinLock::ScopedLockType lock (randomLock);
+                draw = random.nextInt64();
+            }
+
+            auto candidate = folder.getChildFile (".kx" + juce::String::toHexString (draw).paddedLeft ('0', 16) + ".tmp");
+
+            if (! candidate.exists())
+                return candidate;
+        }
+    }
 }
 
 bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, size_t numBytes)
@@ -13,8 +39,9 @@ bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, si
     if (! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    // A hidden, uniquely named sibling: same folder, so the final rename cannot cross devices.
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    // Same folder, so the final rename cannot cross devices. The temporary object deletes the
+    // sibling again unless the rename took it.
+    juce::TemporaryFile temp (target, findTemporarySibling (target));
 
     {
         juce::FileOutputStream out (temp.getFile());

@@ -293,6 +293,79 @@ TEST_F (FileManFixture, SaveBlockWritesWholeFilesAndReportsFailures)
     EXPECT_FALSE (fileMan->writeBlock (juce::File(), bank));
 }
 
+// Any name the file system takes for one file can be saved, up to its limit of 255 bytes, in
+// ASCII and in two-byte Cyrillic letters; a new file and one that replaces an older file load
+// back whole, and nothing else is left in the folder. A name past the limit is not written.
+TEST_F (FileManFixture, NamesUpToTheFileSystemsLimitSaveAndLoadBack)
+{
+    const auto folder = TempHome::get().getChildFile ("long names");
+
+    auto nameOf = [] (const juce::String& letter, int bytesBeforeExtension, const char* extension)
+    {
+        juce::String name;
+        while ((int) name.getNumBytesAsUTF8() + (int) letter.getNumBytesAsUTF8() <= bytesBeforeExtension)
+            name += letter;
+        return name + extension;
+    };
+
+    const auto cyrillic = juce::String (juce::CharPointer_UTF8 ("\xd0\x96"));   // one letter, two bytes
+
+    struct Case { juce::String name; size_t bytes; };
+    const Case cases[] = {
+        { nameOf ("a", 242, ".kxp"),       246 },
+        { nameOf ("b", 245, ".kxbn"),      250 },
+        { nameOf ("c", 251, ".kxp"),       255 },
+        { nameOf (cyrillic, 242, ".kxp"),  246 },   // 121 letters
+        { nameOf (cyrillic, 245, ".kxbn"), 249 },   // 122 letters
+        { nameOf (cyrillic, 246, ".kxp"),  250 },   // 123 letters
+    };
+
+    juce::MemoryBlock bank (19072, true);
+    for (int p = 0; p < 128; ++p)
+        bank.copyFrom (panelDump ((juce::uint8) p).getData(), p * 149, 149);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (c.name.getNumBytesAsUTF8(), c.bytes);
+        ASSERT_TRUE (folder.deleteRecursively());
+        const auto file = folder.getChildFile (c.name);
+        const bool isBank = c.name.endsWith (".kxbn");
+
+        for (auto fill : { 0x21, 0x35 })   // a new file, then one that replaces it
+        {
+            const auto bytes = isBank ? bank : panelDump ((juce::uint8) fill);
+            dialogs->answers = { file };
+            bool saved = false;
+            fileMan->saveBlock (bytes, isBank ? FileMan::saveBankDialog : FileMan::saveProgramDialog, "x",
+                                [&] (bool ok) { saved = ok; });
+            EXPECT_TRUE (saved);
+
+            if (isBank)
+            {
+                const auto loaded = fileMan->readChosenFile (file);
+                EXPECT_TRUE (FileMan::isBankFile (loaded));
+                EXPECT_EQ (loaded, bank);
+            }
+            else
+            {
+                EXPECT_TRUE (fileMan->loadProgramFromFile (file));
+                EXPECT_EQ (fileMan->getProgramData(), bytes);
+            }
+
+            const auto inFolder = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+            ASSERT_EQ (inFolder.size(), 1);
+            EXPECT_EQ (inFolder[0].getFileName(), c.name);
+        }
+    }
+
+    // One byte past what the file system takes: told as not written, and nothing is left.
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_FALSE (fileMan->writeBlock (folder.getChildFile (nameOf ("d", 252, ".kxp")), panelDump (1)));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
 TEST_F (FileManFixture, LoadBankDataReturnsTheChosenFile)
 {
     juce::MemoryBlock bank (19072, true);
