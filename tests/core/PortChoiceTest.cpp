@@ -215,6 +215,24 @@ TEST_F (PortChoiceTest, AChoiceIsKeptWhenTheInstanceGoesWithTheDialogOpen)
     EXPECT_EQ (next.getPorts().getOpenPort (false).name, "Thru Out");
 }
 
+// A choice whose save failed (the data folder could not be made then) is saved at the close.
+TEST_F (PortChoiceTest, AChoiceNotSavedWhenMadeIsSavedAtTheClose)
+{
+    {
+        MidiCntrState hub;
+        const auto folder = FileMan::getDataFolder();
+        ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (folder.replaceWithText ("a file where the folder should be"));
+
+        choose (hub, false, systemNames (hub, false), 2);
+        EXPECT_TRUE (savedPortNames().isEmpty());
+
+        ASSERT_TRUE (folder.deleteFile());
+    }
+
+    EXPECT_EQ (savedPortNames()[1], "Stelvar Out");
+}
+
 // Instance B chose "Out 1", then A chose "Out 2". B choosing "Out 1" again is the latest choice,
 // though B's own copy already held that name: it is written, and the next start opens it.
 TEST_F (PortChoiceTest, TheLastChoiceMadeWinsEvenOfTheNameAlreadyHeld)
