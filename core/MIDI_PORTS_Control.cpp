@@ -365,6 +365,46 @@ int MIDI_PORTS_Control::getOutputIndex() const noexcept
     return outputIndex.load();
 }
 
+int MIDI_PORTS_Control::findDevice (bool isInput, const juce::String& name, int hint) const
+{
+    const ScopedPortLock sl (*this);
+    const auto& list = listFor (isInput);
+
+    if (auto* entry = list.getObjectPointer (hint); entry != nullptr && entry->deviceName == name)
+        return hint;
+
+    for (int i = 0; i < list.size(); ++i)
+        if (list.getUnchecked (i)->deviceName == name)
+            return i;
+
+    return -1;
+}
+
+MIDI_PORTS_Control::OpenPort MIDI_PORTS_Control::getOpenPort (bool isInput) const
+{
+    OpenPort port;
+    juce::String identifier;
+
+    {
+        const ScopedPortLock sl (*this);
+        auto* entry = listFor (isInput).getObjectPointer (isInput ? inputIndex.load() : outputIndex.load());
+
+        if (entry == nullptr || ! (isInput ? inputOpen.load() : outputOpen.load()))
+            return port;
+
+        port.name = entry->deviceName;
+        port.isOpen = true;
+        identifier = entry->deviceIdentifier;
+    }
+
+    // Asked of the system outside the lock, as the list updates do.
+    for (const auto& info : backend.getAvailableDevices (isInput))
+        if (info.name == port.name && info.identifier == identifier)
+            port.isOffered = true;
+
+    return port;
+}
+
 juce::StringArray MIDI_PORTS_Control::getInputNames() const
 {
     const ScopedPortLock sl (*this);

@@ -50,6 +50,24 @@ public:
     /** Closes the device that the entry at index holds open; the direction's index stays. */
     void closeDevice (bool isInput, int index);
 
+    /** Where the device of that name is in the list: at hint when the entry there bears the name,
+        so that of two devices of one name the one picked is taken while the list is as it was,
+        else the first entry that bears it; -1 when none does. Names match exactly.
+    */
+    int findDevice (bool isInput, const juce::String& name, int hint) const;
+
+    /** The device open in a direction, by the name the list gives it, and whether the system
+        still offers it: one unplugged since it was opened stays open here until a port is chosen.
+    */
+    struct OpenPort
+    {
+        juce::String name;
+        bool isOpen = false;
+        bool isOffered = false;
+    };
+
+    OpenPort getOpenPort (bool isInput) const;
+
     /** Writes these messages to the open output at once and then closes it, in one hold of the
         device lock. What was still queued or deferred for it is discarded first, so that
         nothing scheduled earlier (a delayed note-on, say) follows them; a send from another

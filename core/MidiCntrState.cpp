@@ -153,6 +153,7 @@ MidiCntrState::~MidiCntrState()
     receiveWatch.reset();
 
     syncSettingsFile (1);
+    syncPortNames (1);
     saveDataFile();
 
     banks.clear();
@@ -632,10 +633,18 @@ void MidiCntrState::setPortName (int which, const juce::String& name)
     while (portNames.size() < 3)
         portNames.add (PortNamesFile::noPort);
 
-    if (portNames[which] != name)
-        changedPortNames.setBit (which);
-
+    // Every choice counts, the name already held too: another instance may have saved another
+    // port since, and the musician's latest choice is the one to keep.
+    changedPortNames.setBit (which);
     portNames.set (which, name);
+}
+
+void MidiCntrState::rememberPortChoice (int which, int number, const juce::String& name)
+{
+    if (number == 0)
+        setPortName (which, PortNamesFile::noPort);
+    else if (name.isNotEmpty())
+        setPortName (which, name);
 }
 
 juce::StringArray MidiCntrState::getAvailableDeviceNames (bool isInput) const
@@ -665,43 +674,55 @@ int MidiCntrState::findOutputPort (const juce::String& name) const
     return getAvailableDeviceNames (false).indexOf (name, false) + 1;
 }
 
-void MidiCntrState::selectInputPort (int number)
+MidiCntrState::PortChoice MidiCntrState::selectInputPort (int number)
 {
-    const auto names = getAvailableDeviceNames (true);
+    return selectInputPort (number, number >= 1 ? getAvailableDeviceNames (true)[number - 1] : juce::String());
+}
 
-    if (number == 0)
-        setPortName (0, PortNamesFile::noPort);
-    else if (number >= 1 && number <= names.size())
-        setPortName (0, names[number - 1]);
+MidiCntrState::PortChoice MidiCntrState::selectOutputPort (int number)
+{
+    return selectOutputPort (number, number >= 1 ? getAvailableDeviceNames (false)[number - 1] : juce::String());
+}
+
+MidiCntrState::PortChoice MidiCntrState::selectInputPort (int number, const juce::String& name)
+{
+    rememberPortChoice (0, number, name);
 
     if (ports->isInputOpen())
         ports->closeDevice (true, ports->getInputIndex());
 
-    if (number >= 1)
-    {
-        ports->updateDeviceList (true);
-        ports->openDevice (true, number - 1, this);
-    }
+    const auto result = number >= 1 ? openPortNamed (true, name, number - 1) : PortChoice::none;
+
+    // Saved now: an editor or an instance may close with the set-up dialog still open.
+    savePortNames();
+    return result;
 }
 
-void MidiCntrState::selectOutputPort (int number)
+MidiCntrState::PortChoice MidiCntrState::selectOutputPort (int number, const juce::String& name)
 {
-    const auto names = getAvailableDeviceNames (false);
-
-    if (number == 0)
-        setPortName (1, PortNamesFile::noPort);
-    else if (number >= 1 && number <= names.size())
-        setPortName (1, names[number - 1]);
+    rememberPortChoice (1, number, name);
 
     // Turning the output off must let go of the port: nothing more may leave it. Switching to
     // another output closes the old one too, so that it is not held open unused.
     letGoOfOutput();
 
-    if (number >= 1)
-    {
-        ports->updateDeviceList (false);
-        ports->openDevice (false, number - 1, nullptr);
-    }
+    const auto result = number >= 1 ? openPortNamed (false, name, number - 1) : PortChoice::none;
+    savePortNames();
+    return result;
+}
+
+MidiCntrState::PortChoice MidiCntrState::openPortNamed (bool isInput, const juce::String& name, int hint)
+{
+    // The list a choice was made from may be older than the system's: a device is found again by
+    // its name in the list as it is now, never taken by its place, which may be another's by now.
+    ports->updateDeviceList (isInput);
+    const auto index = name.isEmpty() ? -1 : ports->findDevice (isInput, name, hint);
+
+    if (index < 0)
+        return PortChoice::gone;
+
+    ports->openDevice (isInput, index, isInput ? this : nullptr);
+    return (isInput ? ports->isInputOpen() : ports->isOutputOpen()) ? PortChoice::opened : PortChoice::refused;
 }
 
 void MidiCntrState::openMidiPorts()
@@ -711,24 +732,14 @@ void MidiCntrState::openMidiPorts()
     syncPortNames (0);
     const auto names = getPortNames();
 
-    const int input = findInputPort (names[0]);
-
     if (ports->isInputOpen())
         ports->closeDevice (true, ports->getInputIndex());
 
-    if (input >= 1)
-    {
-        ports->updateDeviceList (true);
-        ports->openDevice (true, input - 1, this);
-    }
+    if (findInputPort (names[0]) >= 1)
+        openPortNamed (true, names[0], -1);
 
-    const int output = findOutputPort (names[1]);
-
-    if (output >= 1)
-    {
-        ports->updateDeviceList (false);
-        ports->openDevice (false, output - 1, nullptr);
-    }
+    if (findOutputPort (names[1]) >= 1)
+        openPortNamed (false, names[1], -1);
 
     clockOutput = (getSettingValue (SettingsFile::entryClockOutput) == 1);
     loadMidiDelaySettings();

@@ -365,12 +365,28 @@ public:
     int findInputPort (const juce::String& name) const;
     int findOutputPort (const juce::String& name) const;
 
-    /** Chooses a port by its 1-based position in the current device list, 0 for none. The port
-        open before is closed first, so that after 0 nothing more reaches it; an output is let
-        go of as letGoOfOutput does.
+    /** What came of a port choice: none chosen, the device opened, the device refused to open
+        (busy), or no device of that name is offered any more (unplugged since the list was read).
     */
-    void selectInputPort (int number);
-    void selectOutputPort (int number);
+    enum class PortChoice { none, opened, refused, gone };
+
+    /** Chooses a port by its 1-based position in the current device list, 0 for none: the
+        device's name as the system gives it now is chosen (see below).
+    */
+    PortChoice selectInputPort (int number);
+    PortChoice selectOutputPort (int number);
+
+    /** The musician's choice of a port by its name: number is its 1-based position in the list
+        the choice was made from (0 for none), which tells devices of one name apart while the
+        system's list is unchanged; otherwise the first device of that name the system offers now
+        is taken, and none when it offers none (gone): no other device is ever opened in its place.
+        The port open before is closed first, so that after 0 or a gone device nothing more
+        reaches it; an output is let go of as letGoOfOutput does. The name is remembered and
+        saved at once, even when it is the name already held: the last choice made in any
+        instance is what the next start opens.
+    */
+    PortChoice selectInputPort (int number, const juce::String& name);
+    PortChoice selectOutputPort (int number, const juce::String& name);
 
     /** Closes the open output after its last words: a bank transmit or receive in progress is
         ended (the synthesizer back on the musician's bank and program, and the editor told the
@@ -563,6 +579,10 @@ private:
     bool addTripBack (juce::MidiBuffer&, int channel);
     juce::StringArray getAvailableDeviceNames (bool isInput) const;
     void setPortName (int which, const juce::String& name);
+    void rememberPortChoice (int which, int number, const juce::String& name);
+
+    /** Opens the device of that name as the system lists it now (see selectInputPort). */
+    PortChoice openPortNamed (bool isInput, const juce::String& name, int hint);
 
     class SettingsSaver;
 
@@ -624,7 +644,7 @@ private:
     juce::StringArray settingsAsRead;       // the entries as start-up read them
     bool startUpSettingsSaved = false;      // start-up's own fixes have been saved once
     juce::BigInteger changedSettings;       // entries set since the last save
-    juce::BigInteger changedPortNames;      // port names chosen since the last save
+    juce::BigInteger changedPortNames;      // port names chosen since the last save, even unchanged ones
 
     // Each program's write count in banks A to G when the bank-data file was read or last saved.
     using WriteCounts = std::array<std::array<juce::uint32, AutoBank::numPrograms>, BankDataFile::numBanks>;

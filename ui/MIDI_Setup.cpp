@@ -64,6 +64,51 @@ void MIDI_Setup::fillPortLists (const juce::StringArray& inputNames, const juce:
     outputList.addArray (outputNames);
 }
 
+void MIDI_Setup::showPort (int code, const juce::String& name, bool lamp)
+{
+    const auto position = listFor (code).indexOf (name);
+
+    if (code == inputCode)
+    {
+        inputChoice = position;
+        inputGone = name;
+        inputLamp = lamp;
+    }
+    else if (code == outputCode)
+    {
+        outputChoice = position;
+        outputGone = name;
+        outputLamp = lamp;
+    }
+
+    repaint();
+}
+
+void MIDI_Setup::showPorts (MIDI_PORTS_Control& ports, const juce::StringArray& remembered)
+{
+    ports.refreshInputNames();
+    ports.refreshOutputNames();
+    fillPortLists (ports.getInputNames(), ports.getOutputNames());
+
+    // By name, never by the ports' own index: their list is brought up to date only when a port
+    // is chosen, and may count a device that has gone since, or miss one that came.
+    for (const auto code : { inputCode, outputCode })
+    {
+        const auto open = ports.getOpenPort (code == inputCode);
+        showPort (code, open.isOpen ? open.name : remembered[code == inputCode ? 0 : 1], open.isOpen && open.isOffered);
+    }
+}
+
+juce::String MIDI_Setup::getShownName (int code) const
+{
+    const auto choice = code == outputCode ? outputChoice : inputChoice;
+
+    if (juce::isPositiveAndBelow (choice, listFor (code).size()))
+        return listFor (code)[choice];
+
+    return code == outputCode ? outputGone : inputGone;
+}
+
 void MIDI_Setup::layout (int width, int height)
 {
     boxWidth = 400;
@@ -234,6 +279,6 @@ void MIDI_Setup::paint (juce::Graphics& g)
     if (clockSwitch != nullptr && clockSwitch->isVisible())
         clockSwitch->paintCaption (g);
 
-    paintPortBox (g, 60, inputList[inputChoice], inputLamp);
-    paintPortBox (g, 110, outputList[outputChoice], outputLamp);
+    paintPortBox (g, 60, getShownName (inputCode), inputLamp);
+    paintPortBox (g, 110, getShownName (outputCode), outputLamp);
 }

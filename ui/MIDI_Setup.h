@@ -8,6 +8,7 @@
 #include "JuxLabel.h"
 #include "JuxLookAndFeel.h"
 #include "KorbixVariant.h"
+#include "MIDI_PORTS_Control.h"
 #include "MIDI_Sync.h"
 
 /** The MIDI set-up dialog: the synthesizer's input and output ports with their lamps, the
@@ -27,6 +28,20 @@ public:
 
     /** The lists become "NONE" followed by the system's input and output names. */
     void fillPortLists (const juce::StringArray& inputNames, const juce::StringArray& outputNames);
+
+    /** Shows a port by its name: its place in the list, or the name itself when the list lacks
+        it (a device gone since). The lamp is lit only when lamp is true.
+    */
+    void showPort (int code, const juce::String& name, bool lamp);
+
+    /** Reads the system's devices into both lists and shows each direction's port by its name:
+        the open device with its lamp lit while the system still offers it, else the name chosen
+        last (remembered: input, output) with its lamp dark.
+    */
+    void showPorts (MIDI_PORTS_Control&, const juce::StringArray& remembered);
+
+    /** The name shown in the input (300) or output (302) box. */
+    juce::String getShownName (int code) const;
 
     /** Places everything for an editor area of W x H below the tool bar and covers that area. */
     void layout (int width, int height);
@@ -66,6 +81,7 @@ public:
     bool inputLamp = false, outputLamp = false;
     juce::StringArray inputList { "NONE" }, outputList { "NONE" };
     int inputChoice = 0, thirdChoice = 0, outputChoice = 0;
+    juce::String inputGone, outputGone;       ///< shown while the choice is -1: a name the list lacks
     std::unique_ptr<Check_But> clockSwitch;   ///< main plug-in only
     int boxX = 0, boxY = 120, boxWidth = 400, boxHeight = 350;
     std::unique_ptr<JuxCont> clockModeField;  ///< main plug-in only; never given a kind

@@ -399,16 +399,8 @@ void MainComp::showMidiSetup (bool show)
         midiSetup->addChangeListener (this);
         midiSetup->setBounds (20, 32, 400, 220);
 
-        auto& ports = hub.getPorts();
-        ports.refreshOutputNames();
-        ports.refreshInputNames();
-        midiSetup->fillPortLists (ports.getInputNames(), ports.getOutputNames());
-        // A closed port keeps its index in the port object, but the dialog shows "NONE" for it.
-        midiSetup->inputChoice = ports.isInputOpen() ? juce::jmax (0, ports.getInputIndex() + 1) : 0;
-        midiSetup->outputChoice = ports.isOutputOpen() ? juce::jmax (0, ports.getOutputIndex() + 1) : 0;
+        midiSetup->showPorts (hub.getPorts(), hub.getPortNames());
         midiSetup->thirdChoice = 0;
-        midiSetup->inputLamp = ports.isInputOpen();
-        midiSetup->outputLamp = ports.isOutputOpen();
         if (midiSetup->clockSwitch != nullptr)
             midiSetup->clockSwitch->setState (hub.clockOutput.load());
 

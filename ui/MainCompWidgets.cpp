@@ -417,26 +417,28 @@ void MainComp::handleMidiSetupCommand (int code, int value)
             break;
 
         case MIDI_Setup::inputCode:
-            hub.selectInputPort (value);
-            if (midiSetup != nullptr)
-            {
-                midiSetup->inputChoice = value;
-                midiSetup->inputLamp = ports.isInputOpen();
-                midiSetup->repaint();
-            }
-            checkAndSave();
-            break;
-
         case MIDI_Setup::outputCode:
-            hub.selectOutputPort (value);
+        {
+            // The dialog's lists were read when it opened: the choice is the device it named there.
+            const bool isInput = code == MIDI_Setup::inputCode;
+            const auto name = midiSetup != nullptr ? (isInput ? midiSetup->inputList : midiSetup->outputList)[value]
+                                                   : juce::String();
+            const auto result = midiSetup == nullptr ? (isInput ? hub.selectInputPort (value) : hub.selectOutputPort (value))
+                                                     : (isInput ? hub.selectInputPort (value, name) : hub.selectOutputPort (value, name));
+
             if (midiSetup != nullptr)
+                midiSetup->showPorts (ports, hub.getPortNames());
+
+            if (result == MidiCntrState::PortChoice::gone && name.isNotEmpty())
             {
-                midiSetup->outputChoice = value;
-                midiSetup->outputLamp = ports.isOutputOpen();
-                midiSetup->repaint();
+                const juce::String direction (isInput ? "input" : "output");
+                showMessage ("PORT GONE!", "The MIDI " + direction + " port \"" + name + "\" is gone (unplugged or switched off): "
+                                           "nothing was opened, and no " + direction + " port is open now. Connect it and choose it again.");
             }
+
             checkAndSave();
             break;
+        }
 
         case MIDI_Setup::thirdCode:
             checkAndSave();

@@ -835,6 +835,10 @@ void HubChannelTest::expectEveryLetGoLeavesTheSynthesizerOn (int bank, int progr
         selectSynthPorts (*plugIn);
         backend.advanceBy (300);
 
+        // The previous plug-in's choice of "Other Out" was saved: this one opened it at its start
+        // and let go of it for the synthesizer's. Only what follows the let-go counts.
+        backend.clearOutputLog ("other-in");
+
         beforeLetGo (*plugIn);
         way.letGo (plugIn);
         backend.advanceBy (500);
@@ -1125,6 +1129,7 @@ TEST_F (HubChannelTest, ANoteOffStillWaitingWhenTheOutputIsLetGoOfStillEndsTheNo
             plugIn->setMidiDelaySettings (0, { 50, 0, 0, 0, 0, 0, 0 });
             backend.advanceBy (300);
             synth.clearReceived();
+            backend.clearOutputLog ("other-in");   // the saved "Other Out" it started on, let go of
 
             // The note-on goes 50 ms from now, its note-off 110 ms from now.
             juce::MidiBuffer notes;

@@ -240,6 +240,64 @@ TEST_F (EditorWidgetsTest, MidiSetUpCommands)
     EXPECT_FALSE (m.isMidiSetupShown());
 }
 
+// The set-up dialog reads its lists when it opens; devices come and go while it is open, and the
+// editor may close with it still open. The musician's pick is the device opened, shown and kept.
+TEST_F (EditorWidgetsTest, APortPickedInTheSetUpIsTheOneOpenedShownAndKept)
+{
+    // Outputs in the system's order: "Port Out 1", "Stelvar Out" (the synthesizer), "Thru Out".
+    backend.removeDevice (false, "synth-in");
+    backend.addOutput ("Port Out 1", "port-out");
+    backend.addOutput ("Stelvar Out", "synth-in");
+    backend.addOutput ("Thru Out", "thru-out");
+    hub().selectOutputPort (0);
+
+    auto& m = main();
+    m.showMidiSetup (true);
+    auto* setup = m.getMidiSetup();
+    ASSERT_NE (setup, nullptr);
+    ASSERT_EQ (setup->outputList, juce::StringArray ({ "NONE", "Port Out 1", "Stelvar Out", "Thru Out" }));
+
+    const auto pick = [&] (const juce::String& name)
+    {
+        const auto position = setup->outputList.indexOf (name);
+        ASSERT_GE (position, 1);
+        setup->portChosen (MIDI_Setup::outputCode, position + 1);
+        settle();
+    };
+
+    // A device before it unplugged: "Stelvar Out" is opened, not "Thru Out" at its place now.
+    backend.removeDevice (false, "port-out");
+    pick ("Stelvar Out");
+    EXPECT_TRUE (backend.isOutputOpen ("synth-in"));
+    EXPECT_FALSE (backend.isOutputOpen ("thru-out"));
+    EXPECT_EQ (setup->getShownName (MIDI_Setup::outputCode), "Stelvar Out");
+    EXPECT_TRUE (setup->outputLamp);
+    EXPECT_EQ (m.getMessageBox(), nullptr);
+
+    // The picked device itself gone: nothing is opened, the box says so and the dialog shows it unlit.
+    backend.removeDevice (false, "thru-out");
+    pick ("Thru Out");
+    EXPECT_FALSE (backend.isOutputOpen ("thru-out"));
+    EXPECT_FALSE (backend.isOutputOpen ("synth-in"));
+    EXPECT_FALSE (hub().getPorts().isOutputOpen());
+    EXPECT_EQ (setup->getShownName (MIDI_Setup::outputCode), "Thru Out");
+    EXPECT_FALSE (setup->outputLamp);
+    ASSERT_NE (m.getMessageBox(), nullptr);
+    EXPECT_EQ (m.getMessageBox()->getTitle(), "PORT GONE!");
+    EXPECT_TRUE (m.getMessageBox()->getText().contains ("\"Thru Out\""));
+    m.changeListenerCallback (&m.getMessageBox()->getOkButton());
+    WidgetHarness::pumpMessages();
+
+    // Picked again; then the editor closes with the dialog still open, no OK pressed.
+    pick ("Stelvar Out");
+    ASSERT_TRUE (backend.isOutputOpen ("synth-in"));
+    closeEditor();
+
+    MidiCntrState next;
+    EXPECT_EQ (next.getPortNames()[1], "Stelvar Out");
+    EXPECT_EQ (next.getPorts().getOpenPort (false).name, "Stelvar Out");
+}
+
 TEST_F (EditorWidgetsTest, ToolBarCommands)
 {
     auto& m = main();

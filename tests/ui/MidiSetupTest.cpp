@@ -2,6 +2,7 @@
 #include "DialogTestSupport.h"
 #include "JuxLookAndFeel.h"
 #include "MIDI_Setup.h"
+#include "TestMidiBackend.h"
 
 namespace
 {
@@ -258,4 +259,100 @@ TEST_F (SetupDialog, InALowEditorTheBoxStaysOnScreen)
             if (setup.latencyPanel != nullptr)
                 EXPECT_TRUE (box.contains (setup.latencyPanel->getBounds()));
         }
+}
+
+namespace
+{
+    /** The pixels of a port box (input 300 or output 302) as painted. */
+    juce::Image paintedPortBox (MIDI_Setup& dialog, int code)
+    {
+        const auto image = DialogTest::paintOverBackdrop (dialog, "midi_setup_ports");
+        const auto box = dialog.getBox();
+        return image.getClippedImage ({ box.getX() + 20, box.getY() + (code == MIDI_Setup::inputCode ? 60 : 110), 290, 24 });
+    }
+
+    /** The box as a dialog paints it whose list holds only that name, chosen, with that lamp. */
+    juce::Image portBoxShowing (int code, const juce::String& name, bool lamp)
+    {
+        MIDI_Setup reference;
+        reference.fillPortLists ({ name }, { name });
+        reference.layout (1505, 716);
+        (code == MIDI_Setup::inputCode ? reference.inputChoice : reference.outputChoice) = 1;
+        (code == MIDI_Setup::inputCode ? reference.inputLamp : reference.outputLamp) = lamp;
+        return paintedPortBox (reference, code);
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+}
+
+// The ports' own list is brought up to date only when a port is chosen. The dialog shows the
+// device actually open, by its name, lit while the system offers it and unlit once it has gone;
+// a closed direction shows the name chosen last, unlit.
+TEST (SetupDialogPorts, ShowsTheOpenPortByNameAndAVanishedOneUnlit)
+{
+    JuxLookAndFeel::SharedDefault look;
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    backend.addOutput ("Port Out 1", "port-out");
+    backend.addOutput ("Stelvar Out", "stelvar-out");
+    backend.addOutput ("Thru Out", "thru-out");
+    backend.addInput ("Stelvar In", "stelvar-in");
+
+    MIDI_PORTS_Control ports (backend);
+    ports.updateDeviceList (false);
+    ports.openDevice (false, 1, nullptr);
+    ASSERT_TRUE (backend.isOutputOpen ("stelvar-out"));
+
+    const juce::StringArray remembered { "Gone In", "Stelvar Out", "NONE" };
+
+    const struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool outputLit;
+    } cases[] = {
+        { "as opened",                        [] {},                                                    true },
+        { "a device before it unplugged",     [&] { backend.removeDevice (false, "port-out"); },       true },
+        { "the open device itself unplugged", [&] { backend.removeDevice (false, "stelvar-out"); },    false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.meanwhile();
+
+        MIDI_Setup dialog;
+        dialog.layout (1505, 716);
+        dialog.showPorts (ports, remembered);
+
+        EXPECT_EQ (dialog.getShownName (MIDI_Setup::outputCode), "Stelvar Out");
+        EXPECT_EQ (dialog.outputLamp, c.outputLit);
+        if (c.outputLit)
+            EXPECT_EQ (dialog.outputList[dialog.outputChoice], "Stelvar Out");
+
+        EXPECT_EQ (dialog.getShownName (MIDI_Setup::inputCode), "Gone In");
+        EXPECT_FALSE (dialog.inputLamp);
+
+        // What is painted: that name, with that lamp.
+        EXPECT_TRUE (samePixels (paintedPortBox (dialog, MIDI_Setup::outputCode),
+                                 portBoxShowing (MIDI_Setup::outputCode, "Stelvar Out", c.outputLit)));
+        EXPECT_TRUE (samePixels (paintedPortBox (dialog, MIDI_Setup::inputCode),
+                                 portBoxShowing (MIDI_Setup::inputCode, "Gone In", false)));
+    }
+
+    // "NONE" remembered for a closed direction shows the list's "NONE".
+    MIDI_Setup dialog;
+    dialog.showPorts (ports, { "NONE", "NONE", "NONE" });
+    EXPECT_EQ (dialog.inputChoice, 0);
 }
