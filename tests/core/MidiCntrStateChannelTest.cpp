@@ -1045,7 +1045,7 @@ TEST_F (HubChannelTest, APanelChoiceWhileThePlugInsChoiceIsOnItsWayIsUndoneByIt)
 
 // What marks the plug-in's own bank select as on its way leaves nothing behind when it sends none:
 // a choice the synthesizer makes in that same moment counts. A transfer ended once a choice of the
-// musician's settled its trip back, and a write into the synthesizer's own bank, send no bank select.
+// musician's settled its trip back sends no bank select.
 TEST_F (HubChannelTest, AChoiceOfTheSynthesizersRightAfterADecisionThatSentNoBankSelectCounts)
 {
     const std::pair<const char*, std::function<void()>> decisions[] = {
@@ -1055,12 +1055,6 @@ TEST_F (HubChannelTest, AChoiceOfTheSynthesizersRightAfterADecisionThatSentNoBan
               hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
               backend.advanceBy (10);
               ASSERT_FALSE (hub.abandonBankTransmit() && hub.sendSynthBack());
-          } },
-        { "a write into its own bank", [this]
-          {
-              hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
-              backend.advanceBy (10);
-              hub.writeProgramDump (2, hub.getBank (2)->buildProgramDump (40, 40, 0));
           } },
     };
 

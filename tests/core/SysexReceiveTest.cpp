@@ -1249,8 +1249,9 @@ TEST_F (UnknownSynthBankTest, AWriteRightAfterTheStartLandsInTheChosenSlot)
     EXPECT_EQ (synth.getProgram (0, 10), written);
     EXPECT_EQ (synth.getProgram (3, 10), SimulatedSynth::testPattern (3, 10));
 
-    // It is left on the bank the plug-in shows, and the plug-in knows it from then on: the next
-    // write into that bank needs no bank select.
+    // It is left on the bank the plug-in shows, and the plug-in knows it from then on. The next
+    // write into that bank still selects it around its dump: where a dump lands never rests on
+    // what the plug-in knows.
     EXPECT_EQ (synth.getCurrentBank(), 0);
     EXPECT_EQ (synth.getCurrentProgram(), 20);   // no program change: the sound playing stays
     EXPECT_EQ (hub->getSynthBank(), 0);
@@ -1259,7 +1260,9 @@ TEST_F (UnknownSynthBankTest, AWriteRightAfterTheStartLandsInTheChosenSlot)
     const auto next = writeInto (0, 11);
     backend.advanceBy (100);
     EXPECT_EQ (synth.getProgram (0, 11), next);
-    EXPECT_TRUE (synth.getReceived (isBankSelect).empty());
+    EXPECT_EQ (synth.getReceived (isBankSelect).size(), 4u);   // controllers 0 and 32, there and back
+    EXPECT_EQ (synth.getCurrentBank(), 0);
+    EXPECT_EQ (synth.getCurrentProgram(), 20);
 }
 
 // Another synthesizer behind the new output has heard none of the plug-in's choices, neither
