@@ -1043,6 +1043,71 @@ TEST_F (HubChannelTest, APanelChoiceWhileThePlugInsChoiceIsOnItsWayIsUndoneByIt)
     }
 }
 
+// A program dump carries no bank, and the plug-in's record of the synthesizer's bank can go wrong in
+// ways no lock closes. Whatever led it astray, a WRITE into the bank the plug-in takes the
+// synthesizer to be on lands in its slot there, changes no program of another bank, and leaves the
+// synthesizer where the plug-in records it.
+TEST_F (HubChannelTest, AWriteIntoTheBankThePlugInRecordsLandsInItsSlotWhateverLedTheRecordAstray)
+{
+    constexpr int slot = 50;
+
+    const struct Way
+    {
+        const char* what;
+        std::function<void()> astray;
+    } ways[] = {
+        // The write's bank select back to D is still on the wire when the musician presses G.
+        { "panel press 10 ms after a write into another bank", [this] { hub.writeProgramDump (1, hub.getBank (1)->buildProgramDump (40, 40, 0)); backend.advanceBy (10); synth.sendBankSelect (6); } },
+        { "panel press 30 ms after a write into another bank", [this] { hub.writeProgramDump (1, hub.getBank (1)->buildProgramDump (40, 40, 0)); backend.advanceBy (30); synth.sendBankSelect (6); } },
+        { "panel press 52 ms after a write into another bank", [this] { hub.writeProgramDump (1, hub.getBank (1)->buildProgramDump (40, 40, 0)); backend.advanceBy (52); synth.sendBankSelect (6); } },
+        // The output's sending thread runs so late that it deletes the host's F:004 unsent.
+        { "a host choice the sending thread dropped as late", [this]
+          {
+              backend.setOutputLag ("synth-in", 250);
+              hostBlock (hub, { msg (0xB0, 32, 5), msg (0xC0, 3) });
+              backend.advanceBy (500);
+              backend.setOutputLag ("synth-in", 0);
+          } },
+        // The program's touch X axis is on controller 32, this synthesizer's bank select, and the
+        // host automates it.
+        { "a touch axis on controller 32", [this]
+          {
+              auto record = hub.getBank (3)->getProgramRecord (9);
+              record.values[(size_t) ProgramRecord::touchXControllerIndex] = 32;
+              hub.getBank (3)->setProgramValues (9, record.toArray());
+              ASSERT_TRUE (hub.selectProgram (3, 9, true, false));
+              backend.advanceBy (100);
+              hub.sendParameter (69, 5);
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        hub.setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+        ASSERT_TRUE (hub.selectProgram (3, 9, true, false));   // D:010
+        backend.advanceBy (300);
+        synth.fillWithTestPatterns();
+
+        way.astray();
+        backend.advanceBy (500);
+
+        const auto recorded = hub.getSynthBank();
+        ASSERT_TRUE (juce::isPositiveAndBelow (recorded, MidiCntrState::numBanks));
+        const auto dump = hub.getBank (0)->buildProgramDump (slot, slot, 0);
+        hub.writeProgramDump (recorded, dump);
+        backend.advanceBy (500);
+
+        EXPECT_TRUE (synth.getProgram (recorded, slot) != SimulatedSynth::testPattern (recorded, slot)) << "not written into bank " << recorded;
+
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            if (b != recorded)
+                EXPECT_TRUE (synth.getProgram (b, slot) == SimulatedSynth::testPattern (b, slot)) << "written into bank " << b;
+
+        EXPECT_EQ (synth.getCurrentBank(), hub.getSynthBank()) << "the record is true again";
+    }
+}
+
 // What marks the plug-in's own bank select as on its way leaves nothing behind when it sends none:
 // a choice the synthesizer makes in that same moment counts. A transfer ended once a choice of the
 // musician's settled its trip back sends no bank select.
