@@ -951,6 +951,76 @@ TEST_F (HubChannelTest, AChoiceHandedOverInTheMillisecondOfTheLetGoStillReachesT
     }
 }
 
+// The output's sending thread runs a little late, and the host's choice is handed over early in a
+// millisecond: the let-go reads the clock in the second half of that millisecond, with the choice
+// still unsent. By the reading's whole millisecond the choice may not have gone out, so it is
+// restored; by the reading rounded, it would count as sent and be lost with the queue.
+TEST_F (HubChannelTest, AChoiceHandedOverEarlyInTheMillisecondTheLetGoReadsLateInStillReachesTheSynthesizer)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+
+    expectEveryLetGoLeavesTheSynthesizerOn (2, 5, [this] (MidiCntrState& plugIn)
+    {
+        backend.setOutputLag ("synth-in", 0);
+        plugIn.setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+        ASSERT_TRUE (plugIn.selectProgram (3, 9, true, false));
+        backend.advanceBy (300);
+
+        backend.setOutputLag ("synth-in", 5);
+        backend.advanceTo (std::floor (backend.getMillisecondCounter()) + 1.2);
+        hostBlock (plugIn, { msg (0xB0, 32, 2), msg (0xC0, 5) });
+        backend.advanceBy (0.5);
+        ASSERT_EQ (synth.getCurrentBank(), 3) << "still unsent";
+    });
+
+    backend.setOutputLag ("synth-in", 0);
+}
+
+// A transfer owes its trip back only to the synthesizer behind the output it ran on. When that
+// device goes away, the synthesizer behind the next output has heard nothing of the transfer:
+// letting go of that output sends it no bank select and no program change.
+TEST_F (HubChannelTest, ATransferWhoseOutputDeviceWentAwayOwesTheNextOutputNothing)
+{
+    backend.addOutput ("Other Out", "other-in");
+
+    const std::pair<const char*, std::function<bool()>> transfers[] = {
+        { "a receive",  [this] { return hub.startBankReceive (MidiCntrState::receiveOneBank, 1); } },
+        { "a transmit", [this] { return hub.beginBankTransmit (1); } },
+    };
+
+    for (const auto& [what, start] : transfers)
+    {
+        SCOPED_TRACE (what);
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub.selectProgram (3, 9, true, false));
+        backend.advanceBy (300);
+
+        ASSERT_TRUE (start());
+        backend.advanceBy (100);
+        ASSERT_EQ (synth.getCurrentBank(), 1);
+
+        backend.removeDevice (false, "synth-in");
+        hub.getPorts().updateDeviceList (false);
+        ASSERT_FALSE (hub.getPorts().isOutputOpen());
+
+        hub.selectOutputPort (hub.findOutputPort ("Other Out"));
+        ASSERT_TRUE (hub.getPorts().isOutputOpen());
+        backend.advanceBy (100);
+        backend.clearOutputLog ("other-in");
+
+        hub.selectOutputPort (0);
+        backend.advanceBy (300);
+
+        for (const auto& m : backend.getDeliveredMessages ("other-in"))
+            EXPECT_FALSE (m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32)))
+                << m.getDescription();
+
+        hub.endBankTransmit();
+        backend.addOutput ("Stelvar Out", "synth-in");
+    }
+}
+
 // A transfer cut off by the let-go owes the synthesizer its trip back, unless a choice of the
 // musician's settled that first: decided in the close's own hold of the ports' lock, so that a
 // choice handed over (and heard) just before the close is never undone by a trip back decided
