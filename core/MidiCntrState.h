@@ -244,10 +244,10 @@ public:
     */
     bool sendTransferDump (int bank, const juce::MemoryBlock& programDump);
 
-    /** Writes a program dump into a slot of the bank: a slot of another bank than the
-        synthesizer's, or any while its bank is unknown, is reached by selecting that bank around
-        the dump and then the synthesizer's own (the plug-in's current bank while unknown), all
-        in one piece that no other choice can split. No program change. Message thread.
+    /** Writes a program dump into a slot of the bank: the write always selects that bank around
+        the dump and then the synthesizer's own as the plug-in records it (the plug-in's current
+        bank while unknown), all in one piece that no other choice can split. No program change.
+        Message thread.
     */
     bool writeProgramDump (int bank, const juce::MemoryBlock& programDump);
 

@@ -403,8 +403,11 @@ bool MidiCntrState::stopBankReceive (ReceiveStop why)
         // Every program came: only the editor's end of it was still to come, and it still comes
         // when the output closes. (A bank change at an all-banks receive's step is told.)
         finished = awaitedProgram < 0 && ! nextBankOwed;
-        bank = transferBank.load();
-        program = juce::jmax (0, awaitedProgram);
+
+        // At an all-banks receive's step the bank received is whole: what stops is the next one,
+        // at its first program.
+        bank = transferBank.load() + (nextBankOwed ? 1 : 0);
+        program = nextBankOwed ? 0 : juce::jmax (0, awaitedProgram);
         endBankReceive();
         transferMode = -1;
     }
@@ -569,27 +572,21 @@ bool MidiCntrState::writeProgramDump (int bank, const juce::MemoryBlock& dump)
 
     return ports->sendNowComposed ([this, bank, channel, &dump] (juce::MidiBuffer& message)
     {
-        // Where the synthesizer is, read in the same hold of the ports' lock as the write goes out:
-        // a choice handed over later goes out after the whole write, never between its parts, and
-        // one handed over before is already in the place. Until the plug-in has itself selected a
-        // bank on this output, the bank is unknown: the write selects the slot's bank, and then the
-        // one the plug-in shows, which is known from then on.
-        // A program dump carries no bank: the synthesizer stores it in the bank it is on. A slot of
-        // another bank is reached by selecting that bank around the dump; the synthesizer then
-        // returns to its own bank, whose programs stay untouched. No program change: the sound
+        // A program dump carries no bank: the synthesizer stores it in the bank it is on. The
+        // plug-in's record of that bank can be wrong in ways no lock closes (a bank pressed on the
+        // synthesizer while the plug-in's own bank select is still on the wire, a choice the
+        // output's thread dropped as late), so the write never relies on it: it selects the slot's
+        // bank around the dump, whichever bank that is, and then the bank the plug-in records,
+        // which makes the record true again. Read in the same hold of the ports' lock as the write
+        // goes out: a choice handed over later goes out after the whole write, never between its
+        // parts. Until the plug-in has selected a bank on this output the bank is unknown, and the
+        // write takes the synthesizer to the one the plug-in shows. No program change: the sound
         // playing stays.
-        auto around = true;
-        const auto back = ports->getSynthPlace().takeBankForWrite (bank, currentBank.load(), currentProgram.load(),
-                                                                   ports->getBackend().getMillisecondCounter(), around);
-
-        if (around)
-            addBankSelect (message, channel, bank);
-
+        const auto back = ports->getSynthPlace().takeBankForWrite (currentBank.load(), currentProgram.load(),
+                                                                   ports->getBackend().getMillisecondCounter());
+        addBankSelect (message, channel, bank);
         message.addEvent (dump.getData(), (int) dump.getSize(), 0);
-
-        if (around)
-            addBankSelect (message, channel, back);
-
+        addBankSelect (message, channel, back);
         return true;
     });
 }

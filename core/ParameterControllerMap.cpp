@@ -71,10 +71,12 @@ int findSingleByController (int controller) noexcept
     return ParameterControllerMap::noParameter;
 }
 
-// Controllers 120..127 are channel-mode messages and 0 is bank select: never a touch axis.
+// Controllers 120..127 are channel-mode messages, and 0 and 32 make up the bank select, which this
+// synthesizer takes on controller 32: never a touch axis. An axis on 32 would move the
+// synthesizer's bank behind the plug-in's back, and the next dump would land in that bank.
 bool isUsableTouchController (int controller) noexcept
 {
-    return controller >= 1 && controller <= 119;
+    return controller >= 1 && controller <= 119 && controller != 32;
 }
 } // namespace
 

@@ -22,7 +22,7 @@ public:
     static constexpr int noParameter = -1;
 
     /** The controller numbers of the touch surface's X, Y, A and gate outputs; a number
-        outside 1..119 means the axis has no controller.
+        outside 1..119, or 32 (the bank select), means the axis has no controller.
     */
     struct TouchControllers
     {

@@ -220,31 +220,17 @@ bool SynthPlace::settleTripBack (int& bank, int& program, double now) noexcept
 }
 
 //==============================================================================
-int SynthPlace::takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& selectAround) noexcept
+int SynthPlace::takeBankForWrite (int shownBank, int shownProgram, double now) noexcept
 {
-    std::optional<Deciding> deciding;
+    // Its bank selects are on their way before the place is taken for them.
+    const Deciding deciding (*this, now, false);
 
     for (auto p = place.load();;)
     {
-        // Made known meanwhile (a choice of the musician's or the synthesizer's): that is where it is.
+        // Made known meanwhile (a choice of the musician's or the synthesizer's): that is where it
+        // goes back to.
         const auto known = (p & unknown) == 0;
         const auto back = known ? p & bankMask : shownBank & bankMask;
-        selectAround = ! known || back != (slotBank & bankMask);
-
-        // A dump into the synthesizer's own bank goes alone: no bank select of the write's then
-        // undoes a choice the synthesizer makes meanwhile.
-        if (! selectAround)
-        {
-            if (deciding.has_value())
-                deciding->sendsNothing();
-
-            return back;
-        }
-
-        // Its bank selects are on their way before the place is taken for them.
-        if (! deciding.has_value())
-            deciding.emplace (*this, now, false);
-
         const auto next = known ? p : knownPlace (shownBank, shownProgram) | (p & backOwed);
 
         if (place.compare_exchange_weak (p, stepped (next, p)))

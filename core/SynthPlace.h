@@ -19,8 +19,10 @@
     - A transfer owes one trip back, to where the synthesizer was when it began (where the plug-in
       shows it, while that is unknown). Its own bank steps move it only while the trip back is still
       owed, and the trip back puts it there only while it is. Letting go of the output voids it.
-    - A write reads the bank and, while it is unknown, makes it the one the plug-in shows: the write
-      selects its slot's bank around the dump and then that one.
+    - A write never trusts the bank for where its dump lands (a choice the musician makes on the
+      synthesizer while the plug-in's is on the wire, or one the output's thread dropped as late,
+      can leave the record wrong): it selects its slot's bank around the dump and then the bank
+      read here, which, while it is unknown, becomes the one the plug-in shows.
     - A bank select or program change the synthesizer makes while one of the plug-in's is still on
       its way to it (handed to the output for now or later, behind the MIDI delay say, or being
       decided by a transfer) does not count: the plug-in's reaches the synthesizer after it and
@@ -87,14 +89,14 @@ public:
     bool settleTripBack (int& bank, int& program, double now) noexcept;
 
     //==============================================================================
-    /** The bank a write into a slot of slotBank returns the synthesizer to after its dump, read at
-        now in the same hold of the ports' lock as the write goes out. selectAround is false only
-        when the synthesizer is known to be on slotBank already, so that the dump goes alone; else
-        the write selects slotBank around the dump and then the bank returned. While the bank is
-        unknown it becomes the shown one (with the shown program). The write's bank selects count
-        as on their way from here.
+    /** The bank a write returns the synthesizer to after its dump, read at now in the same hold of
+        the ports' lock as the write goes out: the write always selects its slot's bank around the
+        dump and then the bank returned, where the plug-in records the synthesizer, so that where
+        the dump lands never rests on that record, and a record gone wrong is right again after
+        the write. While the bank is unknown it becomes the shown one (with the shown program).
+        The write's bank selects count as on their way from here.
     */
-    int takeBankForWrite (int slotBank, int shownBank, int shownProgram, double now, bool& selectAround) noexcept;
+    int takeBankForWrite (int shownBank, int shownProgram, double now) noexcept;
 
 private:
     static int knownPlace (int bank, int program) noexcept;

@@ -152,3 +152,31 @@ TEST (DeferredMidiQueue, AReaderNeverTakesPartOfABuffer)
     EXPECT_EQ (partial.load(), 0);
     EXPECT_EQ (pieces.load(), 2 * buffersPerWriter);
 }
+
+// A host block that waits for the ports may carry a System Exclusive message too large for the
+// queue at all: that message alone is lost. The block's notes and note-offs still wait, in order
+// and at their times, so that no note hangs on the synthesizer.
+TEST (DeferredMidiQueue, AMessageTooLargeForTheQueueIsDroppedAloneFromItsBuffer)
+{
+    DeferredMidiQueue q (1024);
+    std::vector<juce::uint8> sysex (300, 0x11);
+    sysex.front() = 0xf0;
+    sysex.back() = 0xf7;
+
+    juce::MidiBuffer block;
+    block.addEvent (juce::MidiMessage (0x90, 62, 100), 0);
+    ASSERT_TRUE (block.addEvent (sysex.data(), (int) sysex.size(), 10));
+    block.addEvent (juce::MidiMessage (0x80, 60, 0), 20);
+    block.addEvent (juce::MidiMessage (0x80, 62, 0), 40);
+
+    EXPECT_FALSE (q.pushAll (block, 2000.0, 1.0, 3u)) << "a message was lost";
+    EXPECT_EQ (q.getNumDropped(), 1);
+
+    const auto got = popAll (q);
+    ASSERT_EQ (got.size(), 3u);
+    EXPECT_EQ (got[0].bytes, (std::vector<int> { 0x90, 62, 100 }));
+    EXPECT_EQ (got[1].bytes, (std::vector<int> { 0x80, 60, 0 }));
+    EXPECT_EQ (got[2].bytes, (std::vector<int> { 0x80, 62, 0 }));
+    EXPECT_EQ (got[1].time, 2020.0);
+    EXPECT_EQ (got[2].time, 2040.0);
+}

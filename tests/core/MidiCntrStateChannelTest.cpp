@@ -955,6 +955,76 @@ TEST_F (HubChannelTest, AChoiceHandedOverInTheMillisecondOfTheLetGoStillReachesT
     }
 }
 
+// The output's sending thread runs a little late, and the host's choice is handed over early in a
+// millisecond: the let-go reads the clock in the second half of that millisecond, with the choice
+// still unsent. By the reading's whole millisecond the choice may not have gone out, so it is
+// restored; by the reading rounded, it would count as sent and be lost with the queue.
+TEST_F (HubChannelTest, AChoiceHandedOverEarlyInTheMillisecondTheLetGoReadsLateInStillReachesTheSynthesizer)
+{
+    backend.addOutput ("Other Out", "other-in");
+    hub.selectOutputPort (0);
+
+    expectEveryLetGoLeavesTheSynthesizerOn (2, 5, [this] (MidiCntrState& plugIn)
+    {
+        backend.setOutputLag ("synth-in", 0);
+        plugIn.setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+        ASSERT_TRUE (plugIn.selectProgram (3, 9, true, false));
+        backend.advanceBy (300);
+
+        backend.setOutputLag ("synth-in", 5);
+        backend.advanceTo (std::floor (backend.getMillisecondCounter()) + 1.2);
+        hostBlock (plugIn, { msg (0xB0, 32, 2), msg (0xC0, 5) });
+        backend.advanceBy (0.5);
+        ASSERT_EQ (synth.getCurrentBank(), 3) << "still unsent";
+    });
+
+    backend.setOutputLag ("synth-in", 0);
+}
+
+// A transfer owes its trip back only to the synthesizer behind the output it ran on. When that
+// device goes away, the synthesizer behind the next output has heard nothing of the transfer:
+// letting go of that output sends it no bank select and no program change.
+TEST_F (HubChannelTest, ATransferWhoseOutputDeviceWentAwayOwesTheNextOutputNothing)
+{
+    backend.addOutput ("Other Out", "other-in");
+
+    const std::pair<const char*, std::function<bool()>> transfers[] = {
+        { "a receive",  [this] { return hub.startBankReceive (MidiCntrState::receiveOneBank, 1); } },
+        { "a transmit", [this] { return hub.beginBankTransmit (1); } },
+    };
+
+    for (const auto& [what, start] : transfers)
+    {
+        SCOPED_TRACE (what);
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub.selectProgram (3, 9, true, false));
+        backend.advanceBy (300);
+
+        ASSERT_TRUE (start());
+        backend.advanceBy (100);
+        ASSERT_EQ (synth.getCurrentBank(), 1);
+
+        backend.removeDevice (false, "synth-in");
+        hub.getPorts().updateDeviceList (false);
+        ASSERT_FALSE (hub.getPorts().isOutputOpen());
+
+        hub.selectOutputPort (hub.findOutputPort ("Other Out"));
+        ASSERT_TRUE (hub.getPorts().isOutputOpen());
+        backend.advanceBy (100);
+        backend.clearOutputLog ("other-in");
+
+        hub.selectOutputPort (0);
+        backend.advanceBy (300);
+
+        for (const auto& m : backend.getDeliveredMessages ("other-in"))
+            EXPECT_FALSE (m.isProgramChange() || (m.isController() && (m.getControllerNumber() == 0 || m.getControllerNumber() == 32)))
+                << m.getDescription();
+
+        hub.endBankTransmit();
+        backend.addOutput ("Stelvar Out", "synth-in");
+    }
+}
+
 // A transfer cut off by the let-go owes the synthesizer its trip back, unless a choice of the
 // musician's settled that first: decided in the close's own hold of the ports' lock, so that a
 // choice handed over (and heard) just before the close is never undone by a trip back decided
@@ -1047,9 +1117,74 @@ TEST_F (HubChannelTest, APanelChoiceWhileThePlugInsChoiceIsOnItsWayIsUndoneByIt)
     }
 }
 
+// A program dump carries no bank, and the plug-in's record of the synthesizer's bank can go wrong in
+// ways no lock closes. Whatever led it astray, a WRITE into the bank the plug-in takes the
+// synthesizer to be on lands in its slot there, changes no program of another bank, and leaves the
+// synthesizer where the plug-in records it.
+TEST_F (HubChannelTest, AWriteIntoTheBankThePlugInRecordsLandsInItsSlotWhateverLedTheRecordAstray)
+{
+    constexpr int slot = 50;
+
+    const struct Way
+    {
+        const char* what;
+        std::function<void()> astray;
+    } ways[] = {
+        // The write's bank select back to D is still on the wire when the musician presses G.
+        { "panel press 10 ms after a write into another bank", [this] { hub.writeProgramDump (1, hub.getBank (1)->buildProgramDump (40, 40, 0)); backend.advanceBy (10); synth.sendBankSelect (6); } },
+        { "panel press 30 ms after a write into another bank", [this] { hub.writeProgramDump (1, hub.getBank (1)->buildProgramDump (40, 40, 0)); backend.advanceBy (30); synth.sendBankSelect (6); } },
+        { "panel press 52 ms after a write into another bank", [this] { hub.writeProgramDump (1, hub.getBank (1)->buildProgramDump (40, 40, 0)); backend.advanceBy (52); synth.sendBankSelect (6); } },
+        // The output's sending thread runs so late that it deletes the host's F:004 unsent.
+        { "a host choice the sending thread dropped as late", [this]
+          {
+              backend.setOutputLag ("synth-in", 250);
+              hostBlock (hub, { msg (0xB0, 32, 5), msg (0xC0, 3) });
+              backend.advanceBy (500);
+              backend.setOutputLag ("synth-in", 0);
+          } },
+        // The program's touch X axis is on controller 32, this synthesizer's bank select, and the
+        // host automates it.
+        { "a touch axis on controller 32", [this]
+          {
+              auto record = hub.getBank (3)->getProgramRecord (9);
+              record.values[(size_t) ProgramRecord::touchXControllerIndex] = 32;
+              hub.getBank (3)->setProgramValues (9, record.toArray());
+              ASSERT_TRUE (hub.selectProgram (3, 9, true, false));
+              backend.advanceBy (100);
+              hub.sendParameter (69, 5);
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        hub.setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+        ASSERT_TRUE (hub.selectProgram (3, 9, true, false));   // D:010
+        backend.advanceBy (300);
+        synth.fillWithTestPatterns();
+
+        way.astray();
+        backend.advanceBy (500);
+
+        const auto recorded = hub.getSynthBank();
+        ASSERT_TRUE (juce::isPositiveAndBelow (recorded, MidiCntrState::numBanks));
+        const auto dump = hub.getBank (0)->buildProgramDump (slot, slot, 0);
+        hub.writeProgramDump (recorded, dump);
+        backend.advanceBy (500);
+
+        EXPECT_TRUE (synth.getProgram (recorded, slot) != SimulatedSynth::testPattern (recorded, slot)) << "not written into bank " << recorded;
+
+        for (int b = 0; b < MidiCntrState::numBanks; ++b)
+            if (b != recorded)
+                EXPECT_TRUE (synth.getProgram (b, slot) == SimulatedSynth::testPattern (b, slot)) << "written into bank " << b;
+
+        EXPECT_EQ (synth.getCurrentBank(), hub.getSynthBank()) << "the record is true again";
+    }
+}
+
 // What marks the plug-in's own bank select as on its way leaves nothing behind when it sends none:
 // a choice the synthesizer makes in that same moment counts. A transfer ended once a choice of the
-// musician's settled its trip back, and a write into the synthesizer's own bank, send no bank select.
+// musician's settled its trip back sends no bank select.
 TEST_F (HubChannelTest, AChoiceOfTheSynthesizersRightAfterADecisionThatSentNoBankSelectCounts)
 {
     const std::pair<const char*, std::function<void()>> decisions[] = {
@@ -1059,12 +1194,6 @@ TEST_F (HubChannelTest, AChoiceOfTheSynthesizersRightAfterADecisionThatSentNoBan
               hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
               backend.advanceBy (10);
               ASSERT_FALSE (hub.abandonBankTransmit() && hub.sendSynthBack());
-          } },
-        { "a write into its own bank", [this]
-          {
-              hostBlock (hub, { msg (0xB0, 32, 2), msg (0xC0, 5) });
-              backend.advanceBy (10);
-              hub.writeProgramDump (2, hub.getBank (2)->buildProgramDump (40, 40, 0));
           } },
     };
 

@@ -60,12 +60,13 @@ TEST (ParameterControllerMapTest, OutOfRangeValuesNeverSpillIntoOtherControllerV
     EXPECT_EQ (bytesOf (Map::encode (69, 200, touch)), (std::vector<int> { 12, 127 }));
 }
 
-TEST (ParameterControllerMapTest, TouchControllersOutsideOneTo119SendNothing)
+// 0 and 32 are the bank select, which this synthesizer takes on 32: an axis there would move its bank.
+TEST (ParameterControllerMapTest, TouchControllersOutsideOneTo119AndTheBankSelectSendNothing)
 {
-    for (const auto c : { -5, 0, 120, 121, 123, 127, 128, 500 })
+    for (const auto c : { -5, 0, 32, 120, 121, 123, 127, 128, 500 })
         EXPECT_EQ (Map::encode (69, 10, { c, 1, 1, 1 }).size, 0) << "controller " << c;
 
-    for (const auto c : { 1, 64, 119 })
+    for (const auto c : { 1, 31, 33, 64, 119 })
         EXPECT_EQ (Map::encode (69, 10, { c, 1, 1, 1 }).size, 2) << "controller " << c;
 }
 

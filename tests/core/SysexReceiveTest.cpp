@@ -869,31 +869,52 @@ TEST_F (SysexReceiveTest, TheHubsOwnTimerEndsAReceiveWithNoEditor)
     expectUnchanged (1);
 }
 
-// A receive of every bank whose synthesizer is taken to another bank after the last program of one
-// bank came and before the watch steps to the next: the receive stops there, and says so, for the
-// editor's progress box waits for it.
-TEST_F (SysexReceiveTest, ABankChangeAtTheStepOfAReceiveOfEveryBankIsReported)
+// A receive of every bank stopped after the last program of one bank came and before the watch
+// steps to the next: by the synthesizer taken to another bank, or by its output let go of. Bank A is
+// whole, so it stops at B:1, and says so, for the editor's progress box waits for it.
+TEST_F (SysexReceiveTest, AReceiveOfEveryBankStoppedAtItsStepStopsAtTheNextBanksFirstProgram)
 {
-    ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveAllBanks, 0));
-    Events events;
-
-    for (int t = 0; t < 6000 && countPrograms (events) < 128; ++t)
+    const struct Stop
     {
-        backend.advanceBy (5);
-        const auto e = takeEvents();
-        events.insert (events.end(), e.begin(), e.end());
+        const char* what;
+        MidiCntrState::ReceiveStop why;
+        std::function<void()> stop;
+    } stops[] = {
+        { "a bank change", MidiCntrState::ReceiveStop::bankChanged, [this]
+          {
+              synth.sendBankSelect (5);
+              backend.advanceBy (20);
+              ASSERT_EQ (hub->getSynthBank(), 5);
+              fireReceiveWatch();
+          } },
+        { "the output let go of", MidiCntrState::ReceiveStop::outputClosed, [this] { hub->selectOutputPort (0); } },
+    };
+
+    for (const auto& s : stops)
+    {
+        SCOPED_TRACE (s.what);
+        hub->selectOutputPort (hub->findOutputPort ("Stelvar Out"));
+        backend.advanceBy (100);
+        takeEvents();
+
+        ASSERT_TRUE (hub->startBankReceive (MidiCntrState::receiveAllBanks, 0));
+        Events events;
+
+        for (int t = 0; t < 6000 && countPrograms (events) < 128; ++t)
+        {
+            backend.advanceBy (5);
+            const auto e = takeEvents();
+            events.insert (events.end(), e.begin(), e.end());
+        }
+
+        ASSERT_EQ (countPrograms (events), 128);
+        s.stop();
+
+        const auto after = takeEvents();
+        EXPECT_FALSE (hub->bankReceiveActive.load());
+        EXPECT_EQ (count (after, MidiCntrEvent::receiveStopped ((int) s.why, 1, 0)), 1)
+            << "the receive ended without a word to the editor, or named another program";
     }
-
-    ASSERT_EQ (countPrograms (events), 128);
-    synth.sendBankSelect (5);
-    backend.advanceBy (20);
-    ASSERT_EQ (hub->getSynthBank(), 5);
-
-    fireReceiveWatch();
-    const auto after = takeEvents();
-    EXPECT_FALSE (hub->bankReceiveActive.load());
-    EXPECT_EQ (count (after, MidiCntrEvent::receiveStopped ((int) MidiCntrState::ReceiveStop::bankChanged, 1, 0)), 1)
-        << "the receive ended without a word to the editor";
 }
 
 // The output let go of after the last program came but before the editor ended the receive: it
@@ -1249,8 +1270,9 @@ TEST_F (UnknownSynthBankTest, AWriteRightAfterTheStartLandsInTheChosenSlot)
     EXPECT_EQ (synth.getProgram (0, 10), written);
     EXPECT_EQ (synth.getProgram (3, 10), SimulatedSynth::testPattern (3, 10));
 
-    // It is left on the bank the plug-in shows, and the plug-in knows it from then on: the next
-    // write into that bank needs no bank select.
+    // It is left on the bank the plug-in shows, and the plug-in knows it from then on. The next
+    // write into that bank still selects it around its dump: where a dump lands never rests on
+    // what the plug-in knows.
     EXPECT_EQ (synth.getCurrentBank(), 0);
     EXPECT_EQ (synth.getCurrentProgram(), 20);   // no program change: the sound playing stays
     EXPECT_EQ (hub->getSynthBank(), 0);
@@ -1259,7 +1281,9 @@ TEST_F (UnknownSynthBankTest, AWriteRightAfterTheStartLandsInTheChosenSlot)
     const auto next = writeInto (0, 11);
     backend.advanceBy (100);
     EXPECT_EQ (synth.getProgram (0, 11), next);
-    EXPECT_TRUE (synth.getReceived (isBankSelect).empty());
+    EXPECT_EQ (synth.getReceived (isBankSelect).size(), 4u);   // controllers 0 and 32, there and back
+    EXPECT_EQ (synth.getCurrentBank(), 0);
+    EXPECT_EQ (synth.getCurrentProgram(), 20);
 }
 
 // Another synthesizer behind the new output has heard none of the plug-in's choices, neither

@@ -568,6 +568,60 @@ TEST_F (EditorTransfersTest, ABankChangeDuringATransmitStopsItAndTheNewBankStays
     }
 }
 
+// The program playing has its touch X axis on controller 32, this synthesizer's bank select, and the
+// host automates that axis all through a transmit of bank B. Every dump must land in bank B: no
+// program of another bank may change.
+TEST_F (EditorTransfersTest, ATransmitBesideTouchAxisAutomationOnController32StoresNothingOutsideItsBank)
+{
+    synth.fillWithTestPatterns();
+    auto& playing = *hub().getBank (3);
+    auto record = playing.getProgramRecord (9);
+    record.values[(size_t) ProgramRecord::touchXControllerIndex] = 32;
+    playing.setProgramValues (9, record.toArray());
+    ASSERT_TRUE (hub().selectProgram (3, 9, true, false));
+    received();
+
+    main().requestPrograms (MainComp::transmitOneBank, 1);
+    received();
+
+    constexpr int touchX = 52;
+    for (int i = 0; i < 128 && tick(); ++i)
+    {
+        processor->setParameter (touchX, HostParameterMap::normalise (touchX, 5 + i % 3));
+        received (34);
+    }
+
+    received (300);
+    EXPECT_EQ (main().getProgressBox(), nullptr);
+    EXPECT_EQ (main().getMessageBox(), nullptr);
+
+    int missing = 0, strays = 0;
+    juce::String firstStray;
+
+    for (int bank = 0; bank < MidiCntrState::numBanks; ++bank)
+    {
+        for (int program = 0; program < 128; ++program)
+        {
+            const auto stored = synth.getProgram (bank, program);
+
+            if (bank == 1)
+            {
+                const auto sent = hub().getBank (1)->getPackedProgram (program);
+                missing += std::memcmp (sent.getData(), stored.data(), stored.size()) != 0 ? 1 : 0;
+            }
+            else if (stored != SimulatedSynth::testPattern (bank, program) && strays++ == 0)
+            {
+                firstStray = juce::String::charToString ((juce::juce_wchar) ('A' + bank)) + ":" + juce::String (program + 1);
+            }
+        }
+    }
+
+    EXPECT_EQ (missing, 0) << "programs of bank B not stored there";
+    EXPECT_EQ (strays, 0) << "programs of other banks overwritten, the first " << firstStray;
+
+    EXPECT_EQ (synth.getCurrentBank(), 3);
+}
+
 // A transmit that stops part-way ends as a finished one does: the synthesizer goes back to the
 // musician's bank and program while an output can still reach it, and the plug-in agrees.
 TEST_F (EditorTransfersTest, ATransmitStoppedPartWaySendsTheSynthesizerBack)
