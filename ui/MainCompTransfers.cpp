@@ -319,6 +319,7 @@ bool MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
         auto& hostBank = hub.getHostBank();
         hostBank.setEditValues (values);
         message = hostBank.buildEditPanelDump (device);
+        hub.noteEditLoadedForHost();
     }
 
     if (refresh)
@@ -357,6 +358,7 @@ void MainComp::writeProgram (const juce::String& name, int category, int bank, i
 void MainComp::sendHostProgram()
 {
     hub.loadHostProgram();
+    hub.noteEditLoadedForHost();
 
     const auto number = hub.hostProgramNumber.load();
     tellIfNotSent ("Host program " + juce::String (number) + " \"" + hub.getHostBank().getProgramName (number).trim()
