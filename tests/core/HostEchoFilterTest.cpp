@@ -82,32 +82,36 @@ TEST (HostEchoFilterTest, TheLastReportsOfEachParameterAreKnownNotOnlyTheLatest)
 }
 
 //==============================================================================
-// Reports written from several threads while another reads: a reader never takes a value that
-// was not reported for the parameter, and always recognises a report that fewer than the kept
-// number of reports of its parameter have followed. Run under ThreadSanitizer for the races.
+// Reports written from several threads while another reads. Each writer owns some parameters, whose
+// reports it alone makes, and all of them also report a few shared parameters. A reader never takes
+// a value that was not reported for the parameter, and always recognises a report of an owned
+// parameter that fewer than the kept number of its parameter's reports have followed. Run under
+// ThreadSanitizer for the races.
 TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 {
     constexpr int numParameters = 315;
     constexpr int numWriters = 3;
+    constexpr int firstShared = 300;
     constexpr int reportsPerWriter = 4000;
+
+    // Writers report even steps only; an odd step was never reported.
+    const auto valueOf = [] (int step) { return (float) step / 256.0f; };
 
     for (unsigned seed = 1; seed <= 12; ++seed)
     {
         HostEchoFilter filter (numParameters);
 
-        // Reports made of each parameter (counted after each is noted), and each writer's last
-        // report: parameter, value step and the count it was made at.
+        // Reports made of each owned parameter (counted after each is noted), and each writer's
+        // last report of one: parameter, value step and the count it was made at.
         std::array<std::atomic<juce::uint32>, numParameters> made {};
         std::array<std::atomic<juce::uint64>, numWriters> published {};
         std::atomic<int> writersDone { 0 };
-        std::atomic<int> faults { 0 };
+        std::atomic<bool> readerRunning { false };
+        std::atomic<int> faults { 0 }, checked { 0 };
         const juce::uint32 now = 7000;
 
         for (auto& p : published)
             p.store (~(juce::uint64) 0);
-
-        // Writers report even steps only; an odd step was never reported.
-        const auto valueOf = [] (int step) { return (float) step / 256.0f; };
 
         std::vector<std::thread> writers;
 
@@ -116,20 +120,31 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
             writers.emplace_back ([&, w]
             {
                 std::mt19937 random (seed * 131u + (unsigned) w);
-                // A few parameters often, so that reports of one parameter pile up and wrap.
-                std::uniform_int_distribution<int> hot (0, 5), any (0, numParameters - 1), step (0, 127);
+                // A few owned parameters often, so that their reports pile up and wrap around.
+                std::uniform_int_distribution<int> hot (0, 3), owned (0, firstShared / numWriters - 1),
+                                                   shared (firstShared, numParameters - 1), step (0, 127), kind (0, 2);
+
+                while (! readerRunning.load())
+                    std::this_thread::yield();
 
                 for (int i = 0; i < reportsPerWriter; ++i)
                 {
-                    const auto index = (i % 2 == 0) ? hot (random) : any (random);
                     const auto s = 2 * step (random);
+                    const auto k = kind (random);
+
+                    if (k == 2)
+                    {
+                        filter.noteReported (shared (random), valueOf (s), now + (juce::uint32) (i % 50));
+                        continue;
+                    }
+
+                    const auto index = (k == 0 ? hot (random) : owned (random)) * numWriters + w;
                     filter.noteReported (index, valueOf (s), now + (juce::uint32) (i % 50));
                     const auto count = made[(size_t) index].fetch_add (1, std::memory_order_acq_rel) + 1;
 
-                    // The writer's own report, just made: known unless the others filled the ring.
+                    // The writer's own report, just made, of a parameter only it reports.
                     if (! filter.isEcho (index, valueOf (s), now))
-                        if (made[(size_t) index].load (std::memory_order_acquire) - count + numWriters < (juce::uint32) kept)
-                            ++faults;
+                        ++faults;
 
                     published[(size_t) w].store (((juce::uint64) count << 32) | ((juce::uint64) index << 16) | (juce::uint64) s,
                                                  std::memory_order_release);
@@ -143,6 +158,7 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
         {
             std::mt19937 random (seed);
             std::uniform_int_distribution<int> any (0, numParameters - 1), oddStep (0, 127), writer (0, numWriters - 1);
+            readerRunning = true;
 
             while (writersDone.load() < numWriters)
             {
@@ -161,9 +177,14 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
                 const auto echo = filter.isEcho (index, valueOf (s), now + 20);
                 const auto since = made[(size_t) index].load (std::memory_order_acquire) - count;
 
-                // Reports still being written may have taken a slot without being counted yet.
-                if (! echo && since + numWriters < (juce::uint32) kept)
-                    ++faults;
+                // Its writer may be noting one more report of the parameter, not yet counted.
+                if (since + 1 < (juce::uint32) kept)
+                {
+                    ++checked;
+
+                    if (! echo)
+                        ++faults;
+                }
             }
         });
 
@@ -172,6 +193,7 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 
         reader.join();
         EXPECT_EQ (faults.load(), 0) << "seed " << seed;
+        EXPECT_GT (checked.load(), 0) << "seed " << seed << ": the reader saw no report in time";
     }
 }
 } // namespace
