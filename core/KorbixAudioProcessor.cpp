@@ -40,12 +40,12 @@ KorbixAudioProcessor::KorbixAudioProcessor (KorbixVariant v)
     // Every table is at its full size before the hub's change queue can reach us.
     mappingValues[Map::volumeIndex].store (initialVolume);
     pendingGestures.ensureStorageAllocated (Map::numPanelParameters);
-
-    for (auto& seen : hostSees)
-        seen.store (std::numeric_limits<float>::quiet_NaN());
     clockBuffer.ensureSize (2048);
     dispatchIndices.ensureStorageAllocated (256);
     dispatchValues.ensureStorageAllocated (256);
+
+    for (auto& seen : hostSees)
+        seen.store (std::numeric_limits<float>::quiet_NaN());
 
     state.controllersDelayed.store (variant == KorbixVariant::main);
     state.getHandler().addChangeListener (this);
