@@ -319,7 +319,6 @@ bool MainComp::sendProgramTo (bool toBank, int bank, int program, const AutoBank
         auto& hostBank = hub.getHostBank();
         hostBank.setEditValues (values);
         message = hostBank.buildEditPanelDump (device);
-        hub.noteEditLoadedForHost();
     }
 
     if (refresh)
