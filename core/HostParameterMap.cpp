@@ -23,7 +23,7 @@ constexpr juce::uint8 textKinds[] = {
     17, 17, 17, 17, 17, 17, 17, 17, 17, 17,             // 0..9
     17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,         // 10..20
     18, 18, 17, 17, 17, 18, 17, 17,                     // 21..28
-    46, 47, 48, 49, 47, 18, 49, 53, 53, 53,             // 29..38
+    46, 47, 48, 49, 47, 48, 49, 53, 53, 53,             // 29..38 (the pedal's destinations are the wheel's)
     58, 58, 56, 59, 58, 58, 58, 58, 58, 65, 66, 67, 68, // 39..51
     222, 222, 222, 222                                  // 52..55
 };
@@ -60,6 +60,17 @@ int HostParameterMap::getRange (int hostIndex) noexcept
         return pitchBendRange;
 
     return mappingRange;
+}
+
+int HostParameterMap::getNumSteps (int hostIndex) noexcept
+{
+    return juce::isPositiveAndBelow (hostIndex, numParameters) ? getRange (hostIndex) + 1 : 0;
+}
+
+bool HostParameterMap::isDiscrete (int hostIndex) noexcept
+{
+    return (hostIndex >= firstSteppedIndex && hostIndex < firstTouchIndex)
+        || hostIndex == programIndex || hostIndex == bankIndex;
 }
 
 int HostParameterMap::getTextKind (int hostIndex) noexcept

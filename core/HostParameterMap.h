@@ -15,6 +15,8 @@ class HostParameterMap
 public:
     static constexpr int numParameters = 315;
     static constexpr int numPanelParameters = 56;
+    static constexpr int firstSteppedIndex = 29;   // the selectors, then the switches, up to the touch surface
+    static constexpr int firstTouchIndex = 52;
     static constexpr int programIndex = 56;
     static constexpr int firstControllerIndex = 57;
     static constexpr int modWheelIndex = firstControllerIndex + 1;
@@ -33,6 +35,16 @@ public:
 
     /** The largest de-normalised value of a host index 0..555; 0 beyond. */
     static int getRange (int hostIndex) noexcept;
+
+    /** The number of values a host parameter 0..314 can take: its range + 1 (6 for an octave,
+        2 for a switch, 256 for a knob); 0 beyond.
+    */
+    static int getNumSteps (int hostIndex) noexcept;
+
+    /** True for the selectors and switches of the panel, the program and the bank: parameters
+        whose in-between values mean nothing, so that a host steps them instead of drawing ramps.
+    */
+    static bool isDiscrete (int hostIndex) noexcept;
 
     /** The value-text kind of a panel parameter 0..55; 0 beyond. */
     static int getTextKind (int hostIndex) noexcept;

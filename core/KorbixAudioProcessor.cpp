@@ -39,10 +39,13 @@ KorbixAudioProcessor::KorbixAudioProcessor (KorbixVariant v)
 {
     // Every table is at its full size before the hub's change queue can reach us.
     mappingValues[Map::volumeIndex].store (initialVolume);
-    pendingGestures.ensureStorageAllocated (64);
+    pendingGestures.ensureStorageAllocated (Map::numPanelParameters);
     clockBuffer.ensureSize (2048);
     dispatchIndices.ensureStorageAllocated (256);
     dispatchValues.ensureStorageAllocated (256);
+
+    for (auto& seen : hostSees)
+        seen.store (std::numeric_limits<float>::quiet_NaN());
 
     state.controllersDelayed.store (variant == KorbixVariant::main);
     state.getHandler().addChangeListener (this);
@@ -297,6 +300,15 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
     if (! juce::isPositiveAndBelow (index, Map::numParameters) || std::isnan (newValue))
         return;
 
+    // A VST3 host hands each value it is told back a block or more later, perhaps behind newer
+    // reports or a program loaded meanwhile: taken as the host's, it would pull the synthesizer
+    // back to where it was.
+    if (echoFilter.isEcho (index, juce::jlimit (0.0f, 1.0f, newValue), getClockMs()))
+        return;
+
+    if (index < Map::numPanelParameters)
+        hostSees[(size_t) index].store (juce::jlimit (0.0f, 1.0f, newValue), std::memory_order_relaxed);
+
     const auto v = Map::denormalise (index, newValue);
 
     if (index >= Map::numPanelParameters)
@@ -317,6 +329,17 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
         return;
 
     applyPanelValue (index, v);
+}
+
+int KorbixAudioProcessor::getParameterNumSteps (int index)
+{
+    const auto steps = Map::getNumSteps (index);
+    return steps > 0 ? steps : juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+bool KorbixAudioProcessor::isParameterDiscrete (int index) const
+{
+    return Map::isDiscrete (index);
 }
 
 bool KorbixAudioProcessor::isHostsCurrentValue (int hostIndex, int currentValue, float newValue) noexcept
@@ -396,6 +419,40 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
 
     dispatchIndices.clearQuick();
     dispatchValues.clearQuick();
+
+    // After the queue: what the host is told of a load is what the edit holds now.
+    if (state.takeEditLoadedForHost())
+        reportLoadedEdit();
+}
+
+void KorbixAudioProcessor::reportLoadedEdit()
+{
+    // Outside any gesture: the host takes the values as the plug-in's state, never as a move of
+    // the musician's to record. The touch surface is live, not part of a program.
+    for (int index = 0; index < Map::firstTouchIndex; ++index)
+    {
+        const auto x = getParameter (index);
+
+        if (hostSees[(size_t) index].load (std::memory_order_relaxed) != x)
+            reportToHost (index, x);
+    }
+}
+
+void KorbixAudioProcessor::reportToHost (int index, float normalised)
+{
+    // Noted before the host hears of it, so that no echo can arrive first.
+    echoFilter.noteReported (index, normalised, getClockMs());
+
+    if (index < Map::numPanelParameters)
+        hostSees[(size_t) index].store (normalised, std::memory_order_relaxed);
+
+    sendParamChangeMessageToListeners (index, normalised);
+}
+
+juce::uint32 KorbixAudioProcessor::getClockMs() const
+{
+    // The MIDI devices' clock, which tests run in virtual time; whole milliseconds, wrapping.
+    return (juce::uint32) (juce::int64) state.getPorts().getBackend().getMillisecondCounter();
 }
 
 void KorbixAudioProcessor::setParameterWithGesture (int index, float newValue)
@@ -412,12 +469,18 @@ void KorbixAudioProcessor::setParameterWithGesture (int index, float newValue)
     if (index < Map::numPanelParameters)
         applyPanelValue (index, getReportedValue (index, newValue));
 
-    sendParamChangeMessageToListeners (index, x);
+    reportToHost (index, x);
 
     if (index < Map::numPanelParameters)
     {
-        pendingGestures.add ((juce::int16) index);
-        startTimer (gestureTimeoutMs);
+        // Each parameter's gesture lasts until that parameter has been still for the whole
+        // timeout: a control the synthesizer reports now and then stays one gesture, and
+        // another parameter's moves keep nothing open.
+        lastPanelChangeMs[(size_t) index] = getClockMs();
+        pendingGestures.addIfNotAlreadyThere ((juce::int16) index);
+
+        if (! isTimerRunning())
+            startTimer (gestureTickMs);
     }
     else
     {
@@ -445,10 +508,24 @@ void KorbixAudioProcessor::endParameterGesture (int index)
 
 void KorbixAudioProcessor::timerCallback()
 {
-    for (const auto index : pendingGestures)
-        endParameterGesture (index);
+    const auto now = getClockMs();
+    int kept = 0;
 
-    pendingGestures.clearQuick();
+    // In the order the gestures opened.
+    for (int i = 0; i < pendingGestures.size(); ++i)
+    {
+        const auto index = pendingGestures.getUnchecked (i);
+
+        if ((juce::int32) (now - lastPanelChangeMs[(size_t) index]) >= gestureTimeoutMs)
+            endParameterGesture (index);
+        else
+            pendingGestures.setUnchecked (kept++, index);
+    }
+
+    pendingGestures.removeLast (pendingGestures.size() - kept);
+
+    if (pendingGestures.isEmpty())
+        stopTimer();
 }
 
 //==============================================================================

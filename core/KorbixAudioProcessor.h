@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "HostEchoFilter.h"
 #include "HostParameterMap.h"
 #include "KorbixVariant.h"
 #include "MidiCntrState.h"
@@ -110,10 +111,16 @@ public:
 
     /** Stores a host value and sends it to the synthesizer when it differs from the current
         one. Values are clamped to 0..1; a NaN and an index outside 0..314 are ignored, and so
-        is the value the host was last told for the current one (its echo of a report).
-        Any thread, the audio thread included.
+        is the host's echo of a value it was told lately (HostEchoFilter): the synthesizer and
+        the edit keep their value. Any thread, the audio thread included.
     */
     void setParameter (int index, float newValue) override;
+
+    /** A parameter's number of values (its range + 1), so that a host can step it. */
+    int getParameterNumSteps (int index) override;
+
+    /** True for the panel's selectors and switches, the program and the bank. */
+    bool isParameterDiscrete (int index) const override;
 
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
@@ -125,7 +132,9 @@ public:
     /** Hands the changes queued in the hub's change queue to the host. Message thread. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Ends the gestures of the panel parameters that have been still for a tick. */
+    /** Ends the gesture of each panel parameter that has been still for gestureTimeoutMs, by the
+        clock of the MIDI devices; the others stay open. Stops once no gesture waits.
+    */
     void timerCallback() override;
 
     /** Sets a parameter and tells the host inside a change gesture. Message thread. */
@@ -133,8 +142,13 @@ public:
     void beginParameterGesture (int index);
     void endParameterGesture (int index);
 
-    /** The gesture timer's period. */
+    /** How long a panel parameter must be still before its gesture ends. */
     static constexpr int gestureTimeoutMs = 200;
+
+    /** The gesture timer's period while gestures are open: a gesture ends at most this much
+        later than gestureTimeoutMs after its parameter's last change.
+    */
+    static constexpr int gestureTickMs = 50;
 
     //==============================================================================
     /** The current de-normalised value of a mapping parameter 56..314; 0 elsewhere. */
@@ -176,6 +190,9 @@ private:
     static bool isHostsCurrentValue (int hostIndex, int currentValue, float newValue) noexcept;
     static int getReportedValue (int hostIndex, float normalised) noexcept;
     void sendMappingParameter (int hostIndex, int value);
+    juce::uint32 getClockMs() const;
+    void reportToHost (int index, float normalised);
+    void reportLoadedEdit();
     static juce::String getBankText (int bankValue);
 
     static constexpr int numIndexSlots = HostParameterMap::indexTableSize;
@@ -196,11 +213,19 @@ private:
     // Message thread only.
     std::array<juce::uint8, numIndexSlots> gestureFlags {};
     juce::Array<juce::int16> pendingGestures;
+    std::array<juce::uint32, (size_t) HostParameterMap::numPanelParameters> lastPanelChangeMs {};
     juce::Array<int> dispatchIndices;
     juce::Array<float> dispatchValues;
 
     // Set from the host's threads (the audio thread among them) and from the dispatcher.
     std::array<std::atomic<int>, numIndexSlots> mappingValues {};
+
+    // Written by the reports on the message thread, read by the host's threads.
+    HostEchoFilter echoFilter { HostParameterMap::numParameters };
+
+    // The panel values the host was last told or set itself (NaN: not known), so that a load
+    // the host did not make tells it only what changed. Any thread.
+    std::array<std::atomic<float>, (size_t) HostParameterMap::numPanelParameters> hostSees;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KorbixAudioProcessor)
 };

@@ -254,7 +254,7 @@ public:
     /** Makes bank/program current, loads it into the edit values, posts EditBufferLoaded and
         sends/reports the selection. False (nothing changed) for a bank outside 0..7 or a
         program outside 0..127. Never allocates, so a host program change may call it on the
-        audio thread.
+        audio thread. A selection reported to the host is also noted for it (noteEditLoadedForHost).
     */
     bool selectProgram (int bank, int program, bool sendToSynth, bool reportToHost);
 
@@ -287,6 +287,16 @@ public:
 
     /** True once after each noteHostProgramsChanged. */
     bool takeHostProgramsChanged() noexcept  { return hostProgramsChanged.exchange (false); }
+
+    /** Notes that the edit took a program the host did not load itself (a program change or dump
+        from the synthesizer, a choice in the editor) and wakes the change listeners: the
+        processor then tells the host the panel values that changed. Any thread but the audio
+        thread.
+    */
+    void noteEditLoadedForHost();
+
+    /** True once after each noteEditLoadedForHost. */
+    bool takeEditLoadedForHost() noexcept  { return editLoadedForHost.exchange (false); }
 
     /** The longest System Exclusive message kept while it is reassembled; longer ones are dropped. */
     static constexpr int maxSysexSize = 1024;
@@ -605,6 +615,7 @@ private:
     std::unique_ptr<MIDI_PORTS_Control> ports;
     juce::StringArray portNames;
     std::atomic<bool> hostProgramsChanged { false };
+    std::atomic<bool> editLoadedForHost { false };
 
     juce::Array<MidiCntrEventCode> eventQueue;
     std::unique_ptr<HandlerComp> handler;

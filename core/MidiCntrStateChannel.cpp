@@ -91,11 +91,6 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
             {
                 handleChannelMessage (message);
             }
-            else if (d1 == modWheelController)
-            {
-                handleChannelMessage (message);
-                queueEvent (MidiCntrEvent::channelEvent (status, d1, d2));
-            }
             else if (d1 == bankSelectController)
             {
                 // The synthesizer is there, whatever a transfer owed it, unless a bank select of
@@ -113,7 +108,17 @@ bool MidiCntrState::handleSynthChannelMessage (const juce::MidiMessage& message)
 
                 handleChannelMessage (message);
             }
-            else if (! handleSynthController (MidiCntrEvent::channelEvent (status, d1, d2)))
+            else if (handleSynthController (MidiCntrEvent::channelEvent (status, d1, d2)))
+            {
+                // A touch axis the program puts on any controller, the mod wheel's included, is
+                // the touch surface's and nothing else's.
+            }
+            else if (d1 == modWheelController)
+            {
+                handleChannelMessage (message);
+                queueEvent (MidiCntrEvent::channelEvent (status, d1, d2));
+            }
+            else
             {
                 // The input port is the synthesizer's own: its panel controllers are taken on any
                 // channel, so a panel move still reaches the host after a channel change on either side.

@@ -136,6 +136,7 @@ void MidiCntrState::receiveProgramDump (const juce::uint8* data, int numBytes)
         // The touch controllers travel in the packed form, so the dump's own numbers are the edit's.
         takeTouchControllers (PackedProgram::unpack (data + PanelDump::packedOffset, (size_t) PanelDump::storedBodySize));
         queueEvent (MidiCntrEvent::EditBufferLoaded);
+        noteEditLoadedForHost();
         return;
     }
 
@@ -183,6 +184,7 @@ void MidiCntrState::storeSingleProgram (int program, const juce::uint8* frame)
     hostBank->setEditRecord (record);
     takeTouchControllers (record);
     queueEvent (MidiCntrEvent::EditBufferLoaded);
+    noteEditLoadedForHost();
 }
 
 bool MidiCntrState::takeBankReceiveReply (int program, const juce::uint8* frame)
@@ -460,6 +462,11 @@ bool MidiCntrState::selectProgram (int bank, int program, bool sendToSynth, bool
     queueEvent (MidiCntrEvent::EditBufferLoaded);
 
     sendProgramSelect (midiChannel.load(), bank, program, sendToSynth, reportToHost);
+
+    // A selection reported to the host is one it did not make: its panel values are news to it.
+    if (reportToHost)
+        noteEditLoadedForHost();
+
     return true;
 }
 
@@ -657,5 +664,11 @@ void MidiCntrState::takeTouchControllers (const ProgramRecord& sound) noexcept
 void MidiCntrState::noteHostProgramsChanged()
 {
     hostProgramsChanged = true;
+    handler->sendChangeMessage();
+}
+
+void MidiCntrState::noteEditLoadedForHost()
+{
+    editLoadedForHost = true;
     handler->sendChangeMessage();
 }

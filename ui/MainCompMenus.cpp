@@ -247,7 +247,10 @@ void MainComp::showCopyMenu()
 void MainComp::sendClipboardProgram()
 {
     if (clipboard.isFull() && sendProgramTo (false, 0, 0, clipboard.getValues(), true))
+    {
+        hub.noteEditLoadedForHost();
         tellIfNotSent ("Pasted into the edit program.");
+    }
 }
 
 void MainComp::showSlotMenu (int bank, int program)
@@ -486,6 +489,7 @@ void MainComp::showProgramFileMenu()
                 auto& hostBank = self->hub.getHostBank();
                 hostBank.loadEditFromDump (frame);
                 self->sendProgramTo (false, 0, 0, hostBank.getEditValues(), true);
+                self->hub.noteEditLoadedForHost();
             });
         }
         else if (id == saveId)

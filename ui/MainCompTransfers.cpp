@@ -369,6 +369,7 @@ juce::String MainComp::keptInSlotText (const juce::String& done, int bank, int p
 void MainComp::sendHostProgram()
 {
     hub.loadHostProgram();
+    hub.noteEditLoadedForHost();
 
     const auto number = hub.hostProgramNumber.load();
     tellIfNotSent ("Host program " + juce::String (number) + " \"" + hub.getHostBank().getProgramName (number).trim()

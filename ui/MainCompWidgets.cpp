@@ -506,6 +506,7 @@ void MainComp::handleGridChange (JuxGrid* grid)
                 auto& hostBank = hub.getHostBank();
                 hostBank.setEditValues (source->getProgramValues (program));
                 hub.getPorts().sendSysex (hostBank.buildEditPanelDump ((int) hub.deviceByte.load()));
+                hub.noteEditLoadedForHost();
                 refreshAll();
             }
             break;

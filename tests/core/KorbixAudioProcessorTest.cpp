@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <map>
 #include <thread>
 #include "KorbixAudioProcessor.h"
 #include "MidiCntrEventCode.h"
@@ -306,7 +307,7 @@ TEST_F (KorbixAudioProcessorTest, EveryPanelParameterShowsTheTextOfItsKind)
         { 31,  48,   5,   4, "FILTER" },
         { 32,  49,   3,   3, "FILTER ENV" },
         { 33,  47,   5,   2, "NOISE/PGM" },
-        { 34,  18,   5,   1, "-127" },
+        { 34,  48,   5,   2, "LFO/PGM" },
         { 35,  49,   3,   1, "PRESSURE" },
         { 36,  53,   5,   3, "2o" },
         { 37,  53,   5,   4, "4o" },
@@ -363,6 +364,7 @@ TEST_F (KorbixAudioProcessorTest, APanelMoveOnTheSynthesizerReachesTheHostInside
     // The value goes back to the synthesizer once.
     EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 100, 0xB0, 35, 0 }));
 
+    backend.advanceBy (KorbixAudioProcessor::gestureTimeoutMs);
     p->timerCallback();
     ASSERT_EQ (host.calls.size(), 3u);
     EXPECT_EQ (host.calls[2], (HostRecorder::Call { 'e', 0, 0.0f }));
@@ -648,11 +650,13 @@ TEST_F (KorbixAudioProcessorTest, PanelChangesCloseTogetherShareOneGesture)
     EXPECT_EQ (count ('v'), 3);
     EXPECT_EQ (count ('e'), 0);
     EXPECT_TRUE (p->isTimerRunning());
-    EXPECT_EQ (p->getTimerInterval(), KorbixAudioProcessor::gestureTimeoutMs);
+    EXPECT_EQ (p->getTimerInterval(), KorbixAudioProcessor::gestureTickMs);
 
+    backend.advanceBy (KorbixAudioProcessor::gestureTimeoutMs);
     p->timerCallback();   // the tick 200 ms after the last change
     EXPECT_EQ (count ('e'), 1);
     EXPECT_EQ (host.calls.back().kind, 'e');
+    EXPECT_FALSE (p->isTimerRunning());   // nothing left to end
 
     p->timerCallback();   // nothing pending: nothing happens
     EXPECT_EQ (count ('e'), 1);
@@ -661,6 +665,7 @@ TEST_F (KorbixAudioProcessorTest, PanelChangesCloseTogetherShareOneGesture)
     handler.postParameterChange (1, 0.0f);
     runMessageLoop();
     EXPECT_EQ (count ('b'), 2);
+    backend.advanceBy (KorbixAudioProcessor::gestureTimeoutMs);
     p->timerCallback();
 
     // Nothing but the hub's queue is listened to, and garbage in the queue is dropped.
@@ -672,6 +677,401 @@ TEST_F (KorbixAudioProcessorTest, PanelChangesCloseTogetherShareOneGesture)
     handler.postParameterChange (2, std::numeric_limits<float>::quiet_NaN());
     runMessageLoop();
     EXPECT_TRUE (host.calls.empty());
+
+    teardown (*p);
+}
+
+//==============================================================================
+// The panel ranges of host parameters 29 to 51 as the host parameter table gives them.
+constexpr int steppedRanges[] = { 3, 5, 5, 3, 5, 5, 3, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+
+/** What the host sees of a panel parameter's stored value: the high byte of a knob's 16-bit
+    value out of 255, a selector's or switch's value out of its range, never beyond 1. */
+float hostValueOf (int hostIndex, juce::int16 stored)
+{
+    if (hostIndex <= 28)
+        return (float) (((int) (juce::uint16) stored) >> 8) / 255.0f;
+
+    return juce::jmin (1.0f, (float) stored / (float) steppedRanges[hostIndex - 29]);
+}
+
+// A VST3 host hands every value it is told back a block or more later. None of those echoes may
+// reach the synthesizer as the host's own value, whatever was reported or loaded since; a value
+// the host really sets still does.
+TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthesizerBack)
+{
+    constexpr int loadedProgram = 11;
+
+    const auto fromSynth = [this] (const juce::MidiMessage& message)
+    {
+        synth.sendRaw (message);
+        backend.advanceBy (20);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+    };
+
+    const auto pairMove = [fromSynth] (int high)   // "LFO Rate": high half 3, low half 35
+    {
+        fromSynth (juce::MidiMessage::controllerEvent (1, 3, high >> 1));
+        fromSynth (juce::MidiMessage::controllerEvent (1, 35, (high & 1) << 6));
+    };
+
+    using Steps = std::function<void (KorbixAudioProcessor&)>;
+
+    const struct
+    {
+        const char* what;
+        Steps before;          // reports (and loads) before the echo arrives
+        int index;             // host index the host sets
+        float incoming;
+        int expected;          // the value the synthesizer and the edit keep (or get)
+        bool reachesSynth;     // a value of the host's own
+    } cases[] = {
+        { "a late echo of a knob turned quickly", [&] (auto&) { pairMove (200); pairMove (210); },
+          0, 200.0f / 255.0f, 210, false },
+        { "the echo of the latest report", [&] (auto&) { pairMove (200); pairMove (210); },
+          0, 210.0f / 255.0f, 210, false },
+        { "the same value reported twice, its echo after another", [&] (auto&) { pairMove (200); pairMove (210); pairMove (200); pairMove (220); },
+          0, 200.0f / 255.0f, 220, false },
+        { "an echo across a program load", [&] (auto&) { pairMove (200); fromSynth (juce::MidiMessage::programChange (1, loadedProgram)); },
+          0, 200.0f / 255.0f, 50, false },
+        { "an octave's echo across a load of a 16' octave the host cannot show",
+          [&] (auto&) { fromSynth (juce::MidiMessage::controllerEvent (1, 74, 4 * 16)); fromSynth (juce::MidiMessage::programChange (1, loadedProgram)); },
+          36, 4.0f / 5.0f, 6, false },
+        { "the echo of a loaded octave's report", [&] (auto&) { fromSynth (juce::MidiMessage::programChange (1, loadedProgram)); },
+          36, 1.0f, 6, false },
+        { "a late echo of the mod wheel",
+          [&] (auto&) { for (const auto v : { 10, 20, 30 }) fromSynth (juce::MidiMessage::controllerEvent (1, 1, v)); },
+          HostParameterMap::modWheelIndex, 10.0f / 127.0f, 30, false },
+        { "a late echo of a program",
+          [&] (auto&) { for (const auto prg : { 3, 4 }) fromSynth (juce::MidiMessage::programChange (1, prg)); },
+          HostParameterMap::programIndex, 3.0f / 127.0f, 4, false },
+
+        // The host's own values.
+        { "a value never reported", [&] (auto&) { pairMove (200); pairMove (210); },
+          0, 100.0f / 255.0f, 100, true },
+        { "a reported value set again once the window has passed",
+          [&] (auto&) { pairMove (200); pairMove (210); backend.advanceBy (HostEchoFilter::windowMs + 1); },
+          0, 200.0f / 255.0f, 200, true },
+        { "a reported value of another parameter", [&] (auto&) { pairMove (200); },
+          1, 200.0f / 255.0f, 200, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto p = makeProcessor();
+        auto& state = p->getState();
+
+        // The program the synthesizer may load: LFO Rate 50, octave of oscillator 1 at 16'.
+        auto& bankA = *state.getBank (0);
+        auto record = bankA.getProgramRecord (loadedProgram);
+        record.values[17] = (juce::int16) (50 * 256);
+        record.values[53] = 6;
+        bankA.setProgramValues (loadedProgram, record.toArray());
+
+        c.before (*p);
+        received();   // the dispatcher's one send-back of each report
+
+        const auto valueNow = [&]
+        {
+            return c.index < HostParameterMap::numPanelParameters ? state.getParameterValue (c.index + 17)
+                                                                  : p->getMappingValue (c.index);
+        };
+
+        ASSERT_EQ (valueNow(), c.reachesSynth ? valueNow() : c.expected) << "the reports did not arrive";
+
+        // The processor hears each echo twice: from the host's controller and with a block.
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            p->setParameter (c.index, c.incoming);
+            EXPECT_EQ (valueNow(), c.expected);
+
+            if (twice == 0)
+                EXPECT_EQ (received().empty(), ! c.reachesSynth);
+        }
+
+        EXPECT_TRUE (received().empty()) << "the second hearing sends nothing";
+        teardown (*p);
+    }
+}
+
+// A program the host did not load itself changes up to 32 panel values behind its back: the
+// host is told each value that changed, outside any gesture, so that its view and the starting
+// point of what it records follow the synthesizer.
+TEST_F (KorbixAudioProcessorTest, ALoadTheHostDidNotMakeTellsItTheChangedPanelValues)
+{
+    constexpr int knownProgram = 9, loadedProgram = 11, dumpSlot = 13;
+
+    const auto fromSynth = [this] (const juce::MidiMessage& message)
+    {
+        synth.sendRaw (message);
+        backend.advanceBy (100);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+    };
+
+    const auto sysexOf = [] (const juce::MemoryBlock& dump) { return juce::MidiMessage (dump.getData(), (int) dump.getSize()); };
+
+    using Load = std::function<void (KorbixAudioProcessor&, const ProgramRecord&)>;
+
+    const struct { const char* way; Load load; } loads[] = {
+        { "a program change on the synthesizer", [&] (auto&, auto&) { fromSynth (juce::MidiMessage::programChange (1, loadedProgram)); } },
+        { "a panel dump from the synthesizer", [&] (auto&, auto& r) { fromSynth (sysexOf (PanelDump::build (r, 0))); } },
+        { "a program dump from the synthesizer", [&] (auto&, auto& r) { fromSynth (sysexOf (ProgramDump::build (r, dumpSlot, 0))); } },
+        { "a program chosen in the editor", [&] (auto& p, auto&) { p.getState().selectProgram (0, loadedProgram, true, true); runMessageLoop(); } },
+    };
+
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE (load.way);
+        auto p = makeProcessor();
+        auto& state = p->getState();
+        auto& bankA = *state.getBank (0);
+
+        // The loaded program differs from the known one in 32 panel values: every knob, a
+        // selector, an octave and a switch.
+        const auto known = bankA.getProgramRecord (knownProgram);
+        auto loaded = known;
+        std::vector<int> changed;
+
+        for (int internal = 17; internal <= 45; ++internal)
+        {
+            loaded.values[(size_t) internal] = (juce::int16) ((((((juce::uint16) known.values[(size_t) internal]) >> 8) + 37 + internal) % 256) << 8);
+            changed.push_back (internal - 17);
+        }
+
+        loaded.values[47] = (juce::int16) ((known.values[47] + 1) % 6);
+        loaded.values[53] = (juce::int16) ((known.values[53] + 2) % 6);
+        loaded.values[61] = (juce::int16) (1 - known.values[61]);
+        changed.insert (changed.end(), { 47 - 17, 53 - 17, 61 - 17 });
+        ASSERT_EQ (changed.size(), 32u);
+        bankA.setProgramValues (loadedProgram, loaded.toArray());
+
+        // The host has seen the known program's values.
+        state.selectProgram (0, knownProgram, true, true);
+        runMessageLoop();
+        received();
+        host.calls.clear();
+
+        load.load (*p, loaded);
+        ASSERT_EQ (state.getHostBank().getEditValue (17), loaded.values[17]) << "the program did not arrive";
+
+        std::map<int, int> valuesTold;
+
+        for (const auto& call : host.calls)
+        {
+            if (call.index >= HostParameterMap::firstTouchIndex)
+                continue;
+
+            EXPECT_EQ (call.kind, 'v') << "a gesture around panel parameter " << call.index;
+
+            if (call.kind == 'v')
+            {
+                ++valuesTold[call.index];
+                EXPECT_FLOAT_EQ (call.value, hostValueOf (call.index, loaded.values[(size_t) call.index + 17])) << call.index;
+            }
+        }
+
+        for (const auto index : changed)
+            EXPECT_EQ (valuesTold[index], 1) << "panel parameter " << index;
+
+        EXPECT_EQ (valuesTold.size(), changed.size()) << "only what changed";
+
+        // Nothing of this goes back to the synthesizer, neither now nor with the host's echo.
+        received();
+
+        for (const auto index : changed)
+            p->setParameter (index, hostValueOf (index, loaded.values[(size_t) index + 17]));
+
+        EXPECT_TRUE (received().empty());
+        teardown (*p);
+    }
+}
+
+// A program whose touch surface sends X on controller 1 (the mod wheel's): after the synthesizer
+// changes to it, the host hears the axis as the touch parameter, and the mod wheel stays where it
+// was; a program without that axis gives controller 1 back to the mod wheel.
+TEST_F (KorbixAudioProcessorTest, ATouchAxisOnControllerOneIsTheTouchSurfacesAfterAProgramChange)
+{
+    auto p = makeProcessor();
+    auto& state = p->getState();
+    auto& bankA = *state.getBank (0);
+
+    const auto fromSynth = [this] (const juce::MidiMessage& message)
+    {
+        synth.sendRaw (message);
+        backend.advanceBy (100);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+    };
+
+    bankA.setProgramValues (5, withTouchControllers (bankA.getProgramRecord (5), { 1, 90, 91, 92 }).toArray());
+    bankA.setProgramValues (6, withTouchControllers (bankA.getProgramRecord (6), { 89, 90, 91, 92 }).toArray());
+
+    const auto callsFor = [this] (int index)
+    {
+        std::vector<HostRecorder::Call> found;
+        std::copy_if (host.calls.begin(), host.calls.end(), std::back_inserter (found), [index] (auto& c) { return c.index == index; });
+        return found;
+    };
+
+    fromSynth (juce::MidiMessage::programChange (1, 5));
+    ASSERT_EQ (state.getTouchControllers().x, 1);
+    takeEvents (state);
+    host.calls.clear();
+
+    fromSynth (juce::MidiMessage::controllerEvent (1, 1, 77));
+
+    EXPECT_EQ (callsFor (52), (std::vector<HostRecorder::Call> { { 'b', 52, 0.0f }, { 'v', 52, 77.0f / 127.0f } }));
+    EXPECT_TRUE (callsFor (HostParameterMap::modWheelIndex).empty());
+    EXPECT_EQ (state.getParameterValue (69), 77);
+    EXPECT_EQ (p->getMappingValue (HostParameterMap::modWheelIndex), 0);
+    EXPECT_FALSE (takeEvents (state).contains (MidiCntrEvent::channelEvent (0xB0, 1, 77))) << "the editor's mod wheel stays";
+
+    fromSynth (juce::MidiMessage::programChange (1, 6));
+    host.calls.clear();
+    fromSynth (juce::MidiMessage::controllerEvent (1, 1, 33));
+
+    EXPECT_EQ (callsFor (HostParameterMap::modWheelIndex),
+               (std::vector<HostRecorder::Call> { { 'b', 58, 0.0f }, { 'v', 58, 33.0f / 127.0f }, { 'e', 58, 0.0f } }));
+    EXPECT_EQ (p->getMappingValue (HostParameterMap::modWheelIndex), 33);
+    EXPECT_EQ (state.getParameterValue (69), 77);
+
+    teardown (*p);
+}
+
+// Steps and the discrete flag of every parameter, from the host parameter table's ranges: a
+// selector or switch of the panel, the program and the bank step through range + 1 values; the
+// knobs, the touch surface and the MIDI stand-ins are continuous, with as many values.
+TEST_F (KorbixAudioProcessorTest, SteppedParametersSayHowManyValuesTheyHave)
+{
+    auto p = makeProcessor();
+
+    const struct { int from, to, positions; bool discrete; } spans[] = {
+        { 0, 28, 256, false },
+        { 29, 29, 4, true },    // LFO Sync
+        { 30, 31, 6, true },    // Wheel Src, Wheel Dst
+        { 32, 32, 4, true },    // Wheel Shaping
+        { 33, 34, 6, true },    // Pedal Src, Pedal Dst
+        { 35, 35, 4, true },    // Pedal Shaping
+        { 36, 38, 6, true },    // the octaves
+        { 39, 51, 2, true },    // the switches
+        { 52, 55, 128, false }, // the touch surface
+        { 56, 56, 128, true },  // program
+        { 57, 88, 128, false },
+        { 89, 89, 7, true },    // bank
+        { 90, 312, 128, false },
+        { 313, 313, 16384, false },
+        { 314, 314, 128, false },
+    };
+
+    int covered = 0;
+
+    for (const auto& s : spans)
+    {
+        for (int index = s.from; index <= s.to; ++index, ++covered)
+        {
+            EXPECT_EQ (p->getParameterNumSteps (index), s.positions) << index;
+            EXPECT_EQ (p->isParameterDiscrete (index), s.discrete) << index;
+        }
+    }
+
+    ASSERT_EQ (covered, HostParameterMap::numParameters);
+
+    for (const auto index : { -1, 315, 1000 })
+    {
+        EXPECT_EQ (p->getParameterNumSteps (index), juce::AudioProcessor::getDefaultNumParameterSteps()) << index;
+        EXPECT_FALSE (p->isParameterDiscrete (index)) << index;
+    }
+
+    teardown (*p);
+}
+
+// "Pedal Dst" chooses from the same destinations as "Wheel Dst", and names them alike, including
+// the values a loaded program may hold beyond the host's range.
+TEST_F (KorbixAudioProcessorTest, PedalDestinationsShowTheirNamesAsTheWheelsDo)
+{
+    auto p = makeProcessor();
+    auto& edit = p->getState().getHostBank();
+
+    const char* const names[] = { "", "", "LFO/PGM", "WAVE", "FILTER", "OSC 3", "OSC 2", "PITCH" };
+
+    for (int value = 0; value < (int) std::size (names); ++value)
+    {
+        edit.setEditValue (48, (juce::int16) value);   // Wheel Dst
+        edit.setEditValue (51, (juce::int16) value);   // Pedal Dst
+        EXPECT_EQ (p->getParameterText (31), juce::String (names[value])) << value;
+        EXPECT_EQ (p->getParameterText (34), juce::String (names[value])) << value;
+    }
+
+    EXPECT_EQ (p->getParameterName (34), "Pedal Dst");
+    teardown (*p);
+}
+
+// A control the synthesizer reports every 100 ms stays one gesture while it moves, and its gesture
+// ends once, when it has been still for the whole timeout; another parameter changed once in the
+// middle ends on its own time. The clock is the MIDI devices' virtual one, the timer's ticks are
+// called by hand.
+TEST_F (KorbixAudioProcessorTest, AGestureEndsOnlyWhenItsParameterHasBeenStillForTheTimeout)
+{
+    auto p = makeProcessor();
+    auto& handler = p->getState().getHandler();
+    constexpr int timeout = KorbixAudioProcessor::gestureTimeoutMs;
+    constexpr int tick = KorbixAudioProcessor::gestureTickMs;
+
+    const auto count = [this] (char kind, int index)
+    {
+        return (int) std::count_if (host.calls.begin(), host.calls.end(), [&] (auto& c) { return c.kind == kind && c.index == index; });
+    };
+
+    constexpr int lastMove = 1000, otherMove = 300;
+    int endedAt = -1, otherEndedAt = -1;
+
+    for (int t = 0; t <= lastMove + 3 * timeout; t += tick)
+    {
+        if (t <= lastMove && t % 100 == 0)
+            handler.postParameterChange (0, (float) (t / 10) / 255.0f);
+
+        if (t == otherMove)
+            handler.postParameterChange (1, 0.5f);
+
+        runMessageLoop();
+        p->timerCallback();
+
+        if (endedAt < 0 && count ('e', 0) > 0)
+            endedAt = t;
+
+        if (otherEndedAt < 0 && count ('e', 1) > 0)
+            otherEndedAt = t;
+
+        // While it moves, and until it has been still long enough, one gesture stays open.
+        EXPECT_EQ (count ('b', 0), 1) << t;
+
+        if (t < lastMove + timeout)
+            EXPECT_EQ (count ('e', 0), 0) << t;
+
+        backend.advanceBy (tick);
+    }
+
+    EXPECT_EQ (count ('v', 0), lastMove / 100 + 1);
+    EXPECT_EQ (endedAt, lastMove + timeout);
+    EXPECT_EQ (count ('e', 0), 1);
+    EXPECT_EQ (count ('b', 1), 1);
+    EXPECT_EQ (otherEndedAt, otherMove + timeout);
+    EXPECT_EQ (count ('e', 1), 1);
+    EXPECT_FALSE (p->isTimerRunning()) << "nothing left to end";
+
+    // A tick a moment before the timeout ends nothing.
+    host.calls.clear();
+    handler.postParameterChange (2, 0.25f);
+    runMessageLoop();
+    backend.advanceBy (timeout - 1);
+    p->timerCallback();
+    EXPECT_EQ (count ('e', 2), 0);
+    backend.advanceBy (1);
+    p->timerCallback();
+    EXPECT_EQ (count ('e', 2), 1);
 
     teardown (*p);
 }

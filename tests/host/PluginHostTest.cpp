@@ -1,6 +1,7 @@
 // Loads each built bundle the way a VST3 host does and checks what a host sees.
 
 #include <gtest/gtest.h>
+#include <map>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "HostTestSupport.h"
 #include "HostParameterMap.h"
@@ -178,7 +179,7 @@ TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
         "155", "104", "22", "0", "128", "128", "176", "176", "176", "128",                   // 0..9
         "128", "128", "128", "128", "128", "128", "0", "192", "255", "128",                  // 10..19
         "0", "-128", "127", "160", "0", "0", "127", "160", "192",                             // 20..28
-        "ENV GATE", "", "", "ON / PGM", "OSC 3", "-123", "ON / PGM", "1o", "1o", "1o",         // 29..38
+        "ENV GATE", "", "", "ON / PGM", "OSC 3", "OSC 3", "ON / PGM", "1o", "1o", "1o",        // 29..38
         "OFF", "OFF", "ON", "HI", "OFF", "ON", "OFF", "OFF", "OFF",                           // 39..47
         "DUAL LOWPASS", "KEYBOARD", "RELEASE OFF", "GLIDE OFF",                               // 48..51
         "0", "0", "0", "0",                                                                   // 52..55
@@ -187,6 +188,55 @@ TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
 
     for (int id = 0; id < HostParameterMap::numPanelParameters; ++id)
         EXPECT_EQ (findById (*p, id)->getCurrentValueAsText(), juce::String (panelTexts[id])) << "value text of " << id;
+}
+
+// What a host reads of the stepped parameters: the panel's selectors and switches, the program
+// and the bank step through range + 1 values of the host parameter table; every other parameter
+// is continuous, which a VST3 host learns as no steps at all.
+TEST_P (PluginHostTest, SteppedParametersReachTheHostWithTheirSteps)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+
+    const struct { int from, to, positions; } stepped[] = {
+        { 29, 29, 4 }, { 30, 31, 6 }, { 32, 32, 4 }, { 33, 34, 6 }, { 35, 35, 4 }, { 36, 38, 6 }, { 39, 51, 2 },
+        { 56, 56, 128 }, { 89, 89, 7 },
+    };
+
+    std::map<int, int> positionsOf;
+    for (const auto& s : stepped)
+        for (int id = s.from; id <= s.to; ++id)
+            positionsOf[id] = s.positions;
+
+    for (int id = 0; id < HostParameterMap::numParameters; ++id)
+    {
+        auto* param = findById (*p, id);
+        ASSERT_NE (param, nullptr) << id;
+        const auto found = positionsOf.find (id);
+
+        if (found != positionsOf.end())
+        {
+            EXPECT_TRUE (param->isDiscrete()) << id;
+            EXPECT_EQ (param->getNumSteps(), found->second) << id;
+        }
+        else
+        {
+            EXPECT_FALSE (param->isDiscrete()) << id;
+            EXPECT_EQ (param->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps()) << id;
+        }
+    }
+
+    // A stepped value the host picks lands on its step: the octave's fourth of six, "4o".
+    p->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (1, 256);
+    juce::MidiBuffer midi;
+    auto* octave = findById (*p, 36);
+    octave->setValue (4.0f / 5.0f);
+    buffer.clear();
+    p->processBlock (buffer, midi);
+    runMessagesFor (100);
+    EXPECT_EQ (octave->getCurrentValueAsText(), "4o");
+    p->releaseResources();
 }
 
 // A host's "reset to default" takes a panel control to the init program's value. The expected

@@ -358,11 +358,34 @@ TEST_F (MenuTest, CopyMenuCopiesTheEditProgramAndPastesItBack)
     ASSERT_NE (hostBank.getEditValues(), copied);
     received();
 
+    std::vector<float> hostValuesBefore;
+    for (int index = 0; index < HostParameterMap::firstTouchIndex; ++index)
+        hostValuesBefore.push_back (processor->getParameter (index));
+
+    host.values.clear();
     main().showCopyMenu();
     choose (2);
     EXPECT_EQ (hostBank.getEditValues(), copied);
     EXPECT_EQ (main().getFrontPanel().programDisplay.getFullName().trimEnd(), "Copied Lead");
     EXPECT_EQ (EditorFixture::countSysex (received(), 149), 1);
+
+    // The host did not load the pasted program: it hears each panel value the paste changed.
+    WidgetHarness::pumpMessages();
+    int changed = 0;
+
+    for (int index = 0; index < HostParameterMap::firstTouchIndex; ++index)
+    {
+        const auto now = processor->getParameter (index);
+
+        if (now == hostValuesBefore[(size_t) index])
+            continue;
+
+        ++changed;
+        EXPECT_NE (std::find (host.values.begin(), host.values.end(), std::make_pair (index, now)), host.values.end())
+            << "panel parameter " << index;
+    }
+
+    EXPECT_GT (changed, 0);
 }
 
 TEST_F (MenuTest, PasteWithAnEmptyClipboardDoesNothing)
