@@ -615,17 +615,17 @@ private:
         still down, and forgets them; the editor lets go of those notes too. Any thread.
     */
     void addForwardedEnds (juce::MidiBuffer&);
-
-    // The host's sustain pedals while the plug-in stands aside (audio thread only): held ones go
-    // back to the synthesizer when it takes part again.
-    std::array<bool, 16> pedalsHeldAside {};
-    bool pedalsToRestore = false;
     bool addPendingNote (juce::uint8 status, int note, int velocity);
 
     std::array<PendingNoteQueue::Note, PendingNoteQueue::capacity> takenNotes {};
     juce::MidiBuffer forwardBuffer;
     std::array<std::atomic<bool>, 16 * 128> forwardedNotes {};
     std::array<std::atomic<bool>, 16> forwardedPedals {};      // sustain held down, per channel
+
+    // The host's sustain pedals while the plug-in stands aside (audio thread only): held ones go
+    // back to the synthesizer when it takes part again.
+    std::array<bool, 16> pedalsHeldAside {};
+    bool pedalsToRestore = false;
     std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn
     std::atomic<double> forwardedUntilMs { 0.0 };
     double timeOrigin = 0.0;

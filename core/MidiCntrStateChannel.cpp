@@ -616,7 +616,7 @@ void MidiCntrState::processHostMidiAside (juce::MidiBuffer& hostMidi, bool first
                 // Behind every forwarded message still waiting in the output, never before it.
                 const auto now = ports->getBackend().getMillisecondCounter();
                 const auto delayMs = juce::jmax ((double) getCurrentMidiDelay(), forwardedUntilMs.load() - now);
-                ports->sendDelayed (forwardBuffer, delayMs, 1000.0, MIDI_PORTS_Control::Choices::musicians);
+                ports->sendDelayed (forwardBuffer, delayMs, 1000.0);
                 forwardBuffer.clear();
             }
         }
