@@ -137,6 +137,16 @@ void KorbixAudioProcessor::releaseResources()
 
 void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // A render faster than real time would squeeze the clock and the notes together.
+    if (isNonRealtime())
+    {
+        standAside (buffer, midi);
+        return;
+    }
+
+    // Back from standing aside, the clock generator places the synthesizer afresh by itself.
+    standingAside = false;
+
     // Edit writes the host made while another thread held the edit land here at the latest.
     state.getHostBank().landEditWrites();
 
@@ -154,10 +164,36 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 
     runHostMidiPath (midi, numSamples, rate);
+    passAudioThrough (buffer);
+}
 
+void KorbixAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    standAside (buffer, midi);
+}
+
+void KorbixAudioProcessor::standAside (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    state.getHostBank().landEditWrites();
+
+    const auto firstBlock = ! std::exchange (standingAside, true);
+    const auto main = variant == KorbixVariant::main;
+
+    // A running sequencer gets its Stop; the generator stands still until the plug-in takes
+    // part again and then starts over from the host's position.
+    if (firstBlock && main)
+        clockGen.stopFollowing (clockBuffer);
+
+    state.processHostMidiAside (midi, firstBlock, main, &clockBuffer);
+    clockBuffer.clear();
+    passAudioThrough (buffer);
+}
+
+void KorbixAudioProcessor::passAudioThrough (juce::AudioBuffer<float>& buffer)
+{
     // Only output channels without a matching input are cleared, so a mono input passes through.
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
+        buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
 void KorbixAudioProcessor::runHostMidiPath (juce::MidiBuffer& midi, int numSamples, int rate)
@@ -174,8 +210,16 @@ void KorbixAudioProcessor::runClock (int numSamples)
     if (! state.getPorts().isOutputOpen())
         return;
 
-    // The setting takes effect at once, not only when the transport next changes.
-    clockGen.setTicksOn (state.clockOutput.load());
+    // The setting takes effect at once, not only when the transport next changes: switched on,
+    // the synthesizer has heard nothing of the transport (or nothing since the clock was switched
+    // off), so it is placed afresh, with Continue at the next sixteenth while the host plays.
+    const auto clockOn = state.clockOutput.load();
+
+    if (clockOn && ! std::exchange (clockWasOn, true))
+        clockGen.stopFollowing (clockBuffer);
+
+    clockWasOn = clockOn;
+    clockGen.setTicksOn (clockOn);
     clockGen.generate (lastPosition, &clockBuffer, numSamples, state.sampleRate.load());
 }
 

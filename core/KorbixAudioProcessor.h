@@ -29,8 +29,22 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+    /** Sends the clock, forwards the host's MIDI and hands the synthesizer's notes to the host.
+        While the host renders offline the plug-in stands aside, as when bypassed: hardware cannot
+        play at a render's speed.
+    */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+
+    /** Bypassed, the plug-in stands aside: it stops acting on the synthesizer and the host until
+        bypass ends. Its first block ends what it left sounding (the notes and sustain pedals
+        forwarded to the synthesizer, the synthesizer's notes at the host) and stops a running
+        clock with one Stop; meanwhile the host's MIDI goes nowhere and the synthesizer's notes
+        do not reach the host. The first block after it places the synthesizer in the song
+        afresh and gives it back the sustain pedals the host holds. The audio passes through.
+    */
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
@@ -184,6 +198,8 @@ private:
     void readPlayHead();
     void runHostMidiPath (juce::MidiBuffer&, int numSamples, int sampleRate);
     void runClock (int numSamples);
+    void standAside (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+    void passAudioThrough (juce::AudioBuffer<float>&);
     juce::String getProgramText() const;
     void storePanelValue (int internalIndex, int value);
     void applyPanelValue (int hostIndex, int value);
@@ -209,6 +225,11 @@ private:
     // reused every block.
     MidiClockGen clockGen;
     juce::MidiBuffer clockBuffer;
+
+    // Audio thread only: the previous block stood aside (bypassed or offline); the clock output
+    // was on in the previous block that ran the clock.
+    bool standingAside = false;
+    bool clockWasOn = false;
 
     // Message thread only.
     std::array<juce::uint8, numIndexSlots> gestureFlags {};

@@ -19,6 +19,14 @@ namespace
         return std::ceil (quarterNotes * sixteenthsPerQuarter - positionSlack) / sixteenthsPerQuarter;
     }
 
+    /** Where Continue goes: a count-in before the song's start has no place on the synthesizer,
+        whose Song Position cannot go below 0, so it starts at 0 when the host gets there.
+    */
+    double continueSixteenth (double quarterNotes) noexcept
+    {
+        return nextSixteenth (juce::jmax (0.0, quarterNotes));
+    }
+
     /** The first sample i (0..n) at which start + i x step reaches target. */
     int firstSampleReaching (double start, double step, double target, int n) noexcept
     {
@@ -63,6 +71,18 @@ void MidiClockGen::appendSongPosition (double quarterNotes, juce::MidiBuffer& de
     dest.addEvent (juce::MidiMessage (0xf2, s & 0x7f, (s >> 7) & 0x7f), 0);
 }
 
+void MidiClockGen::stopFollowing (juce::MidiBuffer& dest)
+{
+    if (wasPlaying)
+        dest.addEvent (stopMessage, 0);
+
+    // As at construction, every position is then a jump; Continue waits for the next start.
+    wasPlaying = false;
+    lastPosition = nextPosition = -999.0;
+    state = continuePending;
+    nextTickValid = false;
+}
+
 bool MidiClockGen::hasJumped (double expected, double actual, double beatsPerSample, double sampleRate) const noexcept
 {
     return std::abs (actual - expected) > sampleRate * tolerance * beatsPerSample;
@@ -74,8 +94,16 @@ void MidiClockGen::generate (const juce::AudioPlayHead::PositionInfo& position, 
     if (dest == nullptr || numSamples <= 0 || ! (sampleRate > 0.0))
         return;
 
+    // A host may leave the musical position out. Taken as 0, every block would be a jump to the
+    // song's start; the synthesizer is stopped once instead and waits for a position.
+    if (! position.getPpqPosition().hasValue())
+    {
+        stopFollowing (*dest);
+        return;
+    }
+
     const auto bpm = position.getBpm().orFallback (120.0);
-    const auto c = position.getPpqPosition().orFallback (0.0);
+    const auto c = *position.getPpqPosition();
 
     if (! (bpm > 0.0) || ! std::isfinite (bpm) || ! std::isfinite (c))
     {
@@ -110,14 +138,14 @@ void MidiClockGen::generate (const juce::AudioPlayHead::PositionInfo& position, 
 
     if (! wasPlaying)
     {
-        continuePosition = nextSixteenth (c);
+        continuePosition = continueSixteenth (c);
 
         if (jumped)
             appendSongPosition (continuePosition, *dest);
     }
     else if (jumped)
     {
-        continuePosition = nextSixteenth (c);
+        continuePosition = continueSixteenth (c);
 
         if (state == 0)
             dest->addEvent (stopMessage, 0);

@@ -21,9 +21,21 @@ public:
     /** Appends the block's messages to dest at sample offsets 0..numSamples - 1.
         position is the host's position for the first sample of this block. A null dest,
         an empty block, a sample rate of 0 or less or a tempo of 0 or less produce nothing.
+        A position without a musical position (quarter notes) cannot place the synthesizer in
+        the song: it is let go of as stopFollowing does, and no clock is sent until the host
+        gives one again. Continue never goes before position 0: a transport started in a
+        count-in starts the synthesizer where the song starts.
     */
     void generate (const juce::AudioPlayHead::PositionInfo& position, juce::MidiBuffer* dest,
                    int numSamples, double sampleRate);
+
+    /** The synthesizer stops following the host for now (the plug-in is bypassed, renders
+        offline, or only now starts sending the clock): a Stop goes to dest at offset 0 if the
+        transport was seen playing, so that its sequencer does not wait for clocks that no longer
+        come. The next block then places it afresh, as a start does: the Song Position at once
+        and, while the transport plays, Continue at the next sixteenth note.
+    */
+    void stopFollowing (juce::MidiBuffer& dest);
 
     /** Appends the Song Position of the sixteenth note at or after quarterNotes, at offset 0;
         positions outside the message's range are clamped to 0..16383.

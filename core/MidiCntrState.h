@@ -491,9 +491,22 @@ public:
 
     /** The processor's prepare and release: drops the synthesizer's notes the host has not
         taken, except note-offs of notes still sounding at the host, and ends the notes
-        forwarded from the host that are still sounding on the synthesizer.
+        forwarded from the host that are still sounding on the synthesizer, with the sustain
+        pedal they may be held by.
     */
     void clearPendingMidi();
+
+    /** One audio block while the plug-in stands aside (bypassed, or in an offline render): the
+        host's MIDI reaches neither the synthesizer nor the plug-in's state, and the synthesizer's
+        notes do not reach the host. The first such block ends what the plug-in left sounding on
+        both sides: the notes and sustain pedals forwarded to the synthesizer (behind whatever of
+        them still waits in the output, in one hand-over with the clock block while the clock
+        output is on) and, as hostMidi's contents, the synthesizer's notes sounding at the host.
+        A sustain pedal the host holds meanwhile goes back to the synthesizer with the first block
+        of processHostMidi. Audio thread; allocates nothing.
+    */
+    void processHostMidiAside (juce::MidiBuffer& hostMidi, bool firstBlock, bool forwardToSynth,
+                               const juce::MidiBuffer* clockBlock = nullptr);
 
     /** A forwarded note-on of this channel (1..16) and note has not been ended yet. */
     bool isForwardedNoteSounding (int channel, int note) const noexcept;
@@ -628,11 +641,22 @@ private:
     // messages on their way to the synthesizer.
     void applyHostMidi (const juce::uint8* data, int numBytes, int samplePosition, juce::MidiBuffer& toSynth);
     void trackForwardedNote (const juce::uint8* data, int numBytes) noexcept;
+
+    /** Adds a note-off for every forwarded note and a release for every forwarded sustain pedal
+        still down, and forgets them; the editor lets go of those notes too. Any thread.
+    */
+    void addForwardedEnds (juce::MidiBuffer&);
     bool addPendingNote (juce::uint8 status, int note, int velocity);
 
     std::array<PendingNoteQueue::Note, PendingNoteQueue::capacity> takenNotes {};
     juce::MidiBuffer forwardBuffer;
     std::array<std::atomic<bool>, 16 * 128> forwardedNotes {};
+    std::array<std::atomic<bool>, 16> forwardedPedals {};      // sustain held down, per channel
+
+    // The host's sustain pedals while the plug-in stands aside (audio thread only): held ones go
+    // back to the synthesizer when it takes part again.
+    std::array<bool, 16> pedalsHeldAside {};
+    bool pedalsToRestore = false;
     std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn
     std::atomic<double> forwardedUntilMs { 0.0 };
     double timeOrigin = 0.0;

@@ -286,6 +286,11 @@ void MidiCntrState::letGoOfOutput()
     }
 
     const auto channel = midiChannel.load();
+
+    for (int c = 1; c <= 16; ++c)
+        if (forwardedPedals[(size_t) c - 1].exchange (false) && c != channel)
+            lastMessages.addEvent (juce::MidiMessage::controllerEvent (c, sustainController, 0), 0);
+
     lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, sustainController, 0), 0);
     lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, allNotesOffController, 0), 0);
 
@@ -449,6 +454,28 @@ void MidiCntrState::trackForwardedNote (const juce::uint8* data, int numBytes) n
         for (size_t note = 0; note < 128; ++note)
             forwardedNotes[base + note].store (false, std::memory_order_relaxed);
     }
+    else if (kind == 0xb0 && (data[1] & 0x7f) == sustainController)
+    {
+        // Notes the host has let go of still sound while the pedal holds them.
+        forwardedPedals[(size_t) (data[0] & 0x0f)].store ((data[2] & 0x7f) >= 64, std::memory_order_relaxed);
+    }
+}
+
+void MidiCntrState::addForwardedEnds (juce::MidiBuffer& dest)
+{
+    for (int key = 0; key < 16 * 128; ++key)
+    {
+        if (forwardedNotes[(size_t) key].exchange (false))
+        {
+            dest.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
+            postHostNoteOffEvent (key / 128 + 1, key % 128);
+        }
+    }
+
+    // After the note-offs: the notes it held end with them.
+    for (int channel = 1; channel <= 16; ++channel)
+        if (forwardedPedals[(size_t) channel - 1].exchange (false))
+            dest.addEvent (juce::MidiMessage::controllerEvent (channel, sustainController, 0), 0);
 }
 
 bool MidiCntrState::isForwardedNoteSounding (int channel, int note) const noexcept
@@ -474,6 +501,22 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
             forwardBuffer.addEvents (*clockBlock, 0, -1, 0);
 
         const auto clockEvents = forwardBuffer.getNumEvents();
+
+        // Back from standing aside: the pedals the host holds hold the synthesizer's notes again.
+        if (std::exchange (pedalsToRestore, false))
+        {
+            for (int channel = 1; channel <= 16; ++channel)
+            {
+                if (! std::exchange (pedalsHeldAside[(size_t) channel - 1], false))
+                    continue;
+
+                const auto pedal = juce::MidiMessage::controllerEvent (channel, sustainController, 127);
+                forwardBuffer.addEvent (pedal, 0);
+
+                if (outputOpen)
+                    trackForwardedNote (pedal.getRawData(), pedal.getRawDataSize());
+            }
+        }
 
         for (const auto event : hostMidi)
         {
@@ -543,17 +586,70 @@ void MidiCntrState::clearPendingMidi()
         pendingMidi.clear();
     }
 
-    // Notes the host sent on that it will never end now: their note-offs go out after every
-    // forwarded message still waiting in the output.
+    // Notes the host sent on that it will never end now, and the pedal that would hold them:
+    // their ends go out after every forwarded message still waiting in the output.
     juce::MidiBuffer noteOffs;
-
-    for (int key = 0; key < 16 * 128; ++key)
-        if (forwardedNotes[(size_t) key].exchange (false))
-            noteOffs.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
+    addForwardedEnds (noteOffs);
 
     if (noteOffs.isEmpty())
         return;
 
     const auto now = ports->getBackend().getMillisecondCounter();
     ports->sendDelayed (noteOffs, juce::jmax (0.0, forwardedUntilMs.load() - now), 1000.0);
+}
+
+void MidiCntrState::processHostMidiAside (juce::MidiBuffer& hostMidi, bool firstBlock, bool forwardToSynth,
+                                          const juce::MidiBuffer* clockBlock)
+{
+    if (forwardToSynth)
+    {
+        if (firstBlock)
+        {
+            for (size_t channel = 0; channel < pedalsHeldAside.size(); ++channel)
+                pedalsHeldAside[channel] = forwardedPedals[channel].load (std::memory_order_relaxed);
+
+            forwardBuffer.clear();
+
+            // The clock's Stop first, where the next clock would have gone.
+            if (clockBlock != nullptr && clockOutput.load())
+                forwardBuffer.addEvents (*clockBlock, 0, -1, 0);
+
+            addForwardedEnds (forwardBuffer);
+
+            if (! forwardBuffer.isEmpty())
+            {
+                // Behind every forwarded message still waiting in the output, never before it.
+                const auto now = ports->getBackend().getMillisecondCounter();
+                const auto delayMs = juce::jmax ((double) getCurrentMidiDelay(), forwardedUntilMs.load() - now);
+                ports->sendDelayed (forwardBuffer, delayMs, 1000.0);
+                forwardBuffer.clear();
+            }
+        }
+
+        for (const auto event : hostMidi)
+        {
+            const auto* d = event.data;
+
+            if (event.numBytes >= 3 && (d[0] & 0xf0) == 0xb0 && (d[1] & 0x7f) == sustainController)
+                pedalsHeldAside[(size_t) (d[0] & 0x0f)] = (d[2] & 0x7f) >= 64;
+        }
+
+        pedalsToRestore = std::any_of (pedalsHeldAside.begin(), pedalsHeldAside.end(), [] (bool held) { return held; });
+    }
+
+    hostMidi.clear();
+
+    // The host is owed the note-offs of what it was handed; nothing more reaches it meanwhile.
+    int ended = 0;
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (firstBlock)
+            ended = pendingMidi.endAllAtHost (takenNotes.data(), 0.0);
+        else
+            pendingMidi.clear();
+    }
+
+    for (int i = 0; i < ended; ++i)
+        hostMidi.addEvent (takenNotes[(size_t) i].bytes, 3, 0);
 }

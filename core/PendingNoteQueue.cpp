@@ -96,6 +96,22 @@ void PendingNoteQueue::reset() noexcept
     soundingAtHost.fill (false);
 }
 
+int PendingNoteQueue::endAllAtHost (Note* dest, double timeMs) noexcept
+{
+    count = 0;
+    int ended = 0;
+
+    for (int key = 0; key < (int) soundingAtHost.size(); ++key)
+    {
+        if (! std::exchange (soundingAtHost[(size_t) key], false))
+            continue;
+
+        dest[ended++] = { timeMs, { (juce::uint8) (0x80 | (key / 128)), (juce::uint8) (key % 128), 0 } };
+    }
+
+    return ended;
+}
+
 int PendingNoteQueue::takeAll (Note* dest) noexcept
 {
     const auto taken = count;

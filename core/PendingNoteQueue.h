@@ -41,6 +41,11 @@ public:
     /** Forgets everything, the notes sounding at the host included. */
     void reset() noexcept;
 
+    /** Drops every waiting note and ends at the host every note sounding there: writes their
+        note-offs into dest (room for capacity notes) and returns how many.
+    */
+    int endAllAtHost (Note* dest, double timeMs) noexcept;
+
     /** Moves every waiting note, oldest first, into dest (room for capacity notes); returns
         how many. From here on they count as sounding at the host, or as ended there.
     */

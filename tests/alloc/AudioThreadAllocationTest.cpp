@@ -298,7 +298,8 @@ namespace
 TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
 {
     // The whole audio-thread road of the instrument: clock, host MIDI forwarded and applied,
-    // the synthesizer's notes handed to the host, and host automation of every kind.
+    // the synthesizer's notes handed to the host, and host automation of every kind; now and then
+    // bypassed or rendering offline, where the first block ends what sounds on both sides.
     const MidiDeviceBackend::ScopedOverride useDevices { backend };
     KorbixAudioProcessor processor (KorbixVariant::main);
     auto& state = processor.getState();
@@ -335,14 +336,18 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
         hostMidi.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 100), 0);
         hostMidi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block & 0x7f), 10);
         hostMidi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 64) & 0x3fff), 20);
-        hostMidi.addEvent (juce::MidiMessage::noteOff (1, 60 + block % 12), 100);
+        hostMidi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 3 == 0 ? 1 : 127), 30);
+        hostMidi.addEvent (juce::MidiMessage::noteOff (1, 60 + (block + 11) % 12), 100);
 
         if (block % 16 == 0)
             hostMidi.addEvent (juce::MidiMessage::programChange (1, block % 128), 200);
 
         const auto x = (float) (block % 100) / 100.0f;
         const bool warmingUp = block < 20;
+        const auto phase = block % 50;
+        const bool bypassed = phase >= 30 && phase < 40, offline = phase >= 40 && phase < 45;
         const auto before = counted;
+        processor.setNonRealtime (offline);
         {
             const AllocationCount count;
 
@@ -351,7 +356,11 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
             processor.setParameter (HostParameterMap::volumeIndex, x);       // control change
             processor.setParameter (HostParameterMap::pitchBendIndex, x);    // pitch bend
             processor.setParameter (HostParameterMap::programIndex, x);      // program select
-            processor.processBlock (audio, hostMidi);
+
+            if (bypassed)
+                processor.processBlockBypassed (audio, hostMidi);
+            else
+                processor.processBlock (audio, hostMidi);
 
             counted += count.get();
         }
@@ -364,6 +373,19 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
 
     EXPECT_EQ (counted, 0);
     EXPECT_GT (backend.output->numRecords, 0);
+
+    // Standing aside ended the notes and the pedal and stopped the clock.
+    auto sent = [&] (std::initializer_list<juce::uint8> bytes)
+    {
+        const auto& records = backend.output->records;
+        return std::any_of (records.begin(), records.begin() + backend.output->numRecords, [&] (const RecordingOutput::Record& r)
+        {
+            return r.size == (int) bytes.size() && std::equal (bytes.begin(), bytes.end(), r.bytes);
+        });
+    };
+
+    EXPECT_TRUE (sent ({ 0xfc }));
+    EXPECT_TRUE (sent ({ 0xb0, 64, 0 }));
 
     state.removeListener (&editor);
     processor.setPlayHead (nullptr);

@@ -1,9 +1,11 @@
 // The audio thread's MIDI path against everything else at once, on the real clock: a flood of
 // the synthesizer's messages on the MIDI input thread, keyboard notes, host parameters and
-// device changes on this thread. Meant for ThreadSanitizer; in a plain build it checks that
+// device changes on this thread, while the audio thread's blocks now and then stand aside
+// (bypassed or offline) with notes and the pedal down. Meant for ThreadSanitizer; in a plain build it checks that
 // nothing deadlocks and that the host keeps receiving notes.
 
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
@@ -46,6 +48,10 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
     p->setRateAndBufferSizeDetails (48000.0, 128);
     p->prepareToPlay (48000.0, 128);
 
+    // A new seed each run; a failure names it.
+    const auto seed = (unsigned) juce::Time::getHighResolutionTicks();
+    SCOPED_TRACE ("seed " + std::to_string (seed));
+
     std::atomic<bool> running { true };
     std::atomic<long> notesToHost { 0 }, blocks { 0 };
 
@@ -55,19 +61,34 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
         int n = 0;
+        std::mt19937 random (seed);
+        int aside = 0, asideLeft = 0;
 
         while (running)
         {
             buffer.clear();
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (1, 60 + n % 12, (juce::uint8) 80), 0);
-            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + n % 12), 64);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (n + 11) % 12), 64);
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, n % 128), 10);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + n % 2, 64, random() % 2 == 0 ? 0 : 127), 30);
 
             if (n % 50 == 0)
                 midi.addEvent (juce::MidiMessage::programChange (1, n % 128), 20);
 
-            p->processBlock (buffer, midi);
+            // Runs of ordinary, bypassed and offline blocks of random lengths.
+            if (asideLeft-- <= 0)
+            {
+                aside = (int) (random() % 3);
+                asideLeft = (int) (random() % 20);
+            }
+
+            p->setNonRealtime (aside == 2);
+
+            if (aside == 1)
+                p->processBlockBypassed (buffer, midi);
+            else
+                p->processBlock (buffer, midi);
             notesToHost += midi.getNumEvents();
             head.ppq = head.ppq.load() + 128.0 * 140.0 / 60.0 / 48000.0;
             ++blocks;

@@ -354,3 +354,88 @@ TEST_F (SimulatedSynthTest, ABankReceiveDrivenFromTheInputThreadRunsInVirtualTim
 
     plugin.onMessage = nullptr;
 }
+
+TEST_F (SimulatedSynthTest, ItsVoicesFollowKeysAndTheSustainPedal)
+{
+    struct Case { const char* name; std::vector<juce::MidiMessage> messages; std::vector<int> sounding; bool pedal; };
+
+    using M = juce::MidiMessage;
+    const Case cases[] = {
+        { "a key held and one let go of",  { M::noteOn (1, 60, (juce::uint8) 90), M::noteOn (1, 64, (juce::uint8) 90), M::noteOff (1, 60) }, { 64 }, false },
+        { "note-on of velocity 0 ends",    { M::noteOn (1, 60, (juce::uint8) 90), M (0x90, 60, 0) }, {}, false },
+        { "the pedal holds a let-go key",  { M::controllerEvent (1, 64, 127), M::noteOn (1, 60, (juce::uint8) 90), M::noteOff (1, 60) }, { 60 }, true },
+        { "the pedal up ends it",          { M::controllerEvent (1, 64, 127), M::noteOn (1, 60, (juce::uint8) 90), M::noteOff (1, 60), M::controllerEvent (1, 64, 0) }, {}, false },
+        { "the pedal up keeps held keys",  { M::controllerEvent (1, 64, 100), M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 64, 63) }, { 60 }, false },
+        { "all notes off under the pedal", { M::controllerEvent (1, 64, 127), M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 123, 0) }, { 60 }, true },
+        { "all notes off",                 { M::noteOn (1, 60, (juce::uint8) 90), M::noteOn (1, 61, (juce::uint8) 90), M::controllerEvent (1, 123, 0) }, {}, false },
+        { "all sound off under the pedal", { M::controllerEvent (1, 64, 127), M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 120, 0) }, {}, true },
+        { "another channel is not heard",  { M::noteOn (2, 60, (juce::uint8) 90), M::controllerEvent (2, 64, 127) }, {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MidiBuffer b;
+        for (const auto& m : c.messages)
+            b.addEvent (m, 0);
+
+        ports.sendNow (b);
+        backend.advanceBy (20);
+        EXPECT_EQ (synth.getSoundingNotes(), c.sounding);
+        EXPECT_EQ (synth.isPedalDown(), c.pedal);
+
+        // Silence for the next case.
+        juce::MidiBuffer reset;
+        reset.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
+        reset.addEvent (juce::MidiMessage::controllerEvent (1, 120, 0), 0);
+        ports.sendNow (reset);
+        backend.advanceBy (20);
+        ASSERT_TRUE (synth.getSoundingNotes().empty());
+    }
+}
+
+TEST_F (SimulatedSynthTest, ItsSequencerRunsFromTheSongPositionOnTheClocks)
+{
+    auto send = [this] (std::initializer_list<juce::MidiMessage> messages)
+    {
+        juce::MidiBuffer b;
+        int i = 0;
+        for (const auto& m : messages)
+            b.addEvent (m, i++);
+
+        ports.sendDelayed (b, 0, 1000.0);   // one message per millisecond
+        backend.advanceBy (20);
+    };
+
+    const auto clock = juce::MidiMessage::midiClock();
+
+    // Clocks while stopped keep only the tempo; Continue runs from the Song Position.
+    send ({ juce::MidiMessage::songPositionPointer (4), clock, clock });
+    EXPECT_TRUE (synth.getSequencerSteps().empty());
+    EXPECT_FALSE (synth.isSequencerRunning());
+
+    const auto continuedAt = backend.getMillisecondCounter();
+    send ({ juce::MidiMessage::midiContinue(), clock, clock, clock });
+    auto steps = synth.getSequencerSteps();
+    ASSERT_EQ (steps.size(), 3u);
+    EXPECT_EQ (steps[0].clock, 24);    // 4 sixteenths = one quarter note
+    EXPECT_EQ (steps[2].clock, 26);
+    EXPECT_NEAR (steps[0].time, continuedAt + 1 + 1 / 3.125, 1e-9);
+    EXPECT_TRUE (synth.isSequencerRunning());
+
+    // A Song Position while it runs is counted; Stop halts it where it is.
+    send ({ juce::MidiMessage::songPositionPointer (8), juce::MidiMessage::midiStop(), clock });
+    EXPECT_EQ (synth.getSongPositionsWhileRunning(), 1);
+    EXPECT_FALSE (synth.isSequencerRunning());
+    EXPECT_EQ (synth.getSequencerSteps().size(), 3u);
+
+    // Start goes to the song's start.
+    send ({ juce::MidiMessage::midiStart(), clock });
+    steps = synth.getSequencerSteps();
+    ASSERT_EQ (steps.size(), 4u);
+    EXPECT_EQ (steps[3].clock, 0);
+
+    synth.clearReceived();
+    EXPECT_TRUE (synth.getSequencerSteps().empty());
+    EXPECT_TRUE (synth.isSequencerRunning());
+}

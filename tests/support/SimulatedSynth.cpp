@@ -141,9 +141,97 @@ void SimulatedSynth::clearReceived()
 {
     const std::lock_guard<std::recursive_mutex> l (lock);
     received.clear();
+    steps.clear();
+    songPositionsWhileRunning = 0;
     clockCount = 0;
     songPosition = -1;
     panelRequests = programRequests = 0;
+}
+
+std::vector<int> SimulatedSynth::getSoundingNotes() const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    std::vector<int> notes;
+
+    for (int note = 0; note < 128; ++note)
+        if (sounding[(size_t) note])
+            notes.push_back (note);
+
+    return notes;
+}
+
+bool SimulatedSynth::isPedalDown() const                   { const std::lock_guard<std::recursive_mutex> l (lock); return pedalDown; }
+bool SimulatedSynth::isSequencerRunning() const            { const std::lock_guard<std::recursive_mutex> l (lock); return sequencerRunning; }
+int SimulatedSynth::getSongPositionsWhileRunning() const   { const std::lock_guard<std::recursive_mutex> l (lock); return songPositionsWhileRunning; }
+
+std::vector<SimulatedSynth::Step> SimulatedSynth::getSequencerSteps() const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    return steps;
+}
+
+void SimulatedSynth::handleSequencer (juce::uint8 status, const juce::MidiMessage& m)
+{
+    switch (status)
+    {
+        case 0xf2:
+            if (sequencerRunning)
+                ++songPositionsWhileRunning;
+
+            sequencerClock = (juce::int64) (m.getRawData()[1] | (m.getRawData()[2] << 7)) * 6;
+            break;
+
+        case 0xfa: sequencerClock = 0; sequencerRunning = true; break;
+        case 0xfb: sequencerRunning = true; break;
+        case 0xfc: sequencerRunning = false; break;
+
+        case 0xf8:
+            if (sequencerRunning)
+                steps.push_back ({ m.getTimeStamp(), sequencerClock++ });
+            break;
+
+        default: break;
+    }
+}
+
+void SimulatedSynth::handleVoices (const juce::MidiMessage& m)
+{
+    if (m.isNoteOn())
+    {
+        keyDown[(size_t) m.getNoteNumber()] = sounding[(size_t) m.getNoteNumber()] = true;
+    }
+    else if (m.isNoteOff())
+    {
+        // The pedal holds what sounds; a key let go of with the pedal up falls silent.
+        keyDown[(size_t) m.getNoteNumber()] = false;
+
+        if (! pedalDown)
+            sounding[(size_t) m.getNoteNumber()] = false;
+    }
+    else if (m.isController())
+    {
+        const auto controller = m.getControllerNumber();
+
+        if (controller == 64)
+        {
+            pedalDown = m.getControllerValue() >= 64;
+
+            if (! pedalDown)
+                sounding = keyDown;
+        }
+        else if (controller >= 123)
+        {
+            keyDown.fill (false);
+
+            if (! pedalDown)
+                sounding.fill (false);
+        }
+        else if (controller == 120)
+        {
+            keyDown.fill (false);
+            sounding.fill (false);
+        }
+    }
 }
 
 int SimulatedSynth::highControllerFor (int internalIndex)
@@ -459,8 +547,12 @@ void SimulatedSynth::handleMessage (const juce::MidiMessage& m)
     else if (b[0] == 0xf2)
         songPosition = b[1] | (b[2] << 7);
 
+    handleSequencer (b[0], m);
+
     if (m.getChannel() != channel)
         return;
+
+    handleVoices (m);
 
     if (m.isController())
         handleController (m.getControllerNumber(), m.getControllerValue());

@@ -63,7 +63,35 @@ public:
     int getSongPosition() const;
     int getNumPanelRequests() const;
     int getNumProgramRequests() const;
+    /** Forgets what was received (the sequencer's steps included); its voices and its
+        sequencer's place stay as they are.
+    */
     void clearReceived();
+
+    //==============================================================================
+    // Its voices, on its own channel: a note sounds from its note-on until its note-off, or,
+    // while the sustain pedal (controller 64 at 64 or more) is down, until the pedal comes up.
+    // All Notes Off (123 to 127) lets go of every key, which the pedal may still hold; All Sound
+    // Off (120) silences everything.
+
+    /** The notes sounding, lowest first. */
+    std::vector<int> getSoundingNotes() const;
+    bool isPedalDown() const;
+
+    // Its sequencer, as the MIDI clock drives one: Song Position sets its place (in clocks, six
+    // per sixteenth), Start goes to 0 and runs, Continue runs from its place, Stop stops; while it
+    // runs, each timing clock plays the step at its place and moves on by one. Clocks that come
+    // while it stands only keep the tempo.
+
+    /** One step the sequencer played: when the clock arrived, and its place in clocks from the
+        song's start (24 per quarter note).
+    */
+    struct Step { double time; juce::int64 clock; };
+
+    std::vector<Step> getSequencerSteps() const;
+    bool isSequencerRunning() const;
+    /** Song Positions that came while it ran (a sender should stop it first). */
+    int getSongPositionsWhileRunning() const;
 
     //==============================================================================
     // Its own actions, sent to the plug-in.
@@ -149,6 +177,16 @@ private:
     std::deque<Timed> leaving;
 
     std::vector<juce::MidiMessage> received;
+
+    void handleVoices (const juce::MidiMessage&);
+    void handleSequencer (juce::uint8 status, const juce::MidiMessage&);
+
+    std::array<bool, 128> keyDown {}, sounding {};
+    bool pedalDown = false;
+    bool sequencerRunning = false;
+    juce::int64 sequencerClock = 0;
+    std::vector<Step> steps;
+    int songPositionsWhileRunning = 0;
     int clockCount = 0, songPosition = -1, panelRequests = 0, programRequests = 0;
     std::deque<Fault> faults;
     bool holding = false;
