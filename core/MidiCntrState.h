@@ -440,7 +440,9 @@ public:
     /** One audio block of the host's MIDI. With forwardToSynth (the main plug-in) the host's
         messages are forwarded to the synthesizer with the MIDI delay, each at its place in the
         block, and applied to the plug-in's own state; without it they are discarded. Then the
-        buffer's contents are replaced by the notes waiting for the host, spread over the block.
+        buffer's contents are replaced by the notes waiting for the host: the first at the
+        block's start, the others as far after it as they arrived at the sample rate, drawn
+        closer in proportion only when they arrived over a longer time than the block lasts.
         A block of no samples keeps the waiting notes for the next one. Audio thread; takes the
         hub's lock only to swap the waiting notes out, and allocates nothing.
 

@@ -518,10 +518,16 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
     if (taken == 0)
         return;
 
-    // The first waiting note lands at 0, the others in proportion to their arrival.
+    // The first waiting note lands at 0, the others as far after it as they arrived, at the
+    // block's own rate, so that a chord stays a chord. Only notes that came over a longer time
+    // than the block lasts are drawn closer, in proportion, for the last to land in it.
     const auto t0 = takenNotes[0].timeMs;
-    const auto t1 = takenNotes[(size_t) taken - 1].timeMs;
-    const auto scale = numSamples / (t1 - t0 + 1.0);
+    const auto spanMs = takenNotes[(size_t) taken - 1].timeMs - t0;
+    const auto lastSample = (double) (numSamples - 1);
+    auto scale = (sampleRate > 0 ? (double) sampleRate : 44100.0) / 1000.0;
+
+    if (spanMs * scale > lastSample)
+        scale = lastSample / spanMs;
 
     for (int i = 0; i < taken; ++i)
     {
