@@ -383,6 +383,13 @@ public:
     */
     void letGoOfOutput();
 
+    /** The input was let go of (closed, replaced or gone): what it still held at the host ends
+        there, as if the synthesizer had let go of it: a note-off for every note whose note-on
+        came from it and its note-off did not, shown on the editor's keyboard too, and a pedal
+        the host was given held down goes up. The ports call it once the input delivers no more.
+    */
+    void letGoOfInput();
+
     /** Creates the ports and reopens the input and output saved by name; sets the clock output
         and the delay settings. Run during start-up.
     */
@@ -605,6 +612,11 @@ private:
     juce::MidiBuffer forwardBuffer;
     std::array<std::atomic<bool>, 16 * 128> forwardedNotes {};
     std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn
+
+    // What the input gave the host and has not taken back: notes held on the synthesizer and
+    // the last values of its pedals. Guarded by the hub's lock.
+    std::array<bool, 16 * 128> inputNotes {};
+    std::array<int, 2> inputPedals {};
     std::atomic<double> forwardedUntilMs { 0.0 };
     double timeOrigin = 0.0;
 

@@ -240,6 +240,93 @@ TEST_F (EditorWidgetsTest, MidiSetUpCommands)
     EXPECT_FALSE (m.isMidiSetupShown());
 }
 
+// However the synthesizer's input is let go of, what the musician still held on the synthesizer
+// ends in the host: the note, and the pedal the host was given; the editor's keyboard goes dark.
+// What the musician had already let go of is not ended a second time.
+TEST_F (EditorWidgetsTest, WhatIsHeldOnTheSynthesizerEndsInTheHostWhenTheInputGoes)
+{
+    processor->prepareToPlay (44100.0, 512);
+    backend.addInput ("Other In", "other-out");
+
+    using Notes = std::vector<std::vector<int>>;
+    const auto hostBlock = [this]
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
+        processor->processBlock (audio, midi);
+
+        Notes notes;
+        for (const auto e : midi)
+            notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
+        return notes;
+    };
+
+    const auto sustainIndex = HostParameterMap::firstControllerIndex + 64;
+    const auto sustainToHost = [this, sustainIndex]
+    {
+        std::vector<float> values;
+        for (auto& [index, value] : host.values)
+            if (index == sustainIndex)
+                values.push_back (value);
+        host.values.clear();
+        return values;
+    };
+
+    struct Case { const char* what; std::function<void()> letGo; bool hostTookTheNote, pedalLifted; };
+    const Case cases[] = {
+        { "input NONE",    [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, 0); }, true, false },
+        { "another input", [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, hub().findInputPort ("Other In")); }, true, false },
+        { "device gone",   [this] { backend.removeDevice (true, "synth-out"); hub().getPorts().updateDeviceList (true); }, true, false },
+        { "note still waiting for the host", [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, 0); }, false, false },
+        { "pedal already up", [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, 0); }, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (hub().getPorts().isInputOpen());
+        hostBlock();
+
+        synth.playNote (62, 90);
+        synth.releaseNote (62);
+        synth.playNote (60, 100);
+        synth.sendRaw (juce::MidiMessage::controllerEvent (1, 64, 127));
+        settle();
+        ASSERT_EQ (sustainToHost(), std::vector<float> { 1.0f });
+        ASSERT_GT (main().getKeyboard().piano.keyStates[60 - 48], 0);
+
+        if (c.hostTookTheNote)
+            EXPECT_EQ (hostBlock(), (Notes { { 0x90, 62, 90 }, { 0x80, 62, 0 }, { 0x90, 60, 100 } }));
+
+        if (c.pedalLifted)
+        {
+            synth.sendRaw (juce::MidiMessage::controllerEvent (1, 64, 0));
+            settle();
+            ASSERT_EQ (sustainToHost(), std::vector<float> { 0.0f });
+        }
+
+        c.letGo();
+        ASSERT_FALSE (backend.isInputOpen ("synth-out"));
+        settle();
+
+        const auto ended = c.hostTookTheNote ? Notes { { 0x80, 60, 0 } }
+                                             : Notes { { 0x90, 62, 90 }, { 0x80, 62, 0 }, { 0x90, 60, 100 }, { 0x80, 60, 0 } };
+        EXPECT_EQ (hostBlock(), ended);
+        EXPECT_EQ (sustainToHost(), c.pedalLifted ? std::vector<float>() : std::vector<float> { 0.0f });
+        EXPECT_EQ (main().getKeyboard().piano.keyStates[60 - 48], 0);
+
+        // Nothing more: the input is gone, and no second note-off or pedal follows later.
+        settle();
+        EXPECT_TRUE (hostBlock().empty());
+        EXPECT_TRUE (sustainToHost().empty());
+
+        if (hub().findInputPort ("Stelvar In") == 0)
+            backend.addInput ("Stelvar In", "synth-out");
+
+        hub().selectInputPort (hub().findInputPort ("Stelvar In"));
+    }
+}
+
 TEST_F (EditorWidgetsTest, ToolBarCommands)
 {
     auto& m = main();
