@@ -340,9 +340,11 @@ void MainComp::playPianoPad()
     }
     else if (piano.changeCode == WidgetChangeCode::allNotesOff)
     {
+        // The notes the piano started, and no other: a key lit by the synthesizer or the host
+        // shows a note that is theirs to end.
         for (int key = 0; key < PianoPad::numKeyStates; ++key)
         {
-            if (piano.keyStates[(size_t) key] > 0)
+            if (std::exchange (piano.playedKeys[(size_t) key], false))
             {
                 piano.keyStates[(size_t) key] = 0;
                 hub.sendNoteOff (channel, key + baseNote, true);

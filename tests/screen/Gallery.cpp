@@ -302,10 +302,10 @@ namespace
             {
                 what << "code=" << piano.changeCode << " note=" << piano.note;
 
-                // As the editor does: a release ends every key that is down.
+                // As the editor does: a release ends every key the pad pressed.
                 if (piano.changeCode == WidgetChangeCode::allNotesOff)
                     for (int k = 0; k < PianoPad::numKeyStates; ++k)
-                        if (piano.keyStates[(size_t) k] > 0)
+                        if (std::exchange (piano.playedKeys[(size_t) k], false))
                             piano.showNoteOff (k);
             }
             else if (source == &pitchWheel || source == &modulationWheel)

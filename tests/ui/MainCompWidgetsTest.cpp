@@ -114,27 +114,72 @@ TEST_F (EditorWidgetsTest, PianoNotesWithTheChosenVelocity)
     EXPECT_EQ (hub().noteVelocity.load(), 127);
     EXPECT_EQ (keyboard.velocityField.getValueText(), "127");
 
-    const auto press = [&] (int key)
-    {
-        piano.note = key;
-        piano.keyStates[(size_t) key] = PianoPad::pressedState;
-        piano.changeCode = WidgetChangeCode::noteOn;
-        main().changeListenerCallback (&piano);
-    };
-
-    press (12);
-    press (80);   // note 128: nothing
-    piano.changeCode = WidgetChangeCode::allNotesOff;
-    main().changeListenerCallback (&piano);
-
+    // With the keyboard moved up to 96, key 12 is note 108 and key 32 would be note 128: nothing.
+    hub().keyboardBaseNote = 96;
+    MouseDriver mouse (piano);
+    const auto lowerPartOf = [&piano] (int key) { return piano.getKeyBounds (key).getBottomLeft().translated (3, -5); };
+    mouse.down (lowerPartOf (12).x, lowerPartOf (12).y);
+    mouse.drag (lowerPartOf (32).x, lowerPartOf (32).y);
+    mouse.up (lowerPartOf (32).x, lowerPartOf (32).y);
     settle();
+
     std::vector<std::vector<int>> notes;
     for (auto& m : synth.getReceivedNotes())
         notes.push_back (EditorTest::bytesOf (m));
 
-    EXPECT_EQ (notes, (std::vector<std::vector<int>> { { 0x90, 60, 127 }, { 0x80, 60, 0 } }));
+    EXPECT_EQ (notes, (std::vector<std::vector<int>> { { 0x90, 108, 127 }, { 0x80, 108, 0 } }));
     EXPECT_EQ (piano.keyStates[12], 0);
-    EXPECT_EQ (piano.keyStates[80], 0);
+    EXPECT_EQ (piano.keyStates[32], 0);
+}
+
+// A click on the on-screen piano while the synthesizer holds a note and the host plays another:
+// the piano's release ends its own note only, on the synthesizer and in the host, and both
+// other keys stay lit.
+TEST_F (EditorWidgetsTest, APianoClickLeavesTheSynthesizersAndTheHostsNotesSounding)
+{
+    processor->prepareToPlay (44100.0, 512);
+    auto& piano = main().getKeyboard().piano;
+    using Notes = std::vector<std::vector<int>>;
+
+    const auto hostBlock = [this] (juce::MidiBuffer midi)
+    {
+        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
+        processor->processBlock (audio, midi);
+
+        Notes notes;
+        for (const auto e : midi)
+            notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
+        return notes;
+    };
+
+    hostBlock ({});
+    synth.playNote (60, 100);                             // key 12, held on the synthesizer
+    juce::MidiBuffer hostNotes;
+    hostNotes.addEvent (juce::MidiMessage (0x90, 64, 80), 0);   // key 16, played by the host
+    hostBlock (hostNotes);
+    settle();
+    ASSERT_EQ (piano.keyStates[12], 100);
+    ASSERT_EQ (piano.keyStates[16], 80);
+    EXPECT_EQ (hostBlock ({}), (Notes { { 0x90, 60, 100 } }));
+    synth.clearReceived();
+
+    // Key 14 (note 62) clicked, and the mouse dragged over the synthesizer's key before the release.
+    MouseDriver mouse (piano);
+    const auto lowerPartOf = [&piano] (int key) { return piano.getKeyBounds (key).getBottomLeft().translated (3, -5); };
+    mouse.down (lowerPartOf (14).x, lowerPartOf (14).y);
+    mouse.drag (lowerPartOf (12).x, lowerPartOf (12).y);
+    mouse.up (lowerPartOf (12).x, lowerPartOf (12).y);
+    settle();
+
+    Notes toSynth;
+    for (auto& m : synth.getReceivedNotes())
+        toSynth.push_back (EditorTest::bytesOf (m));
+
+    EXPECT_EQ (toSynth, (Notes { { 0x90, 62, hub().noteVelocity.load() }, { 0x80, 62, 0 } }));
+    EXPECT_EQ (hostBlock ({}), (Notes { { 0x90, 62, hub().noteVelocity.load() }, { 0x80, 62, 0 } }));
+    EXPECT_EQ (piano.keyStates[12], 100);
+    EXPECT_EQ (piano.keyStates[14], 0);
+    EXPECT_EQ (piano.keyStates[16], 80);
 }
 
 TEST_F (EditorWidgetsTest, WheelsGoToTheHostAndStraightToTheSynthesizer)
