@@ -104,6 +104,36 @@ TEST_F (EditorWidgetsTest, EnvelopeDragsMoveTheFrontPanelKnobs)
         EXPECT_NE (index, HostParameterMap::internalToHost (38));
 }
 
+// Wheel notches that arrive faster than the editor answers them each move the knob one step, on
+// screen, in the host and on the synthesizer, up to the end of the range.
+TEST_F (EditorWidgetsTest, EveryWheelNotchMovesAKnob)
+{
+    auto* cutoff = main().getFrontPanel().getControl (37);
+    ASSERT_NE (cutoff, nullptr);
+    MouseDriver mouse (*cutoff);
+
+    struct Case { int from; float delta; int notches, to; };
+    const Case cases[] = { { 100, 0.2f, 2, 102 }, { 100, -0.2f, 3, 97 }, { 253, 0.2f, 4, 255 }, { 1, -0.2f, 2, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " " + juce::String (c.notches) + " notches of " + juce::String (c.delta));
+        cutoff->requestValue (c.from);
+        received();
+        ASSERT_EQ (cutoff->shownValue, c.from);
+        host.values.clear();
+
+        for (int i = 0; i < c.notches; ++i)
+            mouse.wheel (c.delta);
+
+        received();
+        EXPECT_EQ (cutoff->shownValue, c.to);
+        ASSERT_FALSE (host.values.empty());
+        EXPECT_EQ (host.values.back(), (std::pair<int, float> { HostParameterMap::internalToHost (37), (float) c.to / 255.0f }));
+        EXPECT_EQ (synth.getPanelValue (37), c.to);
+    }
+}
+
 TEST_F (EditorWidgetsTest, PianoNotesWithTheChosenVelocity)
 {
     auto& keyboard = main().getKeyboard();
