@@ -181,6 +181,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         if (source == &writeDialog->getOkButton())
         {
+            // A name typed into the rename box counts, confirmed there or not.
+            writeDialog->takeOpenRename();
             writeProgram (display.getFullName(), display.getCategory(), display.getBank(), display.getSlot());
             return showPanel (writeDialogPanel, false, 0);
         }
