@@ -133,6 +133,7 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
     // Entries of vanished devices are released here, after the lock: closing an input waits
     // for its callback, which may itself be waiting for the lock.
     juce::ReferenceCountedArray<MidiDeviceListEntry> replaced;
+    auto inputGone = false;
     {
         const ScopedPortLock sl (*this);
         auto& list = listFor (isInput);
@@ -165,7 +166,7 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
             if (openIndex < 0)
             {
                 if (isInput)
-                    inputOpen = false;
+                    inputGone = inputOpen.exchange (false);
                 else
                     forgetOutputLocked();
             }
@@ -178,19 +179,23 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
     for (auto* entry : replaced)
         if (entry->getReferenceCount() == 1 && entry->openInput != nullptr)
             entry->openInput->stop();
+
+    if (inputGone && inputLetGo != nullptr)
+        inputLetGo();
 }
 
 void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCallback* callback)
 {
     std::unique_ptr<MidiInputDevice> previousInput;
     std::unique_ptr<MidiOutputDevice> previousOutput;
+    auto inputReplaced = false;
 
     if (isInput)
     {
         {
             const ScopedPortLock sl (*this);
             inputIndex = -1;
-            inputOpen = false;
+            inputReplaced = inputOpen.exchange (false);
         }
 
         refreshInputNames();
@@ -247,12 +252,16 @@ void MIDI_PORTS_Control::openDevice (bool isInput, int index, juce::MidiInputCal
 
     previousInput.reset();
     previousOutput.reset();
+
+    if (inputReplaced && inputLetGo != nullptr)
+        inputLetGo();
 }
 
 void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 {
     std::unique_ptr<MidiInputDevice> input;
     std::unique_ptr<MidiOutputDevice> output;
+    auto inputClosed = false;
 
     {
         const ScopedPortLock sl (*this);
@@ -268,7 +277,7 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
             input = std::move (entry->openInput);
 
             if (input != nullptr && index == inputIndex)
-                inputOpen = false;
+                inputClosed = inputOpen.exchange (false);
         }
         else
         {
@@ -282,6 +291,9 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
     // Detached under the lock, stopped after it: an input callback may be waiting for the lock.
     if (input != nullptr)
         input->stop();
+
+    if (inputClosed && inputLetGo != nullptr)
+        inputLetGo();
 }
 
 void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,

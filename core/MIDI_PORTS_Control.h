@@ -68,6 +68,12 @@ public:
 
     OpenPort getOpenPort (bool isInput) const;
 
+    /** Runs whenever the open input is let go of: closed, replaced by another, or gone from the
+        list when it is rebuilt. It runs on the thread that let go of it, once the device
+        delivers no more, never under portLock. Set it before the input opens (message thread).
+    */
+    void setInputLetGo (std::function<void()> callback)  { inputLetGo = std::move (callback); }
+
     /** Writes these messages to the open output at once and then closes it, in one hold of the
         device lock. What was still queued or deferred for it is discarded first, so that
         nothing scheduled earlier (a delayed note-on, say) follows them; a send from another
@@ -302,6 +308,7 @@ private:
     juce::ReferenceCountedArray<MidiDeviceListEntry> inputs, outputs;
     juce::StringArray inputNames, outputNames;
     std::atomic<bool> inputOpen { false }, outputOpen { false };
+    std::function<void()> inputLetGo;
 
     // Lock order: a thread that holds one of these waits only for those further down the list.
     //  1. portLock: held on the message thread while it opens devices, which takes (2).

@@ -134,9 +134,12 @@ void MidiCntrState::fillBanks()
 MidiCntrState::~MidiCntrState()
 {
     // The input goes first: a dump arriving now must find every bank still in place, and none
-    // may arrive once the banks are freed.
+    // may arrive once the banks are freed. No host takes notes from a plug-in that goes away.
     if (ports != nullptr)
+    {
+        ports->setInputLetGo ({});
         ports->closeDevice (true, ports->getInputIndex());
+    }
 
     // A plug-in that goes away lets go of its output as a change of output does: the notes it
     // started and a held pedal end on the synthesizer instead of hanging there.
@@ -728,6 +731,7 @@ MidiCntrState::PortChoice MidiCntrState::openPortNamed (bool isInput, const juce
 void MidiCntrState::openMidiPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control>();
+    ports->setInputLetGo ([this] { letGoOfInput(); });
 
     syncPortNames (0);
     const auto names = getPortNames();

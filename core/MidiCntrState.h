@@ -409,6 +409,13 @@ public:
     */
     void letGoOfOutput();
 
+    /** The input was let go of (closed, replaced or gone): what it still held at the host ends
+        there, as if the synthesizer had let go of it: a note-off for every note whose note-on
+        came from it and its note-off did not, shown on the editor's keyboard too, and a pedal
+        the host was given held down goes up. The ports call it once the input delivers no more.
+    */
+    void letGoOfInput();
+
     /** Creates the ports and reopens the input and output saved by name; sets the clock output
         and the delay settings. Run during start-up.
     */
@@ -466,7 +473,9 @@ public:
     /** One audio block of the host's MIDI. With forwardToSynth (the main plug-in) the host's
         messages are forwarded to the synthesizer with the MIDI delay, each at its place in the
         block, and applied to the plug-in's own state; without it they are discarded. Then the
-        buffer's contents are replaced by the notes waiting for the host, spread over the block.
+        buffer's contents are replaced by the notes waiting for the host: the first at the
+        block's start, the others as far after it as they arrived at the sample rate, drawn
+        closer in proportion only when they arrived over a longer time than the block lasts.
         A block of no samples keeps the waiting notes for the next one. Audio thread; takes the
         hub's lock only to swap the waiting notes out, and allocates nothing.
 
@@ -658,6 +667,11 @@ private:
     std::array<bool, 16> pedalsHeldAside {};
     bool pedalsToRestore = false;
     std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn
+
+    // What the input gave the host and has not taken back: notes held on the synthesizer and
+    // the last values of its pedals. Guarded by the hub's lock.
+    std::array<bool, 16 * 128> inputNotes {};
+    std::array<int, 2> inputPedals {};
     std::atomic<double> forwardedUntilMs { 0.0 };
     double timeOrigin = 0.0;
 

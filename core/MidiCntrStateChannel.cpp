@@ -12,6 +12,7 @@ using Map = HostParameterMap;
 
 constexpr int bankSelectController = 32;
 constexpr int sustainController = 64;
+constexpr int sostenutoController = 66;
 constexpr int modWheelController = 1;
 constexpr int allSoundOffController = 120;
 constexpr int allNotesOffController = 123;
@@ -178,8 +179,24 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& message)
     switch (status & 0xf0)
     {
         case 0x80:
-        case 0x90:  addPendingNote ((juce::uint8) status, d1, d2); break;
-        case 0xb0:  postHostParameter (Map::firstControllerIndex + d1, d2); break;
+        case 0x90:
+        {
+            const juce::ScopedLock sl (lock);
+            inputNotes[(size_t) ((status & 0x0f) * 128 + d1)] = (status & 0xf0) == 0x90 && d2 > 0;
+            addPendingNote ((juce::uint8) status, d1, d2);
+            break;
+        }
+
+        case 0xb0:
+            if (d1 == sustainController || d1 == sostenutoController)
+            {
+                const juce::ScopedLock sl (lock);
+                inputPedals[d1 == sustainController ? 0 : 1] = d2;
+            }
+
+            postHostParameter (Map::firstControllerIndex + d1, d2);
+            break;
+
         case 0xa0:  postHostParameter (Map::firstAftertouchIndex + d1, d2); break;
         case 0xd0:  postHostParameter (Map::channelPressureIndex, d1); break;
         case 0xe0:  postHostParameter (Map::pitchBendIndex, (d2 << 7) | d1); break;
@@ -315,6 +332,26 @@ void MidiCntrState::letGoOfOutput()
         if (programWaiting)
             first.addEvent (juce::MidiMessage::programChange (channel, program), 0);
     });
+}
+
+void MidiCntrState::letGoOfInput()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int key = 0; key < 16 * 128; ++key)
+    {
+        if (! std::exchange (inputNotes[(size_t) key], false))
+            continue;
+
+        // Behind its note-on, should that still wait for the host's next block.
+        const auto status = 0x80 | (key / 128);
+        addPendingNote ((juce::uint8) status, key % 128, 0);
+        queueEvent (MidiCntrEvent::channelEvent (status, 0, key % 128));
+    }
+
+    for (const auto& [pedal, controller] : { std::pair<size_t, int> { 0, sustainController }, { 1, sostenutoController } })
+        if (std::exchange (inputPedals[pedal], 0) != 0)
+            postHostParameter (Map::firstControllerIndex + controller, 0);
 }
 
 //==============================================================================
@@ -566,10 +603,16 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
     if (taken == 0)
         return;
 
-    // The first waiting note lands at 0, the others in proportion to their arrival.
+    // The first waiting note lands at 0, the others as far after it as they arrived, at the
+    // block's own rate, so that a chord stays a chord. Only notes that came over a longer time
+    // than the block lasts are drawn closer, in proportion, for the last to land in it.
     const auto t0 = takenNotes[0].timeMs;
-    const auto t1 = takenNotes[(size_t) taken - 1].timeMs;
-    const auto scale = numSamples / (t1 - t0 + 1.0);
+    const auto spanMs = takenNotes[(size_t) taken - 1].timeMs - t0;
+    const auto lastSample = (double) (numSamples - 1);
+    auto scale = (sampleRate > 0 ? (double) sampleRate : 44100.0) / 1000.0;
+
+    if (spanMs * scale > lastSample)
+        scale = lastSample / spanMs;
 
     for (int i = 0; i < taken; ++i)
     {

@@ -181,6 +181,8 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 
         if (source == &writeDialog->getOkButton())
         {
+            // A name typed into the rename box counts, confirmed there or not.
+            writeDialog->takeOpenRename();
             writeProgram (display.getFullName(), display.getCategory(), display.getBank(), display.getSlot());
             return showPanel (writeDialogPanel, false, 0);
         }
@@ -340,9 +342,11 @@ void MainComp::playPianoPad()
     }
     else if (piano.changeCode == WidgetChangeCode::allNotesOff)
     {
+        // The notes the piano started, and no other: a key lit by the synthesizer or the host
+        // shows a note that is theirs to end.
         for (int key = 0; key < PianoPad::numKeyStates; ++key)
         {
-            if (piano.keyStates[(size_t) key] > 0)
+            if (std::exchange (piano.playedKeys[(size_t) key], false))
             {
                 piano.keyStates[(size_t) key] = 0;
                 hub.sendNoteOff (channel, key + baseNote, true);

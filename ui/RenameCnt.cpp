@@ -1,7 +1,23 @@
 #include "RenameCnt.h"
+#include "ProgramRecord.h"
 
 namespace
 {
+    bool isStorable (juce::juce_wchar c) noexcept
+    {
+        return c >= (juce::juce_wchar) ProgramRecord::lowestNameCode && c <= (juce::juce_wchar) ProgramRecord::highestNameCode;
+    }
+
+    juce::String storableCharacters()
+    {
+        juce::String characters;
+
+        for (auto c = (juce::juce_wchar) ProgramRecord::lowestNameCode; c <= (juce::juce_wchar) ProgramRecord::highestNameCode; ++c)
+            characters += juce::String::charToString (c);
+
+        return characters;
+    }
+
     void setUpField (juce::TextEditor& field, juce::Colour highlight)
     {
         field.setFont (juce::Font ("Arial", 12.0f, juce::Font::plain));
@@ -13,8 +29,24 @@ namespace
         field.setPopupMenuEnabled (true);
         field.setColour (juce::TextEditor::highlightColourId, highlight);
         field.setSelectAllWhenFocused (true);
-        field.setInputRestrictions (RenameCnt::maxLineLength);
+        // Typing and pasting keep only what a name can store; anything else would become a
+        // space unseen when the name is written.
+        field.setInputRestrictions (RenameCnt::maxLineLength, storableCharacters());
     }
+}
+
+juce::String RenameCnt::storableText (const juce::String& text)
+{
+    juce::String stored;
+    stored.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        stored += juce::String::charToString (isStorable (c) ? c : (juce::juce_wchar) ' ');
+    }
+
+    return stored;
 }
 
 RenameCnt::RenameCnt (const juce::String& firstLine, const juce::String& secondLine)
@@ -31,10 +63,10 @@ RenameCnt::RenameCnt (const juce::String& firstLine, const juce::String& secondL
     firstField.setBounds (0, 0, 120, 20);
     secondField.setBounds (0, 20, 120, 20);
 
-    // The input limit only filters typing and pasting: a longer text handed in is cut here, so
-    // the fields never hold more than a name line.
-    firstField.setText (firstLine.substring (0, maxLineLength), true);
-    secondField.setText (secondLine.substring (0, maxLineLength), true);
+    // The input limits only filter typing and pasting: a text handed in is cut here, so that the
+    // fields never hold more than a name line, and shown as it would be stored.
+    firstField.setText (storableText (firstLine.substring (0, maxLineLength)), true);
+    secondField.setText (storableText (secondLine.substring (0, maxLineLength)), true);
 
     setBounds (146, 16, 120, 62);
 }

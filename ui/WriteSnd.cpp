@@ -9,7 +9,7 @@ namespace
 
     juce::String fitHalf (const juce::String& text)
     {
-        return text.substring (0, WriteSnd::halfLength).paddedRight (' ', WriteSnd::halfLength);
+        return RenameCnt::storableText (text.substring (0, WriteSnd::halfLength)).paddedRight (' ', WriteSnd::halfLength);
     }
 }
 
@@ -92,12 +92,20 @@ void WriteSnd::changeListenerCallback (juce::ChangeBroadcaster* source)
         }
         else if (source == &renameBox->getOkButton())
         {
-            const auto first = renameBox->getFirstField().getText();
-            const auto second = renameBox->getSecondField().getText();
-            setName (first, second);
-            closeRename();
+            takeOpenRename();
         }
     }
+}
+
+void WriteSnd::takeOpenRename()
+{
+    if (! renameOpen || renameBox == nullptr)
+        return;
+
+    const auto first = renameBox->getFirstField().getText();
+    const auto second = renameBox->getSecondField().getText();
+    setName (first, second);
+    closeRename();
 }
 
 void WriteSnd::openRename (const juce::String& fullName)

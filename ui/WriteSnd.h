@@ -27,7 +27,14 @@ public:
     /** Opens the rename box over the program display with the two halves of fullName. */
     void openRename (const juce::String& fullName);
 
-    /** The name becomes the two halves, each cut or padded with spaces to 12 characters. */
+    /** What the rename box's OK does, for a box still open: its fields become the name and the
+        box closes. The editor calls it on the dialog's own OK, so that a name typed and not yet
+        confirmed is the one written. Nothing happens with no box open.
+    */
+    void takeOpenRename();
+
+    /** The name becomes the two halves, each cut or padded with spaces to 12 characters, with a
+        space for each character a program name cannot store: the name as it will be written. */
     void setName (const juce::String& firstHalf, const juce::String& secondHalf);
     using juce::Component::setName;   // the component's own name, not the program's
 

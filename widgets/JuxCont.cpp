@@ -251,6 +251,11 @@ void JuxCont::mouseUp (const juce::MouseEvent& e)
 
 void JuxCont::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
 {
+    // Notches can arrive faster than change messages are delivered. The owner takes the step
+    // still waiting first, so that this one counts from the value it committed instead of
+    // asking for that same value again: every notch moves the control.
+    dispatchPendingMessages();
+
     if (wheel.deltaY > 0.0f)
         requestStep (shownValue + 1);
     else if (wheel.deltaY < 0.0f)

@@ -46,7 +46,8 @@ public:
         equals the shown value. */
     void requestValue (int value);
 
-    /** The same for a wheel step (code 65). */
+    /** The same for a wheel step (code 65). A wheel notch first delivers the request still
+        waiting, so that it steps from the value the owner committed for it. */
     void requestStep (int value);
 
     /** Asks for the opposite of the shown value (code 64), always. */

@@ -141,13 +141,14 @@ void PianoPad::sendCode (int code)
 
 void PianoPad::pressKey (int key)
 {
-    if (! juce::isPositiveAndBelow (key, numKeyStates) || keyStates[(size_t) key] > 0)
+    if (! juce::isPositiveAndBelow (key, numKeyStates) || keyStates[(size_t) key] > 0 || playedKeys[(size_t) key])
         return;
 
     sendCode (WidgetChangeCode::noteOn);
 
     // The owner may have answered a pending release by now; it leaves this key's state to us.
     keyStates[(size_t) key] = pressedState;
+    playedKeys[(size_t) key] = true;
     note = key;
     sendChangeMessage();
     repaintKey (key);
@@ -184,9 +185,8 @@ void PianoPad::mouseDrag (const juce::MouseEvent& e)
 
 void PianoPad::mouseUp (const juce::MouseEvent&)
 {
-    const auto anyDown = std::any_of (keyStates.begin(), keyStates.end(), [] (int s) { return s > 0; });
-
-    if (! anyDown)
+    // Only what the pad started ends here: keys lit by the synthesizer or the host play on.
+    if (std::none_of (playedKeys.begin(), playedKeys.end(), [] (bool played) { return played; }))
         return;
 
     sendCode (WidgetChangeCode::allNotesOff);

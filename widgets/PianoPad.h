@@ -7,8 +7,10 @@
 /** The on-screen piano of the keyboard strip.
 
     The pad knows key indexes only; its owner adds the keyboard's base note. A press on a key
-    stores 111 in changeCode and the key in note; releasing the mouse stores 112 when any key is
-    down. The owner then sends the notes and clears keyStates itself.
+    stores 111 in changeCode and the key in note, and marks it in playedKeys; releasing the mouse
+    stores 112 when any key is so marked. The owner then ends the notes of the marked keys and
+    clears their marks and their keyStates itself: a key lit for any other reason stays lit, and
+    the note behind it sounds on.
 
     Notes that come from the synthesizer are shown with showNoteOn() and showNoteOff(), which
     send nothing and leave changeCode and note alone, so that a shown note is never sent back.
@@ -55,6 +57,7 @@ public:
 
     //==============================================================================
     std::array<int, numKeyStates> keyStates {};   ///< 0 up, above 0 down; the owner clears them
+    std::array<bool, numKeyStates> playedKeys {}; ///< keys the pad pressed, until the owner ends them
     int changeCode = 0;                           ///< 111 key pressed, 112 release all
     int note = 0;                                 ///< key index of the last key pressed
 

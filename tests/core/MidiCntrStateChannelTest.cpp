@@ -289,24 +289,49 @@ TEST_F (HubChannelTest, WaitingNotesAreDroppedAfterHalfASecond)
     }
 }
 
-TEST_F (HubChannelTest, WaitingNotesAreSpreadOverTheBlock)
+// The notes that waited for a block keep their distance at the block's rate: a chord played on
+// the synthesizer stays a chord in the host. Only notes that came over a longer time than the
+// block lasts are drawn closer, so that the last still lands in the block.
+TEST_F (HubChannelTest, WaitingNotesKeepTheirDistanceInTheBlock)
 {
-    fromSynth (msg (0x90, 60, 100));
-    backend.advanceBy (10);
-    fromSynth (msg (0x90, 62, 100));
-    backend.advanceBy (10);
-    fromSynth (msg (0x80, 60, 0));
+    struct Case { const char* what; double gapMs; int numSamples, sampleRate; std::vector<int> positions; };
+    const Case cases[] = {
+        { "chord 1 ms apart",             1.0, 2048, 44100, { 0, 44, 88 } },
+        { "chord at 96 kHz",              1.0,  256, 96000, { 0, 96, 192 } },
+        { "span of the whole block",      5.0,  481, 48000, { 0, 240, 480 } },
+        { "longer than the block",       10.0,  513, 44100, { 0, 256, 512 } },
+        { "much longer than the block", 200.0,   65, 48000, { 0, 32, 64 } },
+    };
 
-    // A block of no samples keeps them for the next one.
-    EXPECT_TRUE (block ({}, 0).isEmpty());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        block ({});
+        fromSynth (msg (0x90, 60, 100));
+        backend.advanceBy (c.gapMs);
+        fromSynth (msg (0x90, 64, 100));
+        backend.advanceBy (c.gapMs);
+        fromSynth (msg (0x90, 67, 100));
 
-    std::vector<int> positions;
-    for (const auto e : block ({}, 512))
-        positions.push_back (e.samplePosition);
+        // A block of no samples keeps them for the next one.
+        juce::MidiBuffer none;
+        hub.processHostMidi (none, 0, c.sampleRate, true);
+        EXPECT_TRUE (none.isEmpty());
 
-    EXPECT_EQ (positions, (std::vector<int> { 0, 244, 488 }));
-    EXPECT_TRUE (block ({}).isEmpty());
+        juce::MidiBuffer buffer;
+        hub.processHostMidi (buffer, c.numSamples, c.sampleRate, true);
+        std::vector<int> positions;
+        for (const auto e : buffer)
+            positions.push_back (e.samplePosition);
 
+        EXPECT_EQ (positions, c.positions);
+        EXPECT_TRUE (block ({}).isEmpty());
+        fromSynth (msg (0x80, 60, 0));
+        fromSynth (msg (0x80, 64, 0));
+        fromSynth (msg (0x80, 67, 0));
+    }
+
+    block ({});
     backend.advanceBy (300);
     fromSynth (msg (0x90, 64, 100));
     const auto one = block ({});

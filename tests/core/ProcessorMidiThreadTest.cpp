@@ -1,18 +1,21 @@
 // The audio thread's MIDI path against everything else at once, on the real clock: a flood of
 // the synthesizer's messages on the MIDI input thread, keyboard notes, host parameters and
-// device changes on this thread, while the audio thread's blocks now and then stand aside
-// (bypassed or offline) with notes and the pedal down. Meant for ThreadSanitizer; in a plain build it checks that
+// device changes on this thread, the synthesizer's input let go of while it plays, and the audio
+// thread's blocks now and then standing aside (bypassed or offline) with notes and the pedal down.
+// Meant for ThreadSanitizer; in a plain build it checks that
 // nothing deadlocks and that the host keeps receiving notes.
 
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
+#include "HostParameterMap.h"
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
 #include "SimulatedSynth.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
+#include "WidgetHarness.h"
 
 namespace
 {
@@ -154,4 +157,115 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
 
     p->releaseResources();
     p.reset();
+}
+
+// The synthesizer's input let go of at random moments, in every way the musician can (none,
+// the same input again, the device unplugged and the list refreshed), while the musician plays
+// notes and the pedal on it and the host takes blocks: once the input is let go of for good,
+// no note the host was given still sounds there and the pedal is up.
+TEST (ProcessorMidiThreads, NothingHeldOnTheSynthesizerHangsInTheHostWhateverLetsGoOfTheInput)
+{
+    for (const auto seed : { 1u, 2u, 3u, 4u, 5u, 6u })
+    {
+        SCOPED_TRACE (seed);
+        TempHome::clear();
+        SynthOnTestPorts rig (TestMidiBackend::ClockMode::realTime);
+        auto& backend = rig.backend;
+
+        auto p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+        auto& state = p->getState();
+        selectSynthPorts (state);
+        p->setRateAndBufferSizeDetails (48000.0, 128);
+        p->prepareToPlay (48000.0, 128);
+
+        std::atomic<bool> playing { true }, hosting { true };
+        std::atomic<long> blocks { 0 };
+        std::array<bool, 16 * 128> soundingAtHost {};   // the audio thread's alone until it ends
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (1, 128);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+
+            while (hosting)
+            {
+                midi.clear();
+                p->processBlock (buffer, midi);
+
+                for (const auto e : midi)
+                {
+                    const auto key = (size_t) ((e.data[0] & 0x0f) * 128 + e.data[1]);
+                    soundingAtHost[key] = (e.data[0] & 0xf0) == 0x90 && e.data[2] != 0;
+                }
+
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        });
+
+        std::thread musician ([&]
+        {
+            std::mt19937 random (seed);
+
+            while (playing)
+            {
+                const auto channel = 1 + (int) (random() % 2);
+                const auto note = 60 + (int) (random() % 8);
+
+                switch (random() % 4)
+                {
+                    case 0:  backend.injectInput ("synth-out", juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100)); break;
+                    case 1:  backend.injectInput ("synth-out", juce::MidiMessage::noteOff (channel, note)); break;
+                    case 2:  backend.injectInput ("synth-out", juce::MidiMessage::controllerEvent (channel, 64, (random() % 2) * 127)); break;
+                    default: std::this_thread::sleep_for (std::chrono::microseconds (random() % 500)); break;
+                }
+            }
+        });
+
+        std::mt19937 random (seed * 7919u);
+
+        for (int i = 0; i < 40; ++i)
+        {
+            switch (random() % 3)
+            {
+                case 0:
+                    state.selectInputPort (0);
+                    break;
+                case 1:
+                    backend.removeDevice (true, "synth-out");
+                    state.getPorts().updateDeviceList (true);
+                    backend.addInput ("Stelvar In", "synth-out");
+                    break;
+                default:
+                    break;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (random() % 8));
+            state.selectInputPort (state.findInputPort ("Stelvar In"));
+            std::this_thread::sleep_for (std::chrono::milliseconds (random() % 8));
+        }
+
+        // The input goes for good while the musician still plays; the host takes a few more blocks.
+        state.selectInputPort (0);
+        playing = false;
+        musician.join();
+
+        const auto until = blocks.load() + 5;
+        while (blocks.load() < until)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        hosting = false;
+        audio.join();
+
+        EXPECT_EQ (std::count (soundingAtHost.begin(), soundingAtHost.end(), true), 0);
+
+        WidgetHarness::pumpMessages();
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        EXPECT_EQ (p->getParameter (HostParameterMap::firstControllerIndex + 64), 0.0f);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+        p->releaseResources();
+        p.reset();
+    }
 }

@@ -88,10 +88,9 @@ namespace
     /** A real click of the X server's pointer on a component's centre. The press is sent once the
         window has seen the pointer arrive over the component, and the click returns once the
         window has seen the press, so that no step races the X server on a loaded machine. */
-    void click (juce::Component& target)
+    void click (juce::Component& target, juce::Point<int> p)
     {
         auto& desktop = juce::Desktop::getInstance();
-        const auto p = target.getScreenBounds().getCentre();
         // The click may delete the target: nothing below touches it once the press is sent.
         const auto window = target.getPeer() != nullptr ? (Window) target.getPeer()->getNativeHandle() : Window {};
         const auto isOver = [&]
@@ -107,6 +106,29 @@ namespace
         runTool ({ "xdotool", "click", "1" });
         waitForX (window, [&] { return desktop.getMouseButtonClickCounter() != presses; }, 5000);
         spin (150);
+    }
+
+    void click (juce::Component& target)  { click (target, target.getScreenBounds().getCentre()); }
+
+    /** Types text with the real keyboard into whatever has the focus. */
+    void type (juce::Component& target, const juce::String& text)
+    {
+        const auto window = target.getPeer() != nullptr ? (Window) target.getPeer()->getNativeHandle() : Window {};
+        runTool ({ "xdotool", "type", "--delay", "40", text });
+        waitForX (window, [] { return false; }, 300);
+    }
+
+    /** The notes the host gets in its next block. */
+    juce::StringArray hostBlock (KorbixAudioProcessor& processor)
+    {
+        juce::AudioBuffer<float> audio (1, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+
+        juce::StringArray notes;
+        for (const auto e : midi)
+            notes.add (juce::String::toHexString (e.data, e.numBytes));
+        return notes;
     }
 
     void screenshot (const juce::String& name, juce::Rectangle<int> area)
@@ -173,6 +195,31 @@ namespace
         }
 
         screenshot ("front-" + size, window);
+
+        // The on-screen piano while the synthesizer holds a note: a click on another key plays
+        // that key alone, and the held key stays lit.
+        {
+            processor.prepareToPlay (44100.0, 512);
+            auto& piano = main.getKeyboard().piano;
+            hostBlock (processor);
+            hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+            check (waitFor ([&piano] { return piano.keyStates[12] > 0; }, 5000), size + ": a note held on the synthesizer lights its key");
+            hostBlock (processor);
+
+            const auto key = piano.getKeyBounds (14);
+            click (piano, piano.localPointToGlobal (key.getBottomLeft().translated (key.getWidth() / 2, -10)));
+            spin (200);
+            const auto velocity = juce::String::toHexString (hub.noteVelocity.load() & 0x7f);
+            const auto notes = hostBlock (processor);
+            check (notes == juce::StringArray ("90 3e " + velocity, "80 3e 00"),
+                   size + ": a click on the piano plays its own key alone: " + notes.joinIntoString (", "));
+            check (piano.keyStates[12] > 0 && piano.keyStates[14] == 0, size + ": the held key stays lit, the clicked one goes dark");
+            screenshot ("piano-" + size, window);
+
+            hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOff (1, 60));
+            spin (100);
+            hostBlock (processor);
+        }
 
         auto pressTool = [&] (int id) { if (auto* b = toolButton (main, id)) click (*b); };
 
@@ -269,6 +316,43 @@ namespace
             }
             main.showPanel (MainComp::writeDialogPanel, false, 0);
             spin (100);
+        }
+
+        // A name typed into the rename box, a letter a name cannot store among it, and the write
+        // dialog's OK pressed with the box still open: the slot gets the name as the box shows it.
+        main.showPanel (MainComp::writeDialogPanel, true, 0);
+        if (auto* write = main.getWriteDialog())
+        {
+            auto& display = write->getProgramDisplay();
+            const auto bank = 0, slot = 9;   // A:001 keeps what the offline write above put there
+            display.setLocation (bank, slot);
+            display.changeCode = WidgetChangeCode::displayZone2;
+            display.sendSynchronousChangeMessage();
+
+            if (auto* rename = write->getRenameBox())
+            {
+                click (rename->getFirstField());
+                type (rename->getFirstField(), juce::String::fromUTF8 ("Caf\xc3\xa9 Pad"));
+                const auto shown = rename->getFirstField().getText();
+                const auto expected = shown.paddedRight (' ', 12) + rename->getSecondField().getText().paddedRight (' ', 12);
+                check (shown == "Caf Pad", size + ": the rename field takes only what a name can store: " + shown.quoted());
+                screenshot ("rename-typed-" + size, window);
+                click (write->getOkButton());
+                check (waitFor ([&main] { return main.getWriteDialog() == nullptr; }, 5000), size + ": OK closes the write dialog");
+                const auto written = hub.getBank (bank)->getProgramName (slot);
+                check (written == expected,
+                       size + ": OK with the rename box open wrote the typed name: " + written.quoted());
+            }
+            else
+            {
+                check (false, size + ": the name band opens the rename box again");
+            }
+
+            if (auto* message = main.getMessageBox())
+            {
+                click (message->getOkButton());
+                waitFor ([&main] { return main.getMessageBox() == nullptr; }, 5000);
+            }
         }
 
         // A bank transmit with no output port open is refused and the message box says why;

@@ -9,7 +9,8 @@
 //   ready                                     the window is on screen and laid out
 //   event <panel> <widget> <what the owner reads>   every message a widget sends
 //
-// Usage: korbix_gallery <output folder>; the gallery ends when a file "quit" appears there.
+// Usage: korbix_gallery <output folder>; the gallery ends when a file "quit" appears there, and
+// holds its message thread up for a second when a file "busy" does.
 
 #include <iostream>
 #include "TempHome.h"
@@ -302,11 +303,19 @@ namespace
             {
                 what << "code=" << piano.changeCode << " note=" << piano.note;
 
-                // As the editor does: a release ends every key that is down.
+                // As the editor does: a release ends every key the pad pressed; the keys still lit
+                // are listed after it.
                 if (piano.changeCode == WidgetChangeCode::allNotesOff)
+                {
+                    for (int k = 0; k < PianoPad::numKeyStates; ++k)
+                        if (std::exchange (piano.playedKeys[(size_t) k], false))
+                            piano.showNoteOff (k);
+
+                    what << " lit=";
                     for (int k = 0; k < PianoPad::numKeyStates; ++k)
                         if (piano.keyStates[(size_t) k] > 0)
-                            piano.showNoteOff (k);
+                            what << k << ",";
+                }
             }
             else if (source == &pitchWheel || source == &modulationWheel)
             {
@@ -440,6 +449,14 @@ namespace
                 announce();
                 announced = true;
                 startTimer (100);
+            }
+            else if (auto busy = outputFolder.getChildFile ("busy"); busy.existsAsFile())
+            {
+                // The message thread held up for a while, as a busy editor holds it: the input
+                // that arrives meanwhile is handled all at once afterwards.
+                busy.deleteFile();
+                emit ("busy");
+                juce::Thread::sleep (1000);
             }
             else if (outputFolder.getChildFile ("quit").existsAsFile())
             {

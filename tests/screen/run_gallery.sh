@@ -138,6 +138,7 @@ xdotool mousemove $((kx + 290)) $((ky + 200)) mousedown 1
 for x in 300 310 330 350 370; do xdotool mousemove $((kx + x)) $((ky + 200)); sleep 0.05; done
 xdotool mouseup 1
 expect_event 's100 piano code=112 note=21' "piano released after the drag"
+expect_event 's100 piano code=112 note=21 lit=12,$' "the release leaves the key the synthesizer holds lit"
 notes=$(grep -E '^event s100 piano code=111' "$log" | sed 's/.*note=//' | tr '\n' ' ')
 [[ $notes == "17 19 21 " ]] && pass "drag across the keys pressed each key once" || fail "keys pressed by the drag: '$notes'"
 settle
@@ -164,6 +165,15 @@ xdotool mousemove "$cx" "$cy" mousedown 1
 for dy in 5 10 15; do xdotool mousemove "$cx" $((cy + dy)); sleep 0.05; done
 xdotool mouseup 1
 expect_event 's065 kind5 code=1 requested=[0-9]+' "scaled small knob dragged"
+settle
+# Two wheel notches that arrive together, while the message thread is held up: each moves the
+# knob a step.
+read -r cx cy < <(centre s100 kind5 14)
+xdotool mousemove "$cx" "$cy"
+touch "$work/busy"
+for _ in $(seq 50); do grep -q '^busy' "$log" && break; sleep 0.05; done
+xdotool click --repeat 2 --delay 20 4
+expect_last_event 's100 kind5' "event s100 kind5 code=65 requested=42" "two wheel notches move a small knob two steps"
 settle
 read -r cx cy < <(centre s100 kind113 8)
 xdotool mousemove $((cx - 20)) "$cy" click 1

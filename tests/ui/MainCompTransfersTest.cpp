@@ -2,6 +2,7 @@
 // progress box, cancelling, the automation send, program writes, saves, and an editor closed
 // in the middle of it all.
 
+#include "DialogTestSupport.h"
 #include "EditorTestSupport.h"
 #include "HostParameterMap.h"
 #include "ProgramDump.h"
@@ -383,6 +384,62 @@ TEST_F (EditorTransfersTest, WritingTheEditBufferIntoASlot)
     EXPECT_EQ (synth.getProgram (hub().currentBank.load(), 5), sameSlotOfCurrentBank);
     EXPECT_NE (synth.getProgram (3, 5), SimulatedSynth::testPattern (3, 5));
     EXPECT_EQ (synth.getCurrentBank(), hub().currentBank.load());
+}
+
+// What the musician types into the rename box is what is written, exactly as the dialog shows
+// it: confirmed with the box's OK or straight with the dialog's OK, and with the characters a
+// name cannot store refused as they are typed.
+TEST_F (EditorTransfersTest, TheNameTypedIntoTheRenameBoxIsWrittenAsShown)
+{
+    struct Case { const char* what; const char* first; const char* second; bool confirmInTheBox; const char* shownFirst; const char* written; };
+    const Case cases[] = {
+        { "confirmed in the box",     "Night Lead", "Two",       true,  "Night Lead", "Night Lead  Two         " },
+        { "OK with the box open",     "Night Lead", "Three",     false, "Night Lead", "Night Lead  Three       " },
+        { "unstorable letters typed", "Caf\xc3\xa9 Pad",  "\xe2\x82\xac Bells", false, "Caf Pad", "Caf Pad      Bells      " },
+    };
+
+    int slot = 20;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorTest::openRenameBox (main());
+        WidgetHarness::pumpMessages();
+        auto* dialog = main().getWriteDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getProgramDisplay().setLocation (2, ++slot);
+        auto* box = dialog->getRenameBox();
+        ASSERT_NE (box, nullptr);
+
+        // Typed over the selected old text, as the field selects it all when it gets the focus.
+        for (auto [field, text] : { std::pair<juce::TextEditor*, const char*> { &box->getFirstField(), c.first },
+                                    { &box->getSecondField(), c.second } })
+        {
+            field->selectAll();
+            field->insertTextAtCaret (juce::String::fromUTF8 (text));
+        }
+
+        EXPECT_EQ (box->getFirstField().getText(), c.shownFirst);
+
+        if (c.confirmInTheBox)
+        {
+            DialogTest::clickButton (box->getOkButton());
+            EXPECT_EQ (dialog->getProgramDisplay().getFullName(), c.written);
+        }
+
+        main().changeListenerCallback (&dialog->getOkButton());
+        WidgetHarness::pumpMessages();
+        const auto messages = received();
+
+        EXPECT_EQ (main().getWriteDialog(), nullptr);
+        EXPECT_EQ (programDumpTargets (messages), (std::vector<int> { slot }));
+        EXPECT_EQ (hub().getBank (2)->getProgramName (slot), c.written);
+        EXPECT_EQ (hub().getHostBank().getEditName(), c.written);
+
+        const auto written = hub().getBank (2)->getPackedProgram (slot);
+        const auto stored = synth.getProgram (2, slot);
+        EXPECT_EQ (std::memcmp (written.getData(), stored.data(), stored.size()), 0);
+    }
 }
 
 // The synthesizer was left on bank D while the plug-in was not running: the first WRITE into

@@ -104,6 +104,36 @@ TEST_F (EditorWidgetsTest, EnvelopeDragsMoveTheFrontPanelKnobs)
         EXPECT_NE (index, HostParameterMap::internalToHost (38));
 }
 
+// Wheel notches that arrive faster than the editor answers them each move the knob one step, on
+// screen, in the host and on the synthesizer, up to the end of the range.
+TEST_F (EditorWidgetsTest, EveryWheelNotchMovesAKnob)
+{
+    auto* cutoff = main().getFrontPanel().getControl (37);
+    ASSERT_NE (cutoff, nullptr);
+    MouseDriver mouse (*cutoff);
+
+    struct Case { int from; float delta; int notches, to; };
+    const Case cases[] = { { 100, 0.2f, 2, 102 }, { 100, -0.2f, 3, 97 }, { 253, 0.2f, 4, 255 }, { 1, -0.2f, 2, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " " + juce::String (c.notches) + " notches of " + juce::String (c.delta));
+        cutoff->requestValue (c.from);
+        received();
+        ASSERT_EQ (cutoff->shownValue, c.from);
+        host.values.clear();
+
+        for (int i = 0; i < c.notches; ++i)
+            mouse.wheel (c.delta);
+
+        received();
+        EXPECT_EQ (cutoff->shownValue, c.to);
+        ASSERT_FALSE (host.values.empty());
+        EXPECT_EQ (host.values.back(), (std::pair<int, float> { HostParameterMap::internalToHost (37), (float) c.to / 255.0f }));
+        EXPECT_EQ (synth.getPanelValue (37), c.to);
+    }
+}
+
 TEST_F (EditorWidgetsTest, PianoNotesWithTheChosenVelocity)
 {
     auto& keyboard = main().getKeyboard();
@@ -114,27 +144,72 @@ TEST_F (EditorWidgetsTest, PianoNotesWithTheChosenVelocity)
     EXPECT_EQ (hub().noteVelocity.load(), 127);
     EXPECT_EQ (keyboard.velocityField.getValueText(), "127");
 
-    const auto press = [&] (int key)
-    {
-        piano.note = key;
-        piano.keyStates[(size_t) key] = PianoPad::pressedState;
-        piano.changeCode = WidgetChangeCode::noteOn;
-        main().changeListenerCallback (&piano);
-    };
-
-    press (12);
-    press (80);   // note 128: nothing
-    piano.changeCode = WidgetChangeCode::allNotesOff;
-    main().changeListenerCallback (&piano);
-
+    // With the keyboard moved up to 96, key 12 is note 108 and key 32 would be note 128: nothing.
+    hub().keyboardBaseNote = 96;
+    MouseDriver mouse (piano);
+    const auto lowerPartOf = [&piano] (int key) { return piano.getKeyBounds (key).getBottomLeft().translated (3, -5); };
+    mouse.down (lowerPartOf (12).x, lowerPartOf (12).y);
+    mouse.drag (lowerPartOf (32).x, lowerPartOf (32).y);
+    mouse.up (lowerPartOf (32).x, lowerPartOf (32).y);
     settle();
+
     std::vector<std::vector<int>> notes;
     for (auto& m : synth.getReceivedNotes())
         notes.push_back (EditorTest::bytesOf (m));
 
-    EXPECT_EQ (notes, (std::vector<std::vector<int>> { { 0x90, 60, 127 }, { 0x80, 60, 0 } }));
+    EXPECT_EQ (notes, (std::vector<std::vector<int>> { { 0x90, 108, 127 }, { 0x80, 108, 0 } }));
     EXPECT_EQ (piano.keyStates[12], 0);
-    EXPECT_EQ (piano.keyStates[80], 0);
+    EXPECT_EQ (piano.keyStates[32], 0);
+}
+
+// A click on the on-screen piano while the synthesizer holds a note and the host plays another:
+// the piano's release ends its own note only, on the synthesizer and in the host, and both
+// other keys stay lit.
+TEST_F (EditorWidgetsTest, APianoClickLeavesTheSynthesizersAndTheHostsNotesSounding)
+{
+    processor->prepareToPlay (44100.0, 512);
+    auto& piano = main().getKeyboard().piano;
+    using Notes = std::vector<std::vector<int>>;
+
+    const auto hostBlock = [this] (juce::MidiBuffer midi)
+    {
+        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
+        processor->processBlock (audio, midi);
+
+        Notes notes;
+        for (const auto e : midi)
+            notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
+        return notes;
+    };
+
+    hostBlock ({});
+    synth.playNote (60, 100);                             // key 12, held on the synthesizer
+    juce::MidiBuffer hostNotes;
+    hostNotes.addEvent (juce::MidiMessage (0x90, 64, 80), 0);   // key 16, played by the host
+    hostBlock (hostNotes);
+    settle();
+    ASSERT_EQ (piano.keyStates[12], 100);
+    ASSERT_EQ (piano.keyStates[16], 80);
+    EXPECT_EQ (hostBlock ({}), (Notes { { 0x90, 60, 100 } }));
+    synth.clearReceived();
+
+    // Key 14 (note 62) clicked, and the mouse dragged over the synthesizer's key before the release.
+    MouseDriver mouse (piano);
+    const auto lowerPartOf = [&piano] (int key) { return piano.getKeyBounds (key).getBottomLeft().translated (3, -5); };
+    mouse.down (lowerPartOf (14).x, lowerPartOf (14).y);
+    mouse.drag (lowerPartOf (12).x, lowerPartOf (12).y);
+    mouse.up (lowerPartOf (12).x, lowerPartOf (12).y);
+    settle();
+
+    Notes toSynth;
+    for (auto& m : synth.getReceivedNotes())
+        toSynth.push_back (EditorTest::bytesOf (m));
+
+    EXPECT_EQ (toSynth, (Notes { { 0x90, 62, hub().noteVelocity.load() }, { 0x80, 62, 0 } }));
+    EXPECT_EQ (hostBlock ({}), (Notes { { 0x90, 62, hub().noteVelocity.load() }, { 0x80, 62, 0 } }));
+    EXPECT_EQ (piano.keyStates[12], 100);
+    EXPECT_EQ (piano.keyStates[14], 0);
+    EXPECT_EQ (piano.keyStates[16], 80);
 }
 
 TEST_F (EditorWidgetsTest, WheelsGoToTheHostAndStraightToTheSynthesizer)
@@ -296,6 +371,93 @@ TEST_F (EditorWidgetsTest, APortPickedInTheSetUpIsTheOneOpenedShownAndKept)
     MidiCntrState next;
     EXPECT_EQ (next.getPortNames()[1], "Stelvar Out");
     EXPECT_EQ (next.getPorts().getOpenPort (false).name, "Stelvar Out");
+}
+
+// However the synthesizer's input is let go of, what the musician still held on the synthesizer
+// ends in the host: the note, and the pedal the host was given; the editor's keyboard goes dark.
+// What the musician had already let go of is not ended a second time.
+TEST_F (EditorWidgetsTest, WhatIsHeldOnTheSynthesizerEndsInTheHostWhenTheInputGoes)
+{
+    processor->prepareToPlay (44100.0, 512);
+    backend.addInput ("Other In", "other-out");
+
+    using Notes = std::vector<std::vector<int>>;
+    const auto hostBlock = [this]
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
+        processor->processBlock (audio, midi);
+
+        Notes notes;
+        for (const auto e : midi)
+            notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
+        return notes;
+    };
+
+    const auto sustainIndex = HostParameterMap::firstControllerIndex + 64;
+    const auto sustainToHost = [this, sustainIndex]
+    {
+        std::vector<float> values;
+        for (auto& [index, value] : host.values)
+            if (index == sustainIndex)
+                values.push_back (value);
+        host.values.clear();
+        return values;
+    };
+
+    struct Case { const char* what; std::function<void()> letGo; bool hostTookTheNote, pedalLifted; };
+    const Case cases[] = {
+        { "input NONE",    [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, 0); }, true, false },
+        { "another input", [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, hub().findInputPort ("Other In")); }, true, false },
+        { "device gone",   [this] { backend.removeDevice (true, "synth-out"); hub().getPorts().updateDeviceList (true); }, true, false },
+        { "note still waiting for the host", [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, 0); }, false, false },
+        { "pedal already up", [this] { main().handleMidiSetupCommand (MIDI_Setup::inputCode, 0); }, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (hub().getPorts().isInputOpen());
+        hostBlock();
+
+        synth.playNote (62, 90);
+        synth.releaseNote (62);
+        synth.playNote (60, 100);
+        synth.sendRaw (juce::MidiMessage::controllerEvent (1, 64, 127));
+        settle();
+        ASSERT_EQ (sustainToHost(), std::vector<float> { 1.0f });
+        ASSERT_GT (main().getKeyboard().piano.keyStates[60 - 48], 0);
+
+        if (c.hostTookTheNote)
+            EXPECT_EQ (hostBlock(), (Notes { { 0x90, 62, 90 }, { 0x80, 62, 0 }, { 0x90, 60, 100 } }));
+
+        if (c.pedalLifted)
+        {
+            synth.sendRaw (juce::MidiMessage::controllerEvent (1, 64, 0));
+            settle();
+            ASSERT_EQ (sustainToHost(), std::vector<float> { 0.0f });
+        }
+
+        c.letGo();
+        ASSERT_FALSE (backend.isInputOpen ("synth-out"));
+        settle();
+
+        const auto ended = c.hostTookTheNote ? Notes { { 0x80, 60, 0 } }
+                                             : Notes { { 0x90, 62, 90 }, { 0x80, 62, 0 }, { 0x90, 60, 100 }, { 0x80, 60, 0 } };
+        EXPECT_EQ (hostBlock(), ended);
+        EXPECT_EQ (sustainToHost(), c.pedalLifted ? std::vector<float>() : std::vector<float> { 0.0f });
+        EXPECT_EQ (main().getKeyboard().piano.keyStates[60 - 48], 0);
+
+        // Nothing more: the input is gone, and no second note-off or pedal follows later.
+        settle();
+        EXPECT_TRUE (hostBlock().empty());
+        EXPECT_TRUE (sustainToHost().empty());
+
+        if (hub().findInputPort ("Stelvar In") == 0)
+            backend.addInput ("Stelvar In", "synth-out");
+
+        hub().selectInputPort (hub().findInputPort ("Stelvar In"));
+    }
 }
 
 TEST_F (EditorWidgetsTest, ToolBarCommands)

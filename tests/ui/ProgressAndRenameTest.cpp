@@ -83,7 +83,7 @@ TEST (RenameBox, SitsOverTheProgramDisplayWithItsFieldsAndButtons)
     EXPECT_FALSE (box.getFirstField().isReadOnly());
 }
 
-// Each field holds at most twelve characters of any kind, however they arrive.
+// Each field holds at most twelve characters that a name can store, however they arrive.
 TEST (RenameBox, FieldsHoldAtMostTwelveCharacters)
 {
     RenameCnt box ("ABCDEFGHIJKLMNOP", "0123456789abcdef");
@@ -99,8 +99,33 @@ TEST (RenameBox, FieldsHoldAtMostTwelveCharacters)
     EXPECT_EQ (field.getText(), "Eleven char!");
 
     field.setText ({}, false);
-    field.insertTextAtCaret (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 #$%&*()+=-_/"));   // any kind, cut at 12
-    EXPECT_EQ (field.getText().length(), 12);
+    field.insertTextAtCaret (juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9 #$%&*()+=-_/"));   // the accents refused, the rest cut at 12
+    EXPECT_EQ (field.getText(), "t #$%&*()+=-");
+}
+
+// A name stores the characters 20 to 159 and nothing else: the fields refuse the others as they
+// are typed or pasted, and show a name handed in as it will be written, with a space for each.
+TEST (RenameBox, FieldsTakeOnlyWhatANameCanStore)
+{
+    struct Case { const char* typed; const char* kept; };
+    const Case cases[] = {
+        { "Caf\xc3\xa9 Pad", "Caf Pad" },
+        { "\xe2\x82\xac 5 \xc2\xb5s", " 5 s" },
+        { "Tab\tCR\r", "TabCR" },
+        { "~ Bass ~", "~ Bass ~" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        RenameCnt box ({}, {});
+        box.getFirstField().insertTextAtCaret (juce::String::fromUTF8 (c.typed));
+        EXPECT_EQ (box.getFirstField().getText(), c.kept);
+    }
+
+    RenameCnt handedIn (juce::String::fromUTF8 ("Caf\xc3\xa9 Pad"), juce::String::fromUTF8 ("\xe2\x82\xac Bells"));
+    EXPECT_EQ (handedIn.getFirstField().getText(), "Caf  Pad");
+    EXPECT_EQ (handedIn.getSecondField().getText(), "  Bells");
 }
 
 TEST (RenameBox, Paints)

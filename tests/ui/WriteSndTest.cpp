@@ -158,12 +158,13 @@ TEST (WriteDialogSetName, EachHalfIsTwelveCharacters)
         { "ABC", "DEFGHIJKLMNOPQ", "ABC         DEFGHIJKLMNO" },
         { "", "", "                        " },
         { "ABCDEFGHIJKLMN", "x", "ABCDEFGHIJKLx           " },
+        { "Caf\xc3\xa9", "\xe2\x82\xac", "Caf                     " },   // shown as it will be written
     };
 
     WriteSnd dialog (0, 0, "Init", 0);
     for (const auto& c : cases)
     {
-        dialog.setName (c.first, c.second);
+        dialog.setName (juce::String::fromUTF8 (c.first), juce::String::fromUTF8 (c.second));
         EXPECT_EQ (dialog.getProgramDisplay().getFullName(), c.name);
     }
 }

@@ -145,10 +145,10 @@ TEST_F (PadFixture, AShownKeyCannotBePressedUntilItIsReleased)
     EXPECT_TRUE (recorder.deliver().empty());
     EXPECT_EQ (pad.keyStates[5], 64);
 
-    // The release still reports, so that the owner ends the shown note too.
+    // Nor does the release report: the pad started no note, and the shown one is not its own.
     mouse.up (10, 200);
-    EXPECT_EQ (recorder.deliver().size(), 1u);
-    EXPECT_EQ (pad.changeCode, WidgetChangeCode::allNotesOff);
+    EXPECT_TRUE (recorder.deliver().empty());
+    EXPECT_EQ (pad.keyStates[5], 64);
 
     pad.showNoteOff (5);
     mouse.down (10, 200);
@@ -183,8 +183,8 @@ TEST_F (PadFixture, EveryCodeReachesTheOwnerInOrder)
 //==============================================================================
 namespace
 {
-    /** The keyboard's owner as the main component acts on the pad: note-on for 111, note-off
-        and clearing for every key down at 112. Records the notes sent to the synthesizer. */
+    /** The keyboard's owner as the pad's protocol asks: note-on for 111, note-off and clearing
+        for every key the pad marked as played at 112. Records the notes sent to the synthesizer. */
     struct PadOwner : private juce::ChangeListener
     {
         explicit PadOwner (PianoPad& p) : pad (p)   { pad.addChangeListener (this); }
@@ -200,17 +200,18 @@ namespace
             else if (pad.changeCode == WidgetChangeCode::allNotesOff)
             {
                 for (size_t k = 0; k < pad.keyStates.size(); ++k)
-                    if (pad.keyStates[k] > 0)
+                    if (std::exchange (pad.playedKeys[k], false))
                     {
                         pad.keyStates[k] = 0;
                         sounding.erase ((int) k);
+                        ++noteOffs;
                     }
             }
         }
 
         PianoPad& pad;
         std::set<int> sounding;
-        int noteOns = 0;
+        int noteOns = 0, noteOffs = 0;
     };
 }
 
@@ -236,10 +237,43 @@ TEST (PianoPad, NoNoteIsLeftSoundingOrEchoed)
     mouse.up (130, 200);
     WidgetHarness::pumpMessages();
 
+    // Every note the pad started ended once; the shown notes were never ended by the pad and
+    // stay lit until the synthesizer lets go of them.
     EXPECT_TRUE (owner.sounding.empty());
     EXPECT_EQ (owner.noteOns, 4);
+    EXPECT_EQ (owner.noteOffs, 4);
     for (int k = 0; k < 128; ++k)
-        EXPECT_EQ (pad.keyStates[(size_t) k], 0) << "key " << k;
+        EXPECT_EQ (pad.keyStates[(size_t) k], k >= 30 && k <= 32 ? 80 : 0) << "key " << k;
+}
+
+// The synthesizer's notes sound on while the musician clicks the pad: its release ends only the
+// keys it pressed, even one the synthesizer lit and let go of meanwhile, and never a shown key.
+TEST_F (PadFixture, TheReleaseEndsOnlyTheKeysThePadPressed)
+{
+    PadOwner owner (pad);
+    pad.showNoteOn (9, 100);          // held on the synthesizer
+    mouse.down (10, 200);             // key 5
+    mouse.drag (50, 200);             // key 7
+    pad.showNoteOn (7, 90);           // the synthesizer plays it too: already down, unchanged
+    pad.showNoteOff (7);              // and lets go of it while the mouse still holds it
+    pad.showNoteOn (11, 70);          // another note shown before the release
+    mouse.up (50, 200);
+    WidgetHarness::pumpMessages();
+
+    EXPECT_EQ (owner.noteOns, 2);
+    EXPECT_EQ (owner.noteOffs, 2);
+    EXPECT_TRUE (owner.sounding.empty());
+    EXPECT_EQ (pad.keyStates[5], 0);
+    EXPECT_EQ (pad.keyStates[7], 0);
+    EXPECT_EQ (pad.keyStates[9], 100);
+    EXPECT_EQ (pad.keyStates[11], 70);
+    EXPECT_TRUE (std::none_of (pad.playedKeys.begin(), pad.playedKeys.end(), [] (bool b) { return b; }));
+
+    // A press and release with only shown keys lit reports the press and its own release alone.
+    recorder.deliver();
+    mouse.click (90, 200);            // key 9 is lit: not pressed, nothing to end
+    EXPECT_TRUE (recorder.deliver().empty());
+    EXPECT_EQ (pad.keyStates[9], 100);
 }
 
 //==============================================================================
