@@ -190,8 +190,8 @@ TEST_F (BankDataSaveTest, ABankReceiveWritesTheFileOnlyAFewTimes)
 }
 
 //==============================================================================
-// The child: a host that changes banks, runs on for a while and is then killed. The devices' clock
-// is the test's, so the seconds of quiet pass at once; the message loop is real.
+// The child: a host that changes banks, runs on for a few seconds and is then killed. The devices'
+// clock is the test's, so the seconds pass quicker; the message loop and the hub's timer are real.
 TEST (BankDataSaveChild, DISABLED_ChangesBanksRunsOnThenDies)
 {
     TestMidiBackend backend;
@@ -202,10 +202,15 @@ TEST (BankDataSaveChild, DISABLED_ChangesBanksRunsOnThenDies)
     hub->getBank (2)->setProgramName (5, "Before The Crash");
     hub->getBank (3)->loadFactoryBank (0, 5);
 
-    // The hub's timer sees the changes, then the quiet time passes and it ticks again.
-    runMessagesFor (3 * MidiCntrState::bankSaveTickMs);
-    backend.advanceBy (MidiCntrState::bankSaveQuietMs + 100);
-    runMessagesFor (3 * MidiCntrState::bankSaveTickMs);
+    // The hub's own timer ticks while the seconds pass, five times as fast as they would; the
+    // host is killed once the file was written (or, if it never is, after a while).
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 20000;
+
+    while (hub->getNumDataFileWrites() == 0 && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+        runMessagesFor (20);
+        backend.advanceBy (100);
+    }
 
     ChildProcessTest::die (::testing::Test::HasFailure() ? 1 : ChildProcessTest::diedAsPlanned);
 }
