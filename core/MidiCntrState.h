@@ -304,8 +304,8 @@ public:
         Every instance shares the file, so a save writes only the entries this instance set since
         its last save (and start-up's own fixes where the file still holds what it read) over the
         file as it is then, and writes nothing when that changes nothing; a file that is missing or
-        unreadable then is replaced by the whole list. Returns false when a write failed (the old
-        file then stays whole).
+        unreadable then is replaced by the whole list, an unreadable one after it was kept beside
+        (UnreadableFile). Returns false when a write failed (the old file then stays whole).
     */
     bool syncSettingsFile (int mode);
 
@@ -336,7 +336,8 @@ public:
     /** Saves banks A to G. Every instance shares the file, so only the programs written in this
         instance since the file was read or last saved go over the file as it is now, and nothing is
         written when there are none; a missing file, or one of another size, is replaced by all
-        seven banks. False (old file kept whole) when the write failed.
+        seven banks, one of another size only once it is kept beside (UnreadableFile). False (old
+        file kept whole) when the write failed. Message thread, or the thread that closes the hub.
     */
     bool saveDataFile();
 
@@ -373,8 +374,8 @@ public:
         file from the current names, and rewrites a damaged one, only if it is still so once no
         other instance is saving it; otherwise it reads what that save wrote. A save puts only the
         names chosen in this instance since its last save over the file as it is now (nothing when
-        there are none); a file from which no names can be read is replaced by all three. Returns
-        false when a write failed.
+        there are none); a file from which no names can be read is kept beside (UnreadableFile) and
+        replaced by all three. Returns false when a write failed.
     */
     bool syncPortNames (int mode);
 

@@ -3,6 +3,8 @@
 // the last few seconds; a burst of changes (a bank receive) writes the file a few times at most.
 
 #include <gtest/gtest.h>
+#include <random>
+#include <thread>
 #include "BankDataFile.h"
 #include "ChildProcessTest.h"
 #include "MidiCntrState.h"
@@ -186,6 +188,65 @@ TEST_F (BankDataSaveTest, ABankReceiveWritesTheFileOnlyAFewTimes)
 
         for (int b = c.bank; b <= lastBank; ++b)
             EXPECT_EQ (reader.getBank (b)->getBankData(), hub->getBank (b)->getBankData()) << b;
+    }
+}
+
+TEST_F (BankDataSaveTest, WritesMadeWhileTheSavesRunAreAllInTheFileAtTheEnd)
+{
+    // Threads write whole programs into banks A to G (as replies, pastes and host changes do)
+    // while the message thread's tick saves now and then; the saves alone, without the close's,
+    // must leave the file holding every bank as it ended.
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        TempHome::clear();
+        { MidiCntrState first; }
+
+        MidiCntrState hub;
+        std::atomic<int> running { 3 };
+        std::vector<std::thread> writers;
+
+        for (unsigned w = 0; w < 3; ++w)
+        {
+            writers.emplace_back ([&hub, &running, seed, w]
+            {
+                std::mt19937 random (seed * 31 + w);
+
+                for (int i = 0; i < 1500; ++i)
+                {
+                    juce::MemoryBlock record ((size_t) ProgramRecord::numBytes);
+
+                    for (size_t b = 0; b < record.getSize(); ++b)
+                        record[b] = (char) (random() & 0xff);
+
+                    hub.getBank ((int) (random() % 7))->setProgramData ((int) (random() % 128), record);
+
+                    if (random() % 64 == 0)
+                        std::this_thread::yield();
+                }
+
+                --running;
+            });
+        }
+
+        std::mt19937 random (seed);
+
+        while (running.load() > 0)
+        {
+            backend.advanceBy ((double) (random() % 1500));
+            hub.checkBankDataSave();
+        }
+
+        for (auto& t : writers)
+            t.join();
+
+        tickFor (hub, MidiCntrState::bankSaveQuietMs + 1000);
+        EXPECT_GE (hub.getNumDataFileWrites(), 1);
+
+        MidiCntrState reader;
+
+        for (int b = 0; b < BankDataFile::numBanks; ++b)
+            EXPECT_EQ (reader.getBank (b)->getBankData(), hub.getBank (b)->getBankData()) << b;
     }
 }
 
