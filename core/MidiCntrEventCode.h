@@ -24,6 +24,7 @@ namespace MidiCntrEvent
         ProgramReceived     = 0x600000,
         BankReceiveFinished = 0x640000,
         ReceiveStopped      = 0x680000,     ///< + reason x 0x4000 + bank x 256 + program
+        FilesNotSaved       = 0x6C0000,     ///< a write of the shared files failed (see takeFilesNotSavedNotice)
 
         HostControllerEvent = 0x800000,     ///< + (channel - 1) x 0x4000 + controller x 128 + value
         HostNoteOnEvent     = 0x840000,     ///< + (channel - 1) x 0x4000 + note x 128 + velocity

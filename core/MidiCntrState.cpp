@@ -5,6 +5,8 @@
 #include "PortNamesFile.h"
 #include "SafeFileWriter.h"
 #include "SettingsFile.h"
+#include "UnreadableFile.h"
+#include <optional>
 
 //==============================================================================
 /** Runs the settings save that a synthesizer reply asks for on the message thread, so that file
@@ -45,6 +47,45 @@ private:
 
     MidiCntrState& owner;
     juce::CriticalSection saveLock;
+    bool closed = false;
+};
+
+//==============================================================================
+/** Ticks the bank-data save on the message thread for as long as the hub lives. The hub's
+    shut-down waits for a tick in progress and stops any later one, whichever thread it runs on.
+*/
+class MidiCntrState::BankSaveWatch final : private juce::Timer
+{
+public:
+    explicit BankSaveWatch (MidiCntrState& o) : owner (o)
+    {
+        startTimer (bankSaveTickMs);
+    }
+
+    ~BankSaveWatch() override
+    {
+        close();
+    }
+
+    /** After this returns no tick runs or starts. */
+    void close()
+    {
+        stopTimer();
+        const juce::ScopedLock sl (tickLock);
+        closed = true;
+    }
+
+private:
+    void timerCallback() override
+    {
+        const juce::ScopedLock sl (tickLock);
+
+        if (! closed)
+            owner.checkBankDataSave();
+    }
+
+    MidiCntrState& owner;
+    juce::CriticalSection tickLock;
     bool closed = false;
 };
 
@@ -105,9 +146,15 @@ void MidiCntrState::initialise()
 
     // What start-up itself set (a valid channel, the delay block) is not the musician's change:
     // it is saved only over entries that the file still holds as read (see SettingsFile::mergeChanges).
-    const juce::ScopedLock sl (settingsLock);
-    changedSettings.clear();
-    changedPortNames.clear();
+    {
+        const juce::ScopedLock sl (settingsLock);
+        changedSettings.clear();
+        changedPortNames.clear();
+    }
+
+    // The banks as read are nothing to save; from here on a change of them reaches the file soon.
+    lastBankSignature = getBankSignature();
+    bankSaveWatch = std::make_unique<BankSaveWatch> (*this);
 }
 
 void MidiCntrState::fillBanks()
@@ -149,6 +196,10 @@ MidiCntrState::~MidiCntrState()
     if (settingsSaver != nullptr)
         settingsSaver->close();
 
+    // The last save below takes whatever a tick would have saved.
+    if (bankSaveWatch != nullptr)
+        bankSaveWatch->close();
+
     // No tick starts after this; stopTimer does not wait for one that is running. Ticks run on
     // the message thread, so none is running when the hub goes on that thread or while it holds
     // the message thread's lock, as the framework's wrapper does when a Linux host releases the
@@ -166,6 +217,7 @@ MidiCntrState::~MidiCntrState()
 
     handler.reset();
     settingsSaver.reset();
+    bankSaveWatch.reset();
 
     const juce::ScopedLock sl (lock);
     listeners.clear();
@@ -301,9 +353,9 @@ int MidiCntrState::getParameterValue (int internalIndex) const noexcept
 bool MidiCntrState::syncSettingsFile (int mode)
 {
     if (mode == 0)
-        return loadSettingsFile();
+        return noteSaveResult (loadSettingsFile());
 
-    return mode == 1 ? saveSettingsFile() : true;
+    return mode == 1 ? noteSaveResult (saveSettingsFile()) : true;
 }
 
 bool MidiCntrState::loadSettingsFile()
@@ -378,9 +430,10 @@ bool MidiCntrState::saveSettingsFile()
     const bool readable = onDisk.size() > 2;
     const auto toSave = readable ? SettingsFile::mergeChanges (onDisk, ours, changed, asRead) : ours;
 
-    if (! (readable && toSave == onDisk)
-         && ! SettingsFile::writeTextFile (file, SettingsFile::joinSettings (toSave)))
-        return false;
+    if (! (readable && toSave == onDisk))
+        if (! (readable || UnreadableFile::keep (file))
+             || ! SettingsFile::writeTextFile (file, SettingsFile::joinSettings (toSave)))
+            return false;
 
     const juce::ScopedLock sl (settingsLock);
     startUpSettingsSaved = true;
@@ -456,6 +509,11 @@ juce::MemoryBlock MidiCntrState::buildDataFile() const
 
 bool MidiCntrState::saveDataFile()
 {
+    return noteSaveResult (writeDataFile());
+}
+
+bool MidiCntrState::writeDataFile()
+{
     // Other instances share the file: only the programs written in this instance since the file
     // was read or last saved go over the file as it is now.
     const SafeFileWriter::ScopedUpdate update;
@@ -473,8 +531,12 @@ bool MidiCntrState::saveDataFile()
 
     if (onDisk.getSize() != (size_t) BankDataFile::fileSize)
     {
-        // Missing, or a size that no instance reads: there is nothing to keep, and this instance's
-        // whole copy is the only one left of the banks.
+        // Missing, or a size that no instance reads: this instance's whole copy replaces it. A file
+        // that is there may still hold the musician's banks (a sync tool's added line end): it is
+        // kept beside, or, if it cannot be, left where it is.
+        if (! UnreadableFile::keep (file))
+            return false;
+
         image = buildDataFile();
     }
     else
@@ -509,7 +571,62 @@ bool MidiCntrState::saveDataFile()
         return false;
 
     savedWriteCounts = counts;
+    ++numDataFileWrites;
     return true;
+}
+
+MidiCntrState::BankSignature MidiCntrState::getBankSignature() const noexcept
+{
+    BankSignature signature {};
+
+    for (int i = 0; i < BankDataFile::numBanks; ++i)
+        if (auto* bank = banks[i])
+            signature[(size_t) i] = bank->getProgramsWriteCount();
+
+    return signature;
+}
+
+void MidiCntrState::checkBankDataSave()
+{
+    const auto now = getPluginTimeMs();
+    const auto signature = getBankSignature();
+
+    if (signature != lastBankSignature)
+    {
+        lastBankSignature = signature;
+
+        if (! bankSavePending)
+            firstUnsavedChangeAt = now;
+
+        bankSavePending = true;
+        lastBankChangeAt = now;
+    }
+
+    if (! bankSavePending)
+        return;
+
+    if (now - lastBankChangeAt >= bankSaveQuietMs || now - firstUnsavedChangeAt >= bankSaveLongestMs)
+    {
+        // A failed save is not tried again until the banks change again, or the close: each save
+        // takes every program written since the last one that succeeded.
+        bankSavePending = false;
+        saveDataFile();
+    }
+}
+
+//==============================================================================
+bool MidiCntrState::noteSaveResult (bool written)
+{
+    // Told once: every later failure of this instance's saves says the same.
+    if (! written && ! filesFailedToSave.exchange (true))
+        queueEvent (MidiCntrEvent::FilesNotSaved);
+
+    return written;
+}
+
+bool MidiCntrState::takeFilesNotSavedNotice() noexcept
+{
+    return filesFailedToSave.load() && ! filesNotSavedTold.exchange (true);
 }
 
 //==============================================================================
@@ -523,20 +640,26 @@ bool MidiCntrState::syncPortNames (int mode)
     }
 
     if (mode != 0)
-        return savePortNames();
+        return noteSaveResult (savePortNames());
 
     if (! FileMan::getPortsFilePath().existsAsFile())
     {
         // As the settings at a first start: the names go into a file that is still missing once
         // another instance's save in progress is done, and are otherwise read from it.
-        const SafeFileWriter::ScopedUpdate update;
+        std::optional<bool> written;
 
-        if (! FileMan::getPortsFilePath().existsAsFile())
-            return writePortNames();
+        {
+            const SafeFileWriter::ScopedUpdate update;
+
+            if (! FileMan::getPortsFilePath().existsAsFile())
+                written = writePortNames();
+        }
+
+        if (written.has_value())
+            return noteSaveResult (*written);
     }
 
-    readPortNames();
-    return true;
+    return noteSaveResult (readPortNames());
 }
 
 bool MidiCntrState::savePortNames()
@@ -569,6 +692,9 @@ bool MidiCntrState::savePortNames()
     else
     {
         names = ours;
+
+        if (! UnreadableFile::keep (file))
+            return false;
     }
 
     if (! PortNamesFile::save (file, names))
@@ -583,7 +709,7 @@ bool MidiCntrState::savePortNames()
     return true;
 }
 
-void MidiCntrState::readPortNames()
+bool MidiCntrState::readPortNames()
 {
     const auto file = FileMan::getPortsFilePath();
 
@@ -600,10 +726,7 @@ void MidiCntrState::readPortNames()
         result = PortNamesFile::parse (PortNamesFile::load (file), names);
 
         if (result == PortNamesFile::ReadResult::damaged)
-        {
-            writePortNames();
-            return;
-        }
+            return UnreadableFile::keep (file) && writePortNames();
     }
 
     if (result == PortNamesFile::ReadResult::read)
@@ -611,6 +734,8 @@ void MidiCntrState::readPortNames()
         const juce::ScopedLock sl (settingsLock);
         portNames = names;
     }
+
+    return true;
 }
 
 bool MidiCntrState::writePortNames()

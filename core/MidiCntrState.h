@@ -314,8 +314,8 @@ public:
         Every instance shares the file, so a save writes only the entries this instance set since
         its last save (and start-up's own fixes where the file still holds what it read) over the
         file as it is then, and writes nothing when that changes nothing; a file that is missing or
-        unreadable then is replaced by the whole list. Returns false when a write failed (the old
-        file then stays whole).
+        unreadable then is replaced by the whole list, an unreadable one after it was kept beside
+        (UnreadableFile). Returns false when a write failed (the old file then stays whole).
     */
     bool syncSettingsFile (int mode);
 
@@ -346,20 +346,51 @@ public:
     /** Saves banks A to G. Every instance shares the file, so only the programs written in this
         instance since the file was read or last saved go over the file as it is now, and nothing is
         written when there are none; a missing file, or one of another size, is replaced by all
-        seven banks. False (old file kept whole) when the write failed.
+        seven banks, one of another size only once it is kept beside (UnreadableFile). False (old
+        file kept whole) when the write failed. Message thread, or the thread that closes the hub.
     */
     bool saveDataFile();
+
+    /** The bank-data save's tick, on the message thread (the hub's own timer calls it every
+        bankSaveTickMs, with or without an editor): once banks A to G have changed, the file is
+        saved as saveDataFile does when they have not changed again for bankSaveQuietMs, or at
+        the latest bankSaveLongestMs after the first change not yet saved, so that a host that
+        crashes loses no more than the last few seconds, and a burst of changes (a bank receive)
+        writes the file once. The banks are only looked at here: nothing of it runs on the audio
+        thread or the MIDI input thread. Times come from the MIDI devices' clock.
+    */
+    void checkBankDataSave();
+
+    /** How many times this hub has written the bank-data file. */
+    int getNumDataFileWrites() const noexcept      { return numDataFileWrites.load(); }
+
+    static constexpr double bankSaveQuietMs = 3000.0;
+    static constexpr double bankSaveLongestMs = 30000.0;
+    static constexpr int bankSaveTickMs = 500;
+
+    //==============================================================================
+    /** A write of the settings, bank-data or port-name file has failed since the start (the
+        folder cannot be written, or is a file): what changed is lost at the close.
+    */
+    bool haveFilesFailedToSave() const noexcept    { return filesFailedToSave.load(); }
+
+    /** True once, the first time it is asked after a write of those files failed: the editor
+        then tells the musician. A failure also posts FilesNotSaved, for an editor that is open.
+    */
+    bool takeFilesNotSavedNotice() noexcept;
 
     //==============================================================================
     /** Mode 0 loads the port names from their file, mode 1 saves them. A load writes a missing
         file from the current names, and rewrites a damaged one, only if it is still so once no
         other instance is saving it; otherwise it reads what that save wrote. A save puts only the
         names chosen in this instance since its last save over the file as it is now (nothing when
-        there are none); a file from which no names can be read is replaced by all three. Returns
-        false when a write failed.
+        there are none); a file from which no names can be read is kept beside (UnreadableFile) and
+        replaced by all three. Returns false when a write failed.
     */
     bool syncPortNames (int mode);
-    void readPortNames();
+
+    /** Reads the names from the file; false when a damaged file had to be rewritten and could not be. */
+    bool readPortNames();
 
     /** Replaces the whole file with the current names; the caller holds the update lock
         (SafeFileWriter::ScopedUpdate) and has found no names to keep in the file.
@@ -600,6 +631,14 @@ private:
     bool loadSettingsFile();
     bool saveSettingsFile();
     bool savePortNames();
+    bool writeDataFile();
+
+    /** Notes the result of a write of the shared files; gives it back. */
+    bool noteSaveResult (bool written);
+
+    /** The write counts of banks A to G, one sum per bank: any write to a bank changes its sum. */
+    using BankSignature = std::array<juce::uint32, BankDataFile::numBanks>;
+    BankSignature getBankSignature() const noexcept;
     bool finishBankTransmit (int endState);
 
     /** Controller 0 = 0 and controller 32 = bank: how the plug-in takes the synthesizer to a bank. */
@@ -617,6 +656,7 @@ private:
     PortChoice openPortNamed (bool isInput, const juce::String& name, int hint);
 
     class SettingsSaver;
+    class BankSaveWatch;
 
     /** Ticks the bank receive on the message thread, so that a receive whose replies stop
         coming ends by itself, whether or not an editor is open. Nothing of it runs on the audio
@@ -700,6 +740,15 @@ private:
     WriteCounts savedWriteCounts {};
     std::unique_ptr<SettingsSaver> settingsSaver;
     std::unique_ptr<ReceiveWatch> receiveWatch;
+    std::unique_ptr<BankSaveWatch> bankSaveWatch;
+
+    // The bank-data save's schedule (message thread only, see checkBankDataSave).
+    BankSignature lastBankSignature {};
+    bool bankSavePending = false;
+    double firstUnsavedChangeAt = 0, lastBankChangeAt = 0;
+    std::atomic<int> numDataFileWrites { 0 };
+
+    std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false };
 
     juce::OwnedArray<AutoBank> banks;
     std::unique_ptr<AutoBank> hostBank;

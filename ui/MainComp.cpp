@@ -19,6 +19,9 @@ MainComp::MainComp (MidiCntrState& h, KorbixVariant v)
 
     hub.editorAttached = true;
 
+    // A write that failed while no editor was open, at the start for one.
+    tellIfFilesNotSaved();
+
     // Resizing before this point would write the construction size into the settings.
     updateLayout();
 }
@@ -479,6 +482,16 @@ bool MainComp::tellIfNotSent (const juce::String& kept, const juce::String& miss
     showMessage ("NOT SENT!", (kept.isNotEmpty() ? kept + " " : juce::String())
                                   + missedText + ": no MIDI output is open.");
     return true;
+}
+
+void MainComp::tellIfFilesNotSaved()
+{
+    if (! hub.takeFilesNotSavedNotice())
+        return;
+
+    showMessage ("FILES NOT SAVED!", "The plug-in cannot write its files into the folder "
+                                         + FileMan::getDataFolder().getFullPathName()
+                                         + ". Changes to the settings, MIDI ports and banks A to G are lost when it closes.");
 }
 
 void MainComp::closeHostUpdate (int slot)

@@ -96,6 +96,12 @@ public:
         hold keeps it only until the plug-in closes. */
     static juce::String keptInSlotText (const juce::String& done, int bank, int program);
 
+    /** Tells the musician, once per plug-in instance, that its settings, bank-data and port-name
+        files could not be written and in which folder: at the first failed write while an editor
+        is open, or when the next editor opens. The hub notes the failures; nothing else is done
+        about them here. */
+    void tellIfFilesNotSaved();
+
     /** Every overlay is shown through here: the dialogs and boxes that cover the editor (host
         program slot, write, rename, MIDI set-up, progress, About, message, scan). The overlay
         is added as a child if it has no parent yet, or else must lie inside this component

@@ -20,6 +20,7 @@ namespace
         constexpr juce::uint32 bankProgramReceived = MidiCntrEvent::kindOf (MidiCntrEvent::BankProgramReceived);
         constexpr juce::uint32 bankReceiveFinished = MidiCntrEvent::kindOf (MidiCntrEvent::BankReceiveFinished);
         constexpr juce::uint32 receiveStopped = MidiCntrEvent::kindOf (MidiCntrEvent::ReceiveStopped);
+        constexpr juce::uint32 filesNotSaved = MidiCntrEvent::kindOf (MidiCntrEvent::FilesNotSaved);
         constexpr juce::uint32 hostController = MidiCntrEvent::kindOf (MidiCntrEvent::HostControllerEvent);
         constexpr juce::uint32 hostNoteOn = MidiCntrEvent::kindOf (MidiCntrEvent::HostNoteOnEvent);
         constexpr juce::uint32 hostNoteOff = MidiCntrEvent::kindOf (MidiCntrEvent::HostNoteOffEvent);
@@ -113,6 +114,7 @@ void MainComp::handleStateEvent (MidiCntrEventCode code)
         case Kind::panelRequested:       setStatusText (offlineText); break;
         case Kind::sysexReceived:        frontPanel->midiLamp.setLit (true); break;
         case Kind::requestEnded:         finishRequest(); break;
+        case Kind::filesNotSaved:        tellIfFilesNotSaved(); break;
 
         case Kind::bankProgramReceived:
             // A request cancelled after this was queued has no box left to move.

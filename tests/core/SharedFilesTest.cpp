@@ -14,6 +14,10 @@
 #include "SettingsFile.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -361,4 +365,230 @@ TEST_F (SharedFilesTest, AFirstStartReadsASaveThatCameWhileItFoundTheFileMissing
         saving.close();
         EXPECT_TRUE (fileBytes (file) == saved) << "the other instance's save was written over";
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** The files in the files' folder, other than the given one, that hold exactly these bytes. */
+    juce::Array<juce::File> copiesOf (const juce::MemoryBlock& bytes, const juce::File& besides)
+    {
+        juce::Array<juce::File> copies;
+
+        for (const auto& f : FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false))
+            if (f != besides && fileBytes (f) == bytes)
+                copies.add (f);
+
+        return copies;
+    }
+}
+
+TEST_F (SharedFilesTest, AFileThatCouldNotBeTakenIsKeptBesideBeforeAWriteReplacesIt)
+{
+    // The bank-data file with all seven banks still inside, one byte too long (a sync tool added a
+    // line end) or one byte short; an instance that changes nothing closes, or one that renames.
+    struct Case { const char* what; std::function<juce::MemoryBlock (juce::MemoryBlock)> damage; bool renames; };
+    const auto longer = [] (juce::MemoryBlock b) { b.append ("\n", 1); return b; };
+    const auto shorter = [] (juce::MemoryBlock b) { b.setSize (b.getSize() - 1); return b; };
+    const Case cases[] = {
+        { "one byte long, nothing changed",  longer,  false },
+        { "one byte long, a rename",         longer,  true },
+        { "one byte short, nothing changed", shorter, false },
+        { "one byte short, a rename",        shorter, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        const auto file = BankDataFile::getFile();
+
+        {
+            MidiCntrState first;
+            first.getBank (0)->setProgramName (0, "Only In The File");
+        }
+
+        const auto damaged = c.damage (fileBytes (file));
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
+
+        {
+            MidiCntrState hub;
+
+            // It starts on the factory banks, as before, and says nothing.
+            EXPECT_NE (hub.getBank (0)->getProgramName (0).trimEnd(), "Only In The File");
+            EXPECT_FALSE (hub.haveFilesFailedToSave());
+
+            if (c.renames)
+                hub.getBank (1)->setProgramName (2, "Renamed Here");
+        }
+
+        const auto kept = copiesOf (damaged, file);
+        ASSERT_EQ (kept.size(), 1);
+        EXPECT_TRUE (kept[0].getFileName().startsWith ("kxkorbixdata")) << kept[0].getFileName();
+        EXPECT_TRUE (kept[0].getFileName().contains ("unreadable")) << kept[0].getFileName();
+        EXPECT_EQ (file.getSize(), BankDataFile::fileSize);
+
+        if (c.renames)
+        {
+            MidiCntrState again;
+            EXPECT_EQ (again.getBank (1)->getProgramName (2).trimEnd(), "Renamed Here");
+        }
+
+        // Damaged again, otherwise: the first kept copy stays and a second one is made. The same
+        // bytes met once more are not kept twice.
+        const auto damagedAgain = c.damage (c.damage (fileBytes (file)));
+
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_TRUE (file.replaceWithData (damagedAgain.getData(), damagedAgain.getSize()));
+            MidiCntrState hub;
+        }
+
+        EXPECT_EQ (copiesOf (damaged, file), kept);
+        EXPECT_EQ (copiesOf (damagedAgain, file).size(), 1);
+    }
+}
+
+TEST_F (SharedFilesTest, SettingsAndPortNamesThatCouldNotBeTakenAreKeptToo)
+{
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        juce::MemoryBlock damaged;
+        std::function<void (MidiCntrState&)> use;
+    };
+
+    const auto bytes = [] (const char* text) { return juce::MemoryBlock (text, strlen (text)); };
+
+    const Case cases[] = {
+        // Two entries: the defaults are used, and the close saves over it.
+        { "settings with two entries", SettingsFile::getFile(), bytes ("^|3.0.2|^^|5|^"),
+          [] (MidiCntrState&) {} },
+        // Too short to read: the start writes the names over it.
+        { "port names too short", FileMan::getPortsFilePath(), bytes ("I\x0F"),
+          [] (MidiCntrState&) {} },
+        // No separators: nothing is read; a port chosen later is saved over it.
+        { "port names without separators", FileMan::getPortsFilePath(), bytes ("In 2 and Out 1"),
+          [] (MidiCntrState& hub) { hub.selectInputPort (hub.findInputPort ("In 2")); hub.syncPortNames (1); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        Instance (Instance::Kind::hub).close();
+        ASSERT_TRUE (c.file.replaceWithData (c.damaged.getData(), c.damaged.getSize()));
+
+        {
+            MidiCntrState hub;
+            EXPECT_FALSE (hub.haveFilesFailedToSave());
+            c.use (hub);
+        }
+
+        EXPECT_NE (fileBytes (c.file), c.damaged);
+        EXPECT_EQ (copiesOf (c.damaged, c.file).size(), 1);
+    }
+}
+
+//==============================================================================
+TEST_F (SharedFilesTest, AFolderThatCannotBeWrittenIsToldOnceAndLeftAsItIs)
+{
+    struct Case { const char* what; bool readOnlyHome; };
+    const Case cases[] = { { "the folder's name is a file", false }, { "a read-only home", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        const auto home = TempHome::get();
+        const auto folder = FileMan::getDataFolder();
+
+        if (c.readOnlyHome)
+        {
+           #ifdef _WIN32
+            continue;   // no permission that a test can set stops the profile's owner
+           #else
+            if (geteuid() == 0)
+                continue;   // root writes regardless of permissions
+
+            ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+            ASSERT_EQ (chmod (folder.getParentDirectory().getFullPathName().toRawUTF8(), 0555), 0);
+           #endif
+        }
+        else
+        {
+            ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+            ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+        }
+
+        const auto everything = [&]
+        {
+            juce::StringArray found;
+
+            for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, true))
+                found.add (f.getFullPathName() + (f.isDirectory() ? "/" : " " + f.loadFileAsString()));
+
+            return found;
+        };
+
+        const auto before = everything();
+
+        {
+            MidiCntrState hub;
+            EXPECT_TRUE (hub.haveFilesFailedToSave());
+            EXPECT_TRUE (hub.takeFilesNotSavedNotice());
+            EXPECT_FALSE (hub.takeFilesNotSavedNotice()) << "told twice";
+
+            hub.getBank (1)->setProgramName (1, "Lost");
+            chooseChannel (hub, 6);
+            hub.selectOutputPort (hub.findOutputPort ("Out 1"));
+            EXPECT_FALSE (hub.saveDataFile());
+            EXPECT_FALSE (hub.syncSettingsFile (1));
+            EXPECT_FALSE (hub.syncPortNames (1));
+            EXPECT_FALSE (hub.takeFilesNotSavedNotice());
+        }
+
+        EXPECT_EQ (everything(), before);
+
+       #ifndef _WIN32
+        chmod (folder.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+       #endif
+    }
+}
+
+TEST_F (SharedFilesTest, AWriteThatFailsLaterIsPostedOnceForTheEditor)
+{
+    struct Listener final : public MidiCntrStateListener
+    {
+        void midiCntrStateChanged (MidiCntrState*) override {}
+    } listener;
+
+    Instance (Instance::Kind::hub).close();
+    MidiCntrState hub;
+    hub.addListener (&listener);
+
+    hub.getBank (0)->setProgramName (0, "Saved");
+    EXPECT_TRUE (hub.saveDataFile());
+    EXPECT_FALSE (hub.haveFilesFailedToSave());
+    EXPECT_FALSE (hub.takeFilesNotSavedNotice());
+
+    // The folder goes, and a file takes its name.
+    const auto folder = FileMan::getDataFolder();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    hub.getBank (0)->setProgramName (0, "Not Saved");
+    chooseChannel (hub, 2);
+    EXPECT_FALSE (hub.saveDataFile());
+    EXPECT_FALSE (hub.syncSettingsFile (1));
+
+    juce::Array<MidiCntrEventCode> events;
+    hub.takeEvents (events);
+    EXPECT_EQ (events.size(), 1);
+    EXPECT_EQ (events[0], (MidiCntrEventCode) MidiCntrEvent::FilesNotSaved);
+    EXPECT_TRUE (hub.takeFilesNotSavedNotice());
+
+    hub.removeListener (&listener);
+    ASSERT_TRUE (folder.deleteFile());
 }

@@ -11,6 +11,13 @@ namespace
         return path;
     }
 
+    // The folder is a parent process's: it is left for the parent to remove.
+    bool& borrowed()
+    {
+        static bool isBorrowed = false;
+        return isBorrowed;
+    }
+
    #ifdef _WIN32
     // What the profile's folder held before the tests: Windows' own folders, never emptied.
     juce::Array<juce::File>& ownFolders()
@@ -24,6 +31,16 @@ namespace
 #ifndef _WIN32
 void TempHome::install()
 {
+    if (const auto* parentHome = std::getenv (parentHomeVariable); parentHome != nullptr && *parentHome != 0)
+    {
+        homePath() = parentHome;
+        borrowed() = true;
+        setenv ("HOME", parentHome, 1);
+        setenv ("XDG_CONFIG_HOME", (homePath() + "/.config").c_str(), 1);
+        setenv ("XDG_DATA_HOME", (homePath() + "/.local/share").c_str(), 1);
+        return;
+    }
+
     std::string pattern = "/tmp/korbix-test-home-XXXXXX";
     if (mkdtemp (pattern.data()) == nullptr)
         std::abort();
@@ -37,7 +54,8 @@ void TempHome::install()
 
 void TempHome::remove()
 {
-    get().deleteRecursively();
+    if (! borrowed())
+        get().deleteRecursively();
 }
 #else
 void TempHome::install()
@@ -59,13 +77,19 @@ void TempHome::install()
         std::abort();
 
     homePath() = appData.getParentDirectory().getFullPathName().toStdString();
+
+    // A child process of a test shares the profile, and with it the parent's files.
+    if (const auto* parentHome = std::getenv (parentHomeVariable); parentHome != nullptr && *parentHome != 0)
+        borrowed() = true;
+
     ownFolders() = get().findChildFiles (juce::File::findFilesAndDirectories, false, "*",
                                          juce::File::FollowSymlinks::no);
 }
 
 void TempHome::remove()
 {
-    clear();
+    if (! borrowed())
+        clear();
 }
 #endif
 

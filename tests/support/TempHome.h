@@ -13,8 +13,14 @@
 */
 namespace TempHome
 {
-    /** Creates the folder and sets HOME; call before anything reads a user location. */
+    /** Creates the folder and sets HOME; call before anything reads a user location. A test
+        program started by a test as a child process (see ChildProcessTest.h) takes its parent's
+        folder instead, from the variable the parent sets, and never removes it.
+    */
     void install();
+
+    /** The variable that hands a parent's temporary home to its child process. */
+    constexpr const char* parentHomeVariable = "KORBIX_TEST_PARENT_HOME";
 
     /** The temporary home folder. */
     juce::File get();

@@ -1,0 +1,90 @@
+// A folder for the shared files that cannot be written loses every bank edit, setting and port
+// choice at the close: the editor tells the musician once, in its own message box, and says which
+// folder it is. A machine whose folder can be written shows nothing.
+
+#include <gtest/gtest.h>
+#include "EditorTestSupport.h"
+
+using EditorTest::EditorFixture;
+
+namespace
+{
+class FilesNotSavedTest : public EditorFixture
+{
+protected:
+    /** The folder's name becomes a file's, as when something else took it. */
+    static void takeTheFolderName()
+    {
+        const auto folder = FileMan::getDataFolder();
+        ASSERT_TRUE (folder.deleteRecursively());
+        ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    }
+
+    void expectNotice()
+    {
+        auto* box = main().getMessageBox();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getTitle(), "FILES NOT SAVED!");
+        EXPECT_TRUE (box->getText().contains (FileMan::getDataFolder().getFullPathName())) << box->getText();
+        EXPECT_TRUE (box->isVisible());
+    }
+
+    void closeMessageWithOk()
+    {
+        ASSERT_NE (main().getMessageBox(), nullptr);
+        main().changeListenerCallback (&main().getMessageBox()->getOkButton());
+        WidgetHarness::pumpMessages();
+        EXPECT_EQ (main().getMessageBox(), nullptr);
+    }
+
+    ~FilesNotSavedTest() override
+    {
+        FileMan::getDataFolder().deleteFile();
+    }
+};
+}
+
+TEST_F (FilesNotSavedTest, AFailureWithNoEditorOpenIsToldWhenTheNextOneOpens)
+{
+    // A plug-in that starts with the folder's name taken fails to write its settings at once.
+    processor.reset();
+    takeTheFolderName();
+    processor = std::make_unique<KorbixAudioProcessor> (variant);
+    selectSynthPorts (hub());
+
+    openEditor();
+    expectNotice();
+    closeMessageWithOk();
+
+    // Once: neither the next failed write nor the next editor says it again.
+    hub().getBank (0)->setProgramName (0, "Not Saved");
+    EXPECT_FALSE (hub().saveDataFile());
+    settle();
+    EXPECT_EQ (main().getMessageBox(), nullptr);
+
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (main().getMessageBox(), nullptr);
+
+    // The file that took the folder's name is left as it was.
+    EXPECT_EQ (FileMan::getDataFolder().loadFileAsString(), "not a folder");
+}
+
+TEST_F (FilesNotSavedTest, TheFirstFailedWriteIsToldInTheOpenEditor)
+{
+    openEditor();
+    EXPECT_EQ (main().getMessageBox(), nullptr) << "a message at the start";
+
+    // A bank renamed while the folder is gone: the bank-data save, a few seconds later, fails.
+    takeTheFolderName();
+    hub().getBank (2)->setProgramName (9, "Not Saved");
+
+    for (double t = 0; t <= MidiCntrState::bankSaveQuietMs + 1000; t += MidiCntrState::bankSaveTickMs)
+    {
+        backend.advanceBy (MidiCntrState::bankSaveTickMs);
+        hub().checkBankDataSave();
+    }
+
+    settle();
+    expectNotice();
+}
