@@ -822,7 +822,7 @@ MidiCntrState::PortChoice MidiCntrState::selectInputPort (int number, const juce
     const auto result = number >= 1 ? openPortNamed (true, name, number - 1) : PortChoice::none;
 
     // Saved now: an editor or an instance may close with the set-up dialog still open.
-    savePortNames();
+    noteSaveResult (savePortNames());
     return result;
 }
 
@@ -835,7 +835,7 @@ MidiCntrState::PortChoice MidiCntrState::selectOutputPort (int number, const juc
     letGoOfOutput();
 
     const auto result = number >= 1 ? openPortNamed (false, name, number - 1) : PortChoice::none;
-    savePortNames();
+    noteSaveResult (savePortNames());
     return result;
 }
 

@@ -592,3 +592,30 @@ TEST_F (SharedFilesTest, AWriteThatFailsLaterIsPostedOnceForTheEditor)
     hub.removeListener (&listener);
     ASSERT_TRUE (folder.deleteFile());
 }
+
+// A port choice is saved when it is made; a save that fails then is told as any other.
+TEST_F (SharedFilesTest, APortChoiceThatCannotBeSavedIsPostedForTheEditor)
+{
+    struct Listener final : public MidiCntrStateListener
+    {
+        void midiCntrStateChanged (MidiCntrState*) override {}
+    } listener;
+
+    Instance (Instance::Kind::hub).close();
+    MidiCntrState hub;
+    hub.addListener (&listener);
+
+    const auto folder = FileMan::getDataFolder();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    hub.selectOutputPort (0);
+
+    juce::Array<MidiCntrEventCode> events;
+    hub.takeEvents (events);
+    EXPECT_TRUE (events.contains ((MidiCntrEventCode) MidiCntrEvent::FilesNotSaved));
+    EXPECT_TRUE (hub.takeFilesNotSavedNotice());
+
+    hub.removeListener (&listener);
+    ASSERT_TRUE (folder.deleteFile());
+}
