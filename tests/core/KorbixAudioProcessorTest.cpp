@@ -796,6 +796,47 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
     }
 }
 
+// The message thread busy while a control moves on the synthesizer: more of its values wait than
+// the echo filter keeps. Whatever the host is then told, none of its echoes may pull the
+// synthesizer back from the control's last value.
+TEST_F (KorbixAudioProcessorTest, AControlMovedWhileTheMessageThreadWasBusyKeepsItsLastValueThroughTheEchoes)
+{
+    const auto wheel = HostParameterMap::modWheelIndex;
+    const int last = 2 * HostEchoFilter::reportsPerParameter + 3;
+    auto p = makeProcessor();
+
+    for (int v = 1; v <= last; ++v)
+        synth.sendRaw (juce::MidiMessage::controllerEvent (1, 1, v));
+
+    backend.advanceBy (200);   // the cable's time for all of them
+    ASSERT_TRUE (backend.waitForInputs());
+    runMessageLoop();
+    received();
+
+    std::vector<float> told;
+
+    for (const auto& c : host.calls)
+        if (c.kind == 'v' && c.index == wheel)
+            told.push_back (c.value);
+
+    ASSERT_FALSE (told.empty());
+    EXPECT_EQ (told.back(), (float) last / 127.0f);
+    ASSERT_EQ (p->getMappingValue (wheel), last);
+
+    // Each echo, in the order told and once more in reverse (a host may hand over any of them late).
+    auto echoes = told;
+    echoes.insert (echoes.end(), told.rbegin(), told.rend());
+
+    for (const auto x : echoes)
+    {
+        p->setParameter (wheel, x);
+        EXPECT_EQ (p->getMappingValue (wheel), last) << "the echo of " << x * 127.0f;
+    }
+
+    EXPECT_TRUE (received().empty());
+    teardown (*p);
+}
+
 // A program the host did not load itself changes up to 32 panel values behind its back: the
 // host is told each value that changed, outside any gesture, so that its view and the starting
 // point of what it records follow the synthesizer.
