@@ -38,6 +38,13 @@ public:
     */
     bool isEcho (int index, float value, juce::uint32 nowMs) const noexcept;
 
+    /** Forgets the parameter's reports: the host has since set a value of its own, so a value
+        equal to one of them is the host's again (automation going back and forth), not an echo.
+        Later reports are kept as ever. An index outside the parameters is ignored. Any thread;
+        never waits.
+    */
+    void forget (int index) noexcept;
+
 private:
     struct Parameter
     {

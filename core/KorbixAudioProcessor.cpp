@@ -364,7 +364,10 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
             return;
 
         if (mappingValues[(size_t) index].exchange (v) != v)
+        {
+            echoFilter.forget (index);
             sendMappingParameter (index, v);
+        }
 
         return;
     }
@@ -373,6 +376,9 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
          && isHostsCurrentValue (index, state.getParameterValue (Map::hostToInternal (index)), newValue))
         return;
 
+    // A value of the host's own: should the host go back to a value reported before it, that is
+    // the host's too, not an echo.
+    echoFilter.forget (index);
     applyPanelValue (index, v);
 }
 

@@ -81,6 +81,26 @@ TEST (HostEchoFilterTest, TheLastReportsOfEachParameterAreKnownNotOnlyTheLatest)
     EXPECT_TRUE (filter.isEcho (0, valueOf (reports - kept), now));
 }
 
+TEST (HostEchoFilterTest, ForgettingAParameterLeavesItsLaterReportsAndTheOtherParameters)
+{
+    HostEchoFilter filter (315);
+
+    for (const auto index : { 5, 6 })
+        for (const auto value : { 0.25f, 0.5f })
+            filter.noteReported (index, value, 100);
+
+    filter.forget (5);
+    filter.forget (-1);
+    filter.forget (315);
+    filter.noteReported (5, 0.75f, 110);
+
+    EXPECT_FALSE (filter.isEcho (5, 0.25f, 120));
+    EXPECT_FALSE (filter.isEcho (5, 0.5f, 120));
+    EXPECT_TRUE (filter.isEcho (5, 0.75f, 120));
+    EXPECT_TRUE (filter.isEcho (6, 0.25f, 120));
+    EXPECT_TRUE (filter.isEcho (6, 0.5f, 120));
+}
+
 //==============================================================================
 // Reports written from several threads while another reads. Each writer owns some parameters, whose
 // reports it alone makes, and all of them also report a few shared parameters. A reader never takes
