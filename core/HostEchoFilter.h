@@ -14,8 +14,8 @@
 
     Each report is one 64-bit word (the value's bits, the time it was made), so that a reader on
     any thread sees a whole report or none, without a lock: the message thread writes, while the
-    host's threads, the audio thread among them, read. Writers may also be several: each takes
-    its own slot.
+    host's threads, the audio thread among them, read (and forget). Writers may also be several:
+    each takes its own slot.
 */
 class HostEchoFilter
 {
