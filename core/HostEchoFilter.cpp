@@ -69,3 +69,14 @@ bool HostEchoFilter::isEcho (int index, float value, juce::uint32 nowMs) const n
 
     return false;
 }
+
+void HostEchoFilter::forget (int index) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return;
+
+    // A report noted meanwhile on another thread may go too: its echo is then taken as the host's
+    // value, which is what the host holds once it has heard of it.
+    for (auto& r : parameters[(size_t) index].reports)
+        r.store (emptyReport, std::memory_order_relaxed);
+}

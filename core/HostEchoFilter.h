@@ -14,8 +14,8 @@
 
     Each report is one 64-bit word (the value's bits, the time it was made), so that a reader on
     any thread sees a whole report or none, without a lock: the message thread writes, while the
-    host's threads, the audio thread among them, read. Writers may also be several: each takes
-    its own slot.
+    host's threads, the audio thread among them, read (and forget). Writers may also be several:
+    each takes its own slot.
 */
 class HostEchoFilter
 {
@@ -37,6 +37,13 @@ public:
         on a clock read a little earlier than the report's, after) nowMs. Any thread; never waits.
     */
     bool isEcho (int index, float value, juce::uint32 nowMs) const noexcept;
+
+    /** Forgets the parameter's reports: the host has since set a value of its own, so a value
+        equal to one of them is the host's again (automation going back and forth), not an echo.
+        Later reports are kept as ever. An index outside the parameters is ignored. Any thread;
+        never waits.
+    */
+    void forget (int index) noexcept;
 
 private:
     struct Parameter

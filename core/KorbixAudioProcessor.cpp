@@ -1,4 +1,5 @@
 #include "KorbixAudioProcessor.h"
+#include <bitset>
 #include "KorbixAudioProcessorEditor.h"
 #include "MIDI_PORTS_Control.h"
 #include "MidiCntrEventCode.h"
@@ -363,7 +364,10 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
             return;
 
         if (mappingValues[(size_t) index].exchange (v) != v)
+        {
+            echoFilter.forget (index);
             sendMappingParameter (index, v);
+        }
 
         return;
     }
@@ -372,6 +376,9 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
          && isHostsCurrentValue (index, state.getParameterValue (Map::hostToInternal (index)), newValue))
         return;
 
+    // A value of the host's own: should the host go back to a value reported before it, that is
+    // the host's too, not an echo.
+    echoFilter.forget (index);
     applyPanelValue (index, v);
 }
 
@@ -444,6 +451,26 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
     }
 
     state.getHandler().takeChanges (dispatchIndices, dispatchValues);
+
+    // Only each parameter's last value of the batch is told. A batch grows while the message
+    // thread is held up and a control moves meanwhile; the host could hand any value it is told
+    // back later, and the echo filter knows only a parameter's last few reports: an echo from
+    // deep inside a long batch would pull the synthesizer back to it. The earlier values would
+    // reach the host in the same instant anyway.
+    std::bitset<(size_t) Map::numParameters> later;
+
+    for (int i = dispatchIndices.size(); --i >= 0;)
+    {
+        const auto h = dispatchIndices.getUnchecked (i);
+
+        if (juce::isPositiveAndBelow (h, Map::numParameters) && ! std::isnan (dispatchValues.getUnchecked (i)))
+        {
+            if (later[(size_t) h])
+                dispatchIndices.set (i, -1);
+
+            later.set ((size_t) h);
+        }
+    }
 
     for (int i = 0; i < dispatchIndices.size(); ++i)
     {

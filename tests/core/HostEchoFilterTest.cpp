@@ -81,12 +81,33 @@ TEST (HostEchoFilterTest, TheLastReportsOfEachParameterAreKnownNotOnlyTheLatest)
     EXPECT_TRUE (filter.isEcho (0, valueOf (reports - kept), now));
 }
 
+TEST (HostEchoFilterTest, ForgettingAParameterLeavesItsLaterReportsAndTheOtherParameters)
+{
+    HostEchoFilter filter (315);
+
+    for (const auto index : { 5, 6 })
+        for (const auto value : { 0.25f, 0.5f })
+            filter.noteReported (index, value, 100);
+
+    filter.forget (5);
+    filter.forget (-1);
+    filter.forget (315);
+    filter.noteReported (5, 0.75f, 110);
+
+    EXPECT_FALSE (filter.isEcho (5, 0.25f, 120));
+    EXPECT_FALSE (filter.isEcho (5, 0.5f, 120));
+    EXPECT_TRUE (filter.isEcho (5, 0.75f, 120));
+    EXPECT_TRUE (filter.isEcho (6, 0.25f, 120));
+    EXPECT_TRUE (filter.isEcho (6, 0.5f, 120));
+}
+
 //==============================================================================
 // Reports written from several threads while another reads. Each writer owns some parameters, whose
 // reports it alone makes, and all of them also report a few shared parameters. A reader never takes
 // a value that was not reported for the parameter, and always recognises a report of an owned
-// parameter that fewer than the kept number of its parameter's reports have followed. Run under
-// ThreadSanitizer for the races.
+// parameter that fewer than the kept number of its parameter's reports have followed; a writer
+// finds its own report of a shared parameter unless enough others may have taken its slot since,
+// so that two writers never take one slot. Run under ThreadSanitizer for the races.
 TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 {
     constexpr int numParameters = 315;
@@ -97,6 +118,8 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
     // Writers report even steps only; an odd step was never reported.
     const auto valueOf = [] (int step) { return (float) step / 256.0f; };
 
+    int checkedWhileWriting = 0;
+
     for (unsigned seed = 1; seed <= 12; ++seed)
     {
         HostEchoFilter filter (numParameters);
@@ -104,6 +127,7 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
         // Reports made of each owned parameter (counted after each is noted), and each writer's
         // last report of one: parameter, value step and the count it was made at.
         std::array<std::atomic<juce::uint32>, numParameters> made {};
+        std::array<std::atomic<juce::uint32>, numParameters - firstShared> sharedMade {};
         std::array<std::atomic<juce::uint64>, numWriters> published {};
         std::atomic<int> writersDone { 0 };
         std::atomic<bool> readerRunning { false };
@@ -134,7 +158,19 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 
                     if (k == 2)
                     {
-                        filter.noteReported (shared (random), valueOf (s), now + (juce::uint32) (i % 50));
+                        // Counted before it is made: a report that takes this one's slot was counted
+                        // after it, unless its writer was between counting and making it; each
+                        // other writer can be there once.
+                        const auto index = shared (random);
+                        auto& count = sharedMade[(size_t) (index - firstShared)];
+                        const auto before = count.fetch_add (1, std::memory_order_acq_rel);
+                        filter.noteReported (index, valueOf (s), now + (juce::uint32) (i % 50));
+                        const auto echo = filter.isEcho (index, valueOf (s), now);
+                        const auto others = count.load (std::memory_order_acquire) - before - 1;
+
+                        if (others + (juce::uint32) (numWriters - 1) < (juce::uint32) kept && ! echo)
+                            ++faults;
+
                         continue;
                     }
 
@@ -160,16 +196,13 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
             std::uniform_int_distribution<int> any (0, numParameters - 1), oddStep (0, 127), writer (0, numWriters - 1);
             readerRunning = true;
 
-            while (writersDone.load() < numWriters)
+            // A writer's last report of an owned parameter, unless too many have followed it.
+            const auto checkPublished = [&] (int w)
             {
-                // Never an echo: a value no writer reported.
-                if (filter.isEcho (any (random), valueOf (2 * oddStep (random) + 1), now))
-                    ++faults;
-
-                const auto p = published[(size_t) writer (random)].load (std::memory_order_acquire);
+                const auto p = published[(size_t) w].load (std::memory_order_acquire);
 
                 if (p == ~(juce::uint64) 0)
-                    continue;
+                    return false;
 
                 const auto count = (juce::uint32) (p >> 32);
                 const auto index = (int) ((p >> 16) & 0xffff);
@@ -178,14 +211,29 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
                 const auto since = made[(size_t) index].load (std::memory_order_acquire) - count;
 
                 // Its writer may be noting one more report of the parameter, not yet counted.
-                if (since + 1 < (juce::uint32) kept)
-                {
-                    ++checked;
+                if (since + 1 >= (juce::uint32) kept)
+                    return false;
 
-                    if (! echo)
-                        ++faults;
-                }
+                if (! echo)
+                    ++faults;
+
+                return true;
+            };
+
+            while (writersDone.load() < numWriters)
+            {
+                // Never an echo: a value no writer reported.
+                if (filter.isEcho (any (random), valueOf (2 * oddStep (random) + 1), now))
+                    ++faults;
+
+                if (checkPublished (writer (random)))
+                    ++checked;
             }
+
+            // Each writer's very last report is still known once all are done.
+            for (int w = 0; w < numWriters; ++w)
+                if (! checkPublished (w))
+                    ++faults;
         });
 
         for (auto& t : writers)
@@ -193,7 +241,10 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 
         reader.join();
         EXPECT_EQ (faults.load(), 0) << "seed " << seed;
-        EXPECT_GT (checked.load(), 0) << "seed " << seed << ": the reader saw no report in time";
+        checkedWhileWriting += checked.load();
     }
+
+    // A busy machine may keep the reader away while one seed's writers run, but not through all.
+    EXPECT_GT (checkedWhileWriting, 0) << "the reader never saw a report while the writers ran";
 }
 } // namespace

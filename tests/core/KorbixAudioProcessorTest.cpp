@@ -697,7 +697,8 @@ float hostValueOf (int hostIndex, juce::int16 stored)
 
 // A VST3 host hands every value it is told back a block or more later. None of those echoes may
 // reach the synthesizer as the host's own value, whatever was reported or loaded since; a value
-// the host really sets still does.
+// the host really sets still does, a reported one too once the host has set one of its own since
+// (automation going back and forth).
 TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthesizerBack)
 {
     constexpr int loadedProgram = 11;
@@ -755,6 +756,17 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
           0, 200.0f / 255.0f, 200, true },
         { "a reported value of another parameter", [&] (auto&) { pairMove (200); },
           1, 200.0f / 255.0f, 200, true },
+        { "a reported value the host returns to after a value of its own",
+          [&] (auto& p) { pairMove (200); p.setParameter (0, 100.0f / 255.0f); },
+          0, 200.0f / 255.0f, 200, true },
+        { "a reported mod wheel position the host returns to after one of its own",
+          [&] (auto& p) { fromSynth (juce::MidiMessage::controllerEvent (1, 1, 40)); p.setParameter (HostParameterMap::modWheelIndex, 90.0f / 127.0f); },
+          HostParameterMap::modWheelIndex, 40.0f / 127.0f, 40, true },
+
+        // Reports made after a value of the host's own are echoed as before.
+        { "a late echo of a report made after the host's own value",
+          [&] (auto& p) { p.setParameter (0, 100.0f / 255.0f); pairMove (200); pairMove (210); },
+          0, 200.0f / 255.0f, 210, false },
     };
 
     for (const auto& c : cases)
@@ -794,6 +806,47 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
         EXPECT_TRUE (received().empty()) << "the second hearing sends nothing";
         teardown (*p);
     }
+}
+
+// The message thread busy while a control moves on the synthesizer: more of its values wait than
+// the echo filter keeps. Whatever the host is then told, none of its echoes may pull the
+// synthesizer back from the control's last value.
+TEST_F (KorbixAudioProcessorTest, AControlMovedWhileTheMessageThreadWasBusyKeepsItsLastValueThroughTheEchoes)
+{
+    const auto wheel = HostParameterMap::modWheelIndex;
+    const int last = 2 * HostEchoFilter::reportsPerParameter + 3;
+    auto p = makeProcessor();
+
+    for (int v = 1; v <= last; ++v)
+        synth.sendRaw (juce::MidiMessage::controllerEvent (1, 1, v));
+
+    backend.advanceBy (200);   // the cable's time for all of them
+    ASSERT_TRUE (backend.waitForInputs());
+    runMessageLoop();
+    received();
+
+    std::vector<float> told;
+
+    for (const auto& c : host.calls)
+        if (c.kind == 'v' && c.index == wheel)
+            told.push_back (c.value);
+
+    ASSERT_FALSE (told.empty());
+    EXPECT_EQ (told.back(), (float) last / 127.0f);
+    ASSERT_EQ (p->getMappingValue (wheel), last);
+
+    // Each echo, in the order told and once more in reverse (a host may hand over any of them late).
+    auto echoes = told;
+    echoes.insert (echoes.end(), told.rbegin(), told.rend());
+
+    for (const auto x : echoes)
+    {
+        p->setParameter (wheel, x);
+        EXPECT_EQ (p->getMappingValue (wheel), last) << "the echo of " << x * 127.0f;
+    }
+
+    EXPECT_TRUE (received().empty());
+    teardown (*p);
 }
 
 // A program the host did not load itself changes up to 32 panel values behind its back: the
