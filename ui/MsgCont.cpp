@@ -59,7 +59,8 @@ bool MsgCont::showsWhole (const juce::String& candidate)
 
 juce::String MsgCont::fitName (const juce::String& before, const juce::String& name, const juce::String& after)
 {
-    for (int kept = name.length(); kept > 1; --kept)
+    // No name of a few hundred letters can show whole: the search starts below that.
+    for (int kept = juce::jmin (name.length(), 240); kept > 1; --kept)
     {
         const auto shown = kept == name.length() ? name
                                                  : name.substring (0, (kept + 1) / 2) + "..." + name.substring (name.length() - kept / 2);
