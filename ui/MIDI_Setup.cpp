@@ -251,8 +251,11 @@ void MIDI_Setup::paintPortBox (juce::Graphics& g, int top, const juce::String& n
     g.drawRect (box, 1.0f);
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font ("Arial", 14.0f, juce::Font::plain));
-    g.drawSingleLineText (name, boxX + 24, boxY + top + 16);
+    // A device's name may be longer than the box: it ends in "..." before the lamp.
+    juce::GlyphArrangement shown;
+    shown.addCurtailedLineOfText (juce::Font ("Arial", 14.0f, juce::Font::plain), name, (float) (boxX + 24), (float) (boxY + top + 16),
+                                  (float) nameWidth, true);
+    shown.draw (g);
 
     const juce::Rectangle<float> lampArea ((float) (boxX + 290), (float) (boxY + top + 8), 10.0f, 8.0f);
     g.setColour (lamp ? juce::Colour (0xffff0000) : lampOff);

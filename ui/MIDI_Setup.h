@@ -92,6 +92,9 @@ public:
 
     static constexpr int mainBoxHeight = 350, controlBoxHeight = 270;
 
+    /** The room for a port's name in its box, left of the lamp. */
+    static constexpr int nameWidth = 262;
+
 private:
     void paintPortBox (juce::Graphics&, int top, const juce::String& name, bool lamp) const;
     const juce::StringArray& listFor (int code) const noexcept;

@@ -489,9 +489,10 @@ void MainComp::tellIfFilesNotSaved()
     if (! hub.takeFilesNotSavedNotice())
         return;
 
-    showMessage ("FILES NOT SAVED!", "The plug-in cannot write its files into the folder "
-                                         + FileMan::getDataFolder().getFullPathName()
-                                         + ". Changes to the settings, MIDI ports and banks A to G are lost when it closes.");
+    // A home folder's path may be longer than the box: its middle gives way, never the warning.
+    showMessage ("FILES NOT SAVED!", MsgCont::fitPath ("The plug-in cannot write its files into the folder ",
+                                                       FileMan::getDataFolder(),
+                                                       ". Changes to the settings, MIDI ports and banks A to G are lost when it closes."));
 }
 
 void MainComp::closeHostUpdate (int slot)

@@ -436,8 +436,9 @@ void MainComp::handleMidiSetupCommand (int code, int value)
             if (result == MidiCntrState::PortChoice::gone && name.isNotEmpty())
             {
                 const juce::String direction (isInput ? "input" : "output");
-                showMessage ("PORT GONE!", "The MIDI " + direction + " port \"" + name + "\" is gone (unplugged or switched off): "
-                                           "nothing was opened, and no " + direction + " port is open now. Connect it and choose it again.");
+                showMessage ("PORT GONE!", MsgCont::fitName ("The MIDI " + direction + " port \"", name,
+                                                             "\" is gone (unplugged or switched off): nothing was opened, and no "
+                                                               + direction + " port is open now. Connect it and choose it again."));
             }
 
             checkAndSave();

@@ -24,6 +24,20 @@ public:
     juce::HyperlinkButton& getLinkButton() noexcept { return linkButton; }
     juce::Rectangle<int> getBoxBounds() const noexcept;
 
+    /** The text's glyphs as paint draws them, in this component's coordinates. */
+    juce::GlyphArrangement layOutText() const;
+
+    /** True when the box shows a text whole: no part of it left out for want of room. */
+    static bool showsWhole (const juce::String& text);
+
+    /** before + name + after, with as much of the name's middle left out ("...") as the box
+        needs to show the whole text and both ends of the name. */
+    static juce::String fitName (const juce::String& before, const juce::String& name, const juce::String& after);
+
+    /** before + the folder's path + after, with as many folders after the path's first one left
+        out ("...") as the box needs to show the whole text; the last folders stay. */
+    static juce::String fitPath (const juce::String& before, const juce::File& folder, const juce::String& after);
+
     void paint (juce::Graphics&) override;
     void resized() override;
 

@@ -7,6 +7,7 @@
 #include "KorbixAudioProcessor.h"
 #include "KorbixAudioProcessorEditor.h"
 #include "MIDI_PORTS_Control.h"
+#include "MsgCont.h"
 #include "PanelTestSupport.h"
 #include "SimulatedSynth.h"
 #include "SynthOnTestPorts.h"
@@ -106,6 +107,27 @@ namespace EditorTest
         std::unique_ptr<KorbixAudioProcessorEditor> editor;
         HostRecorder host;
     };
+
+    /** The message box draws every letter of its text, and all of it inside its frame above the
+        OK button: a text too long for its three lines would lose its end to "...". */
+    inline void expectWholeTextShown (MsgCont& box)
+    {
+        auto glyphs = box.layOutText();
+        juce::String drawn, said;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            if (! glyphs.getGlyph (i).isWhitespace())
+                drawn += glyphs.getGlyph (i).getCharacter();
+        for (auto c : box.getText())
+            if (! juce::CharacterFunctions::isWhitespace (c))
+                said += c;
+
+        EXPECT_EQ (drawn, said) << "cut off: " << box.getText();
+
+        const auto frame = box.getBoxBounds().toFloat().reduced (3.0f);
+        const auto inked = glyphs.getBoundingBox (0, -1, true);
+        EXPECT_TRUE (frame.contains (inked)) << inked.toString() << " outside " << frame.toString();
+        EXPECT_LE (inked.getBottom(), (float) box.getOkButton().getY()) << "over the OK button";
+    }
 
     /** Opens the write dialog and then its rename box the user's way: the name band of the
         dialog's program display. */

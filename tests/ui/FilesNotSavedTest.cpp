@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include "EditorTestSupport.h"
+#include "ChildProcessTest.h"
 
 using EditorTest::EditorFixture;
 
@@ -20,13 +21,16 @@ protected:
         ASSERT_TRUE (folder.replaceWithText ("not a folder"));
     }
 
-    void expectNotice()
+    void expectNotice (bool wholePath = true)
     {
         auto* box = main().getMessageBox();
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getTitle(), "FILES NOT SAVED!");
-        EXPECT_TRUE (box->getText().contains (FileMan::getDataFolder().getFullPathName())) << box->getText();
+        if (wholePath)
+            EXPECT_TRUE (box->getText().contains (FileMan::getDataFolder().getFullPathName())) << box->getText();
+        EXPECT_TRUE (box->getText().endsWith ("banks A to G are lost when it closes.")) << box->getText();
         EXPECT_TRUE (box->isVisible());
+        EditorTest::expectWholeTextShown (*box);
     }
 
     void closeMessageWithOk()
@@ -87,4 +91,55 @@ TEST_F (FilesNotSavedTest, TheFirstFailedWriteIsToldInTheOpenEditor)
 
     settle();
     expectNotice();
+}
+
+// A home folder's path can be longer than the box has room for: the box then leaves out folders
+// in the path's middle, never the warning, and still names the folder's last parts.
+TEST_F (FilesNotSavedTest, ALongFolderPathGivesWayInItsMiddle)
+{
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const struct Case { const char* what; juce::String folders; juce::StringArray named; } cases[] = {
+        { "a home about 100 characters long", "musician.with.a.long.account.name/Documents/Studio Projects 2026/plug-in settings/only here",
+          { "only here" } },
+        { "one very long folder name", juce::String::repeatedString ("a long folder name ", 10).trim(), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto longHome = TempHome::get().getChildFile ("home").getChildFile (c.folders);
+        ASSERT_TRUE (longHome.createDirectory());
+        ChildProcessTest::setVariable ("HOME", longHome.getFullPathName());
+
+        closeEditor();
+        processor.reset();
+        if (! FileMan::getDataFolder().isAChildOf (longHome))
+        {
+            ChildProcessTest::setVariable ("HOME", home);
+            GTEST_SKIP() << "the plug-in's folder does not follow HOME here";
+        }
+
+        takeTheFolderName();
+        processor = std::make_unique<KorbixAudioProcessor> (variant);
+        selectSynthPorts (hub());
+        openEditor();
+
+        expectNotice (false);
+        if (auto* box = main().getMessageBox())
+        {
+            // The path's first folder stays: on this system the one the temporary home lies in.
+            const auto firstFolder = "/" + TempHome::get().getFullPathName().substring (1).upToFirstOccurrenceOf ("/", true, false);
+            const auto& text = box->getText();
+            EXPECT_TRUE (text.startsWith ("The plug-in cannot write its files into the folder "
+                                          + firstFolder))
+                << text;
+            EXPECT_TRUE (text.contains ("...")) << text;
+            EXPECT_TRUE (text.contains (juce::File::getSeparatorString() + FileMan::getDataFolder().getFileName() + ". ")) << text;
+            for (auto& name : c.named)
+                EXPECT_TRUE (text.contains (name)) << text;
+        }
+
+        FileMan::getDataFolder().deleteFile();
+        ChildProcessTest::setVariable ("HOME", home);
+    }
 }

@@ -784,6 +784,7 @@ TEST_F (MenuTest, AFailedSaveIsToldAndKeepsTheOldFile)
         EXPECT_EQ (box->getTitle(), "NOT SAVED!");
         EXPECT_TRUE (box->getText().contains (c.says)) << box->getText();
         EXPECT_TRUE (box->getText().contains ("the file that was there is unchanged")) << box->getText();
+        EditorTest::expectWholeTextShown (*box);
         juce::MemoryBlock onDisk;
         ASSERT_TRUE (old.loadFileAsData (onDisk));
         EXPECT_EQ (onDisk, older);

@@ -373,6 +373,49 @@ TEST_F (EditorWidgetsTest, APortPickedInTheSetUpIsTheOneOpenedShownAndKept)
     EXPECT_EQ (next.getPorts().getOpenPort (false).name, "Stelvar Out");
 }
 
+// A device's name may be long: the box about a gone port leaves out the name's middle rather than
+// its own end, and the set-up dialog shows the name unlit inside its port box.
+TEST_F (EditorWidgetsTest, AGonePortWithALongNameIsToldWhole)
+{
+    const juce::String start ("Stelvar Korbix Synthesizer"), end ("Port 2 (Out) [hw:3,0,1]");
+    struct Case { const char* what; juce::String name; bool whole; };
+    const Case cases[] = {
+        { "as long as a system names a port", start + " USB MIDI " + end, true },
+        { "longer than the box", start + juce::String::repeatedString (" USB MIDI", 12) + " " + end, false },
+    };
+
+    auto& m = main();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        backend.addOutput (c.name, "long-out");
+        m.showMidiSetup (true);
+        auto* setup = m.getMidiSetup();
+        ASSERT_NE (setup, nullptr);
+        const auto position = setup->outputList.indexOf (c.name);
+        ASSERT_GE (position, 1);
+
+        backend.removeDevice (false, "long-out");
+        setup->portChosen (MIDI_Setup::outputCode, position + 1);
+        settle();
+
+        auto* box = m.getMessageBox();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getTitle(), "PORT GONE!");
+        EXPECT_EQ (box->getText().contains (c.name), c.whole) << box->getText();
+        EXPECT_TRUE (box->getText().contains ("\"" + start)) << box->getText();
+        EXPECT_TRUE (box->getText().contains (end + "\" is gone")) << box->getText();
+        EXPECT_TRUE (box->getText().endsWith ("Connect it and choose it again.")) << box->getText();
+        EditorTest::expectWholeTextShown (*box);
+        EXPECT_EQ (setup->getShownName (MIDI_Setup::outputCode), c.name);
+        EXPECT_FALSE (setup->outputLamp);
+
+        m.changeListenerCallback (&box->getOkButton());
+        WidgetHarness::pumpMessages();
+        m.showMidiSetup (false);
+    }
+}
+
 // However the synthesizer's input is let go of, what the musician still held on the synthesizer
 // ends in the host: the note, and the pedal the host was given; the editor's keyboard goes dark.
 // What the musician had already let go of is not ended a second time.

@@ -356,3 +356,31 @@ TEST (SetupDialogPorts, ShowsTheOpenPortByNameAndAVanishedOneUnlit)
     dialog.showPorts (ports, { "NONE", "NONE", "NONE" });
     EXPECT_EQ (dialog.inputChoice, 0);
 }
+
+// A port's name can be longer than its box (a device's own name, or one gone since): it stops
+// before the lamp, and nothing of it is drawn over the lamp or beyond the box.
+TEST (SetupDialogPorts, ALongNameEndsBeforeTheLamp)
+{
+    JuxLookAndFeel::SharedDefault look;
+    const juce::String longName ("Stelvar Korbix Synthesizer USB MIDI Port 2 (Out) [hw:3,0,1] and more");
+
+    for (const bool lamp : { false, true })
+    {
+        SCOPED_TRACE (lamp ? "lit" : "unlit");
+        MIDI_Setup shortOne, longOne;
+        for (auto* dialog : { &shortOne, &longOne })
+            dialog->layout (1505, 716);
+        shortOne.showPort (MIDI_Setup::outputCode, "Out", lamp);
+        longOne.showPort (MIDI_Setup::outputCode, longName, lamp);
+
+        const auto box = longOne.getBox();
+        const juce::Rectangle<int> beyondTheName (box.getX() + 20 + MIDI_Setup::nameWidth + 6, box.getY() + 105, 150, 34);
+        const auto withShort = DialogTest::paintOverBackdrop (shortOne, "midi_setup_short_name");
+        const auto withLong = DialogTest::paintOverBackdrop (longOne, "midi_setup_long_name");
+
+        EXPECT_TRUE (samePixels (withShort.getClippedImage (beyondTheName), withLong.getClippedImage (beyondTheName)));
+        const juce::Rectangle<int> nameEnd (box.getX() + 200, box.getY() + 112, 80, 20);
+        EXPECT_GT (WidgetHarness::countDifferences (withShort.getClippedImage (nameEnd), withLong.getClippedImage (nameEnd)), 50)
+            << "the name runs on up to the lamp";
+    }
+}

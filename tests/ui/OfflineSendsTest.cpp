@@ -296,6 +296,7 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
                 EXPECT_TRUE (box->getText().contains (words)) << words << " not in: " << box->getText();
             for (auto& words : row.never)
                 EXPECT_FALSE (box->getText().contains (words)) << words << " in: " << box->getText();
+            EditorTest::expectWholeTextShown (*box);
 
             row.kept (banks, edit);
             EXPECT_TRUE (received (1500).empty());
