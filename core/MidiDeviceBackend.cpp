@@ -86,10 +86,12 @@ double MillisecondCounterExtension::extend (double counterReading) noexcept
     for (;;)
     {
         // `seen` is a reading already extended: this one is a little behind it, or after it.
+        // The round's start is a whole number of wraps, added last so that the reading's fraction
+        // is rounded once at most.
         const auto seenRound = std::floor (seen / wrapMs) * wrapMs;
         const auto ahead = counterReading - (seen - seenRound);
-        const auto result = seenRound + counterReading
-                              + (ahead < -staleLimitMs ? wrapMs : ahead >= wrapMs - staleLimitMs ? -wrapMs : 0.0);
+        const auto round = seenRound + (ahead < -staleLimitMs ? wrapMs : ahead >= wrapMs - staleLimitMs ? -wrapMs : 0.0);
+        const auto result = round + counterReading;
 
         if (result <= seen || latest.compare_exchange_weak (seen, result, std::memory_order_relaxed))
             return result;
