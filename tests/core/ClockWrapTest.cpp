@@ -17,25 +17,38 @@ namespace
 {
 constexpr double wrapMs = MillisecondCounterExtension::wrapMs;
 
-/** Moves the virtual clock on to a time in steps that the extended clock follows: it is read at
-    least once every 2^32 ms, as any instance that does something reads it. */
-void walkTo (TestMidiBackend& backend, double time)
-{
-    while (backend.getMillisecondCounter() + 1.0e9 < time)
-        backend.advanceBy (1.0e9);
-
-    backend.advanceTo (time);
-}
-
-/** A plug-in on the simulated synthesizer's ports, its clock taken to a time near the wrap. */
+/** A plug-in on the simulated synthesizer's ports, its clock taken to a time near the wrap. The
+    test keeps its own time, so that a clock of the plug-in's that went wrong cannot hold it up.
+*/
 struct Rig
 {
     explicit Rig (double startAt)
     {
-        walkTo (backend, startAt);
+        walkTo (startAt);
         selectSynthPorts (hub);
-        backend.advanceBy (1);
+        advanceBy (1);
     }
+
+    /** Moves the virtual clock on in steps that the plug-in's clock follows: it is read at least
+        once every 2^32 ms, as any instance that does something reads it. */
+    void walkTo (double time)
+    {
+        for (; now + 1.0e9 < time; now += 1.0e9)
+        {
+            backend.advanceTo (now + 1.0e9);
+            backend.getMillisecondCounter();
+        }
+
+        advanceBy (time - now);
+    }
+
+    void advanceBy (double ms)
+    {
+        now += ms;
+        backend.advanceTo (now);
+    }
+
+    double now = 1000.0;   // the test devices' clock starts there
 
     static TestMidiBackend& makeBackend (TestMidiBackend& b)
     {
@@ -212,18 +225,17 @@ TEST (ClockWrapTest, SendsAroundTheWrapAllArriveInOrder)
         {
             juce::MidiBuffer b;
             b.addEvent (numbered (i), 0);
-            const auto now = rig.backend.getMillisecondCounter();
-            sent.push_back ({ now, now + stream.delay });
+            sent.push_back ({ rig.now, rig.now + stream.delay });
             ports.sendDelayed (b, stream.delay, 44100.0);
-            rig.backend.advanceBy (7);
+            rig.advanceBy (7);
         }
 
-        walkTo (rig.backend, wrapMs + 5000.0);
+        rig.walkTo (wrapMs + 5000.0);
         juce::MidiBuffer last;
         last.addEvent (numbered ((int) sent.size()), 0);
         sent.push_back ({ wrapMs + 5000.0, wrapMs + 5000.0 });
         ports.sendNow (last);
-        rig.backend.advanceBy (2000);
+        rig.advanceBy (2000);
 
         expectAllArrived (rig, sent);
     }
@@ -244,10 +256,10 @@ TEST (ClockWrapTest, TheMidiDelayKeepsItsNotesAcrossTheWrap)
         rig.backend.clearOutputLog ("synth-in");
         std::vector<Sent> sent;
 
-        for (int block = 0; rig.backend.getMillisecondCounter() < wrapMs + 1500.0; ++block)
+        for (int block = 0; block < 3000.0 * rate / 1000.0 / blockSize; ++block)
         {
             juce::MidiBuffer host;
-            const auto now = rig.backend.getMillisecondCounter();
+            const auto now = rig.now;
 
             for (const auto position : { 0, 200, 511 })
             {
@@ -256,10 +268,10 @@ TEST (ClockWrapTest, TheMidiDelayKeepsItsNotesAcrossTheWrap)
             }
 
             rig.hub.processHostMidi (host, blockSize, (int) rate, true);
-            rig.backend.advanceBy (1000.0 * blockSize / rate);
+            rig.advanceBy (1000.0 * blockSize / rate);
         }
 
-        rig.backend.advanceBy (2500);
+        rig.advanceBy (2500);
         expectAllArrived (rig, sent);
     }
 }
@@ -289,7 +301,7 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
         Rig rig (wrapMs + c.choiceAt - 500.0);
         rig.synth.fillWithTestPatterns();
         ASSERT_TRUE (rig.hub.selectProgram (3, 9, true, false));
-        walkTo (rig.backend, wrapMs + c.choiceAt);
+        rig.walkTo (wrapMs + c.choiceAt);
 
         rig.hub.setMidiDelaySettings (0, { (int) c.delay, (int) c.delay, (int) c.delay, (int) c.delay,
                                            (int) c.delay, (int) c.delay, (int) c.delay });
@@ -298,9 +310,9 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
         host.addEvent (juce::MidiMessage (0xC0, 5), 0);
         rig.hub.processHostMidi (host, 512, 44100, true);
 
-        rig.backend.advanceBy (c.pressAfter);
+        rig.advanceBy (c.pressAfter);
         rig.synth.sendBankSelect (6);
-        rig.backend.advanceBy (500);
+        rig.advanceBy (500);
 
         ASSERT_EQ (rig.synth.getCurrentBank(), c.bank);
         EXPECT_EQ (rig.hub.getSynthBank(), c.bank);
