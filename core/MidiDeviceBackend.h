@@ -100,7 +100,7 @@ public:
     by a thread that extends it only now, anything else is later. So every result is its
     reading's own time on a clock that never wraps, provided the counter is read at least once
     every 2^32 ms less staleLimitMs (49.7 days), and results follow the readings' order.
-    Lock-free and wait-free apart from a compare-and-swap retried while other threads move on.
+    Lock-free: a compare-and-swap is tried again only when another thread moved the latest on.
 */
 class MillisecondCounterExtension
 {
@@ -128,10 +128,12 @@ private:
     a message still queued is held for another 49.7 days (and all behind it), one due after the
     wrap is deleted if the thread reaches it before the wrap, and for 200 ms after the wrap
     everything it takes counts as late. Messages in reach of that are therefore not left to its
-    queue: one due at the wrap or within beforeWrapMs of it is queued just before that, to go out
-    a little early in its order; one handed over within beforeWrapMs of the wrap or afterWrapMs
-    after it goes at once, unless it is due after that and its counter has already wrapped.
-    Everything else is queued at its own time.
+    queue. One due within beforeWrapMs of the wrap or later, handed over before that, is queued
+    for just before it and goes out early, in its order (by as much as its delay and that stretch).
+    One handed over from beforeWrapMs before the wrap to afterWrapMs after it is written at once on
+    the calling thread, unless the counter has wrapped already and the message is due after that
+    stretch. Everything else is queued at its own time. The ports' own times stay as they were
+    meant: at worst a choice is taken for on its way a little longer than it was.
 */
 class CounterTimedOutput final : public MidiOutputDevice
 {

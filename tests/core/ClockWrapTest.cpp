@@ -318,3 +318,43 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
         EXPECT_EQ (rig.hub.getSynthBank(), c.bank);
     }
 }
+
+// The synthesizer's notes wait for the host's next block on the plug-in's own time: dropped after
+// half a second, kept until then, and spread over the block by their arrival, across the wrap.
+TEST (ClockWrapTest, TheSynthesizersNotesWaitForTheHostsBlockAcrossTheWrap)
+{
+    const auto hostBlock = [] (Rig& rig)
+    {
+        juce::MidiBuffer buffer;
+        rig.hub.processHostMidi (buffer, 512, 44100, true);
+        std::vector<std::pair<int, int>> notes;   // note, position
+        for (const auto e : buffer)
+            notes.emplace_back (e.data[1], e.samplePosition);
+        return notes;
+    };
+
+    for (const auto gap : { 600.0, 400.0 })
+    {
+        SCOPED_TRACE ("gap " + std::to_string ((int) gap));
+        Rig rig (wrapMs - gap / 2 - 100);
+        hostBlock (rig);
+        rig.advanceBy (100);
+        rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 60, 100));
+        rig.advanceBy (gap);
+        rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 62, 100));
+
+        const auto expected = gap > 500 ? std::vector<std::pair<int, int>> { { 62, 0 } }
+                                        : std::vector<std::pair<int, int>> { { 60, 0 }, { 62, 511 } };
+        EXPECT_EQ (hostBlock (rig), expected);
+    }
+
+    Rig rig (wrapMs - 15);
+    hostBlock (rig);
+    rig.advanceBy (5);
+    rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 60, 100));
+    rig.advanceBy (10);
+    rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 62, 100));
+    rig.advanceBy (10);
+    rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x80, 60, 0));
+    EXPECT_EQ (hostBlock (rig), (std::vector<std::pair<int, int>> { { 60, 0 }, { 62, 244 }, { 60, 488 } }));
+}
