@@ -55,18 +55,99 @@ namespace
         std::unique_ptr<MidiOutputDevice> openOutput (const juce::String& identifier) override
         {
             if (auto out = juce::MidiOutput::openDevice (identifier))
-                return std::make_unique<FrameworkOutput> (std::move (out));
+                return std::make_unique<CounterTimedOutput> (std::make_unique<FrameworkOutput> (std::move (out)),
+                                                             [this] { return getMillisecondCounter(); });
 
             return {};
         }
 
-        // The framework's output thread compares its queue against this counter.
-        double getMillisecondCounter() override { return (double) juce::Time::getMillisecondCounter(); }
+        // The framework's output thread compares its queue against its own counter: extending that
+        // one, rather than reading a finer clock, keeps the two on one time base.
+        double getMillisecondCounter() override
+        {
+            return counter.extend ((double) juce::Time::getMillisecondCounter());
+        }
+
+    private:
+        MillisecondCounterExtension counter;
     };
 
     std::atomic<MidiDeviceBackend*> installedBackend { nullptr };
 }
 
+//==============================================================================
+double MillisecondCounterExtension::extend (double counterReading) noexcept
+{
+    auto seen = latest.load (std::memory_order_relaxed);
+
+    if (seen == noneYet && latest.compare_exchange_strong (seen, counterReading, std::memory_order_relaxed))
+        return counterReading;
+
+    for (;;)
+    {
+        // `seen` is a reading already extended: this one is a little behind it, or after it.
+        // The round's start is a whole number of wraps, added last so that the reading's fraction
+        // is rounded once at most.
+        const auto seenRound = std::floor (seen / wrapMs) * wrapMs;
+        const auto ahead = counterReading - (seen - seenRound);
+        const auto round = seenRound + (ahead < -staleLimitMs ? wrapMs : ahead >= wrapMs - staleLimitMs ? -wrapMs : 0.0);
+        const auto result = round + counterReading;
+
+        if (result <= seen || latest.compare_exchange_weak (seen, result, std::memory_order_relaxed))
+            return result;
+    }
+}
+
+//==============================================================================
+CounterTimedOutput::CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framework, std::function<double()> now)
+    : output (std::move (framework)), readNow (std::move (now))
+{
+    single.ensureSize (256);
+}
+
+void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, double start, double samplesPerSecond)
+{
+    constexpr auto wrapMs = MillisecondCounterExtension::wrapMs;
+    const auto now = readNow();
+
+    // The wrap ahead is the first whose stretch afterwards has not ended yet; `round` is when the
+    // counter last showed zero.
+    const auto nextWrap = (std::floor ((now - afterWrapMs) / wrapMs) + 1.0) * wrapMs;
+    const auto round = nextWrap - wrapMs;
+    const auto beforeWrap = nextWrap - beforeWrapMs;
+    const auto msPerSample = 1000.0 / samplesPerSecond;
+
+    if (now < beforeWrap && start + msPerSample * buffer.getLastEventTime() < beforeWrap
+         && start + msPerSample * buffer.getFirstEventTime() >= round)
+    {
+        output->sendBlockOfMessages (buffer, start - round, samplesPerSecond);
+        return;
+    }
+
+    for (const auto event : buffer)
+    {
+        const auto time = start + msPerSample * event.samplePosition;
+        double counterTime;
+
+        if (now < beforeWrap)
+            // One due before this round was due 250 ms ago at least: the counter's start takes it
+            // for as late as it is.
+            counterTime = juce::jlimit (round, beforeWrap - 1.0, time) - round;
+        else if (now >= nextWrap && time >= nextWrap + afterWrapMs)
+            counterTime = time - nextWrap;
+        else
+        {
+            output->sendMessageNow (event.getMessage());
+            continue;
+        }
+
+        single.clear();
+        single.addEvent (event.data, event.numBytes, 0);
+        output->sendBlockOfMessages (single, counterTime, 1000.0);
+    }
+}
+
+//==============================================================================
 MidiDeviceBackend& MidiDeviceBackend::getFramework()
 {
     static FrameworkBackend framework;

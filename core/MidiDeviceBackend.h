@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <atomic>
+#include <functional>
 
 /** An open MIDI input, as the ports see it.
 
@@ -65,7 +67,8 @@ public:
     virtual std::unique_ptr<MidiOutputDevice> openOutput (const juce::String& identifier) = 0;
 
     /** The clock that output queues run on, in milliseconds. Every scheduled send takes its
-        start time from here, so that delays and the queue share one time base.
+        start time from here, so that delays and the queue share one time base. It never wraps:
+        the framework's own 32-bit counter does, 2^32 ms after the machine started.
     */
     virtual double getMillisecondCounter() = 0;
 
@@ -87,4 +90,73 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (ScopedOverride)
     };
+};
+
+/** The framework's 32-bit millisecond counter carried on past its wrap, for any number of threads.
+
+    Each reading is given as the counter shows it, in [0, 2^32) (a fraction allowed), and comes
+    back as the same reading plus the wraps before it. The latest result so far decides which
+    wrap a reading belongs to: one at most staleLimitMs behind it is a reading taken before it
+    by a thread that extends it only now, anything else is later. So every result is its
+    reading's own time on a clock that never wraps, provided the counter is read at least once
+    every 2^32 ms less staleLimitMs (49.7 days), and results follow the readings' order.
+    Lock-free: a compare-and-swap is tried again only when another thread moved the latest on.
+*/
+class MillisecondCounterExtension
+{
+public:
+    static constexpr double wrapMs = 4294967296.0;
+    static constexpr double staleLimitMs = 60000.0;
+
+    double extend (double counterReading) noexcept;
+
+private:
+    static constexpr double noneYet = -1.0;
+
+    // The latest extended reading. It only ever grows, and it carries nothing else: any value a
+    // thread loads is the true time of some reading already made, so relaxed order suffices.
+    std::atomic<double> latest { noneYet };
+    static_assert (std::atomic<double>::is_always_lock_free, "the audio thread reads the clock");
+};
+
+/** An output of the framework's kind, whose sending thread compares its queue with the 32-bit
+    counter, seen through the clock that never wraps.
+
+    Times in come on the extended clock and go to the framework's output on its counter. Near the
+    wrap that output cannot keep time: it takes a message up to 20 ms early and drops one it finds
+    200 ms late, with the counter's own unsigned arithmetic, so that in the 20 ms before the wrap
+    a message still queued is held for another 49.7 days (and all behind it), one due after the
+    wrap is deleted if the thread reaches it before the wrap, and for 200 ms after the wrap
+    everything it takes counts as late. Messages in reach of that are therefore not left to its
+    queue. One due within beforeWrapMs of the wrap or later, handed over before that, is queued
+    for just before it and goes out early, in its order (by as much as its delay and that stretch).
+    One handed over from beforeWrapMs before the wrap to afterWrapMs after it is written at once on
+    the calling thread, unless the counter has wrapped already and the message is due after that
+    stretch. Everything else is queued at its own time. The ports' own times stay as they were
+    meant: at worst a choice is taken for on its way a little longer than it was.
+*/
+class CounterTimedOutput final : public MidiOutputDevice
+{
+public:
+    static constexpr double beforeWrapMs = 100.0;   // the sending thread may be 80 ms late
+    static constexpr double afterWrapMs = 250.0;    // the 200 ms after the wrap and the 20 ms early
+
+    /** `now` reads the extended clock; `framework` takes its start times on the counter. */
+    CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framework, std::function<double()> now);
+
+    void startBackgroundThread() override   { output->startBackgroundThread(); }
+    void stopBackgroundThread() override    { output->stopBackgroundThread(); }
+    void clearAllPendingMessages() override { output->clearAllPendingMessages(); }
+    void sendMessageNow (const juce::MidiMessage& m) override { output->sendMessageNow (m); }
+
+    /** Called by one thread at a time (the ports hand over under their lock). */
+    void sendBlockOfMessages (const juce::MidiBuffer&, double millisecondCounterToStartAt,
+                              double samplesPerSecond) override;
+
+    MidiOutputDevice& getFrameworkOutput() noexcept { return *output; }
+
+private:
+    const std::unique_ptr<MidiOutputDevice> output;
+    const std::function<double()> readNow;
+    juce::MidiBuffer single;   // near the wrap each event is handed over on its own
 };

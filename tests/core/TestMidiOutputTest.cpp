@@ -274,3 +274,65 @@ TEST (TestMidiOutputTest, OnTheRealClockALateThreadSendsLateAndDeletesWhatIsTooL
         EXPECT_EQ (log.lateDropped, 1);
     }
 }
+
+// Virtual clock, around the wrap of the framework's 32-bit counter, 2^32 ms after it started: the
+// framework's thread compares the queue's times with its counter in unsigned arithmetic (the
+// counter plus 20 and less 200 wrap too). Times here are the counter's, given to the output the
+// plug-in's outputs are seen through.
+TEST (TestMidiOutputTest, AroundTheCountersWrapTheThreadComparesAsTheFrameworksDoes)
+{
+    constexpr double wrap = MillisecondCounterExtension::wrapMs;
+    constexpr double never = -1;
+
+    const struct Case
+    {
+        const char* what;
+        double queuedAt, counterTime;   // on the clock that never wraps; on the counter
+        double sentAt;                  // never: not sent
+        int lateDropped, pending;       // 2 s later
+    } cases[] = {
+        { "due before the wrap",                        wrap - 1000, wrap - 500, wrap - 500, 0, 0 },
+        { "due just before it, taken before it",        wrap - 40,   wrap - 30,  wrap - 30,  0, 0 },
+        { "due after it, reached before it",            wrap - 500,  5,          never,      1, 0 },
+        { "in the last 20 ms: held 49 days",            wrap - 15,   wrap - 5,   never,      0, 1 },
+        { "taken in the 200 ms after it",               wrap + 50,   60,         never,      1, 0 },
+        { "due after those 200 ms",                     wrap + 300,  310,        wrap + 310, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestOutputDouble d (ClockMode::virtualTime);
+
+        for (double t = 1000.0 + 1.0e9; t < c.queuedAt; t += 1.0e9)
+        {
+            d.backend.advanceTo (t);
+            d.backend.getMillisecondCounter();
+        }
+
+        d.backend.advanceTo (c.queuedAt);
+        d.open();
+        juce::MidiBuffer buffer;
+        buffer.addEvent (juce::MidiMessage::controllerEvent (1, 7, 1), 0);
+        static_cast<CounterTimedOutput&> (*d.output).getFrameworkOutput().sendBlockOfMessages (buffer, c.counterTime, 1000.0);
+        d.backend.advanceTo (c.queuedAt + 2000);
+
+        const auto log = d.backend.getOutputLog ("out");
+        ASSERT_EQ (log.delivered.size(), c.sentAt == never ? 0u : 1u);
+        if (c.sentAt != never)
+            EXPECT_EQ (log.delivered[0].deliveredAt, c.sentAt);
+        EXPECT_EQ (log.lateDropped, c.lateDropped);
+        EXPECT_EQ (d.backend.getNumPending ("out"), c.pending);
+
+        // What is queued afterwards goes before a message held for the next round, as the
+        // framework's queue is ordered by time.
+        if (c.pending > 0)
+        {
+            static_cast<CounterTimedOutput&> (*d.output).getFrameworkOutput().sendBlockOfMessages (buffer, 3000, 1000.0);
+            d.backend.advanceTo (wrap + 4000);
+            ASSERT_EQ (d.backend.getOutputLog ("out").delivered.size(), 1u);
+            EXPECT_EQ (d.backend.getOutputLog ("out").delivered[0].deliveredAt, wrap + 3000);
+            EXPECT_EQ (d.backend.getNumPending ("out"), 1);
+        }
+    }
+}

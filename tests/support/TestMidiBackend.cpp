@@ -14,6 +14,16 @@ namespace
     constexpr double takesEarlyMs = 20.0;
     double sendingMillisecond (double time) noexcept   { return (double) (juce::uint32) juce::roundToInt (time); }
     bool isTooLate (double time, double now) noexcept  { return std::floor (now) >= sendingMillisecond (time) + 200.0; }
+
+    // The framework's counter at a time of the clock that never wraps: its whole milliseconds,
+    // modulo 2^32.
+    juce::uint32 counterAt (double time) noexcept      { return (juce::uint32) (juce::int64) std::floor (time); }
+
+    /** The time of the clock that never wraps nearest to ref whose counter shows `counter`. */
+    double nearestTimeOf (juce::uint32 counter, double ref) noexcept
+    {
+        return std::floor (ref) + (double) (juce::int32) (counter - counterAt (ref));
+    }
 }
 
 //==============================================================================
@@ -177,6 +187,57 @@ public:
         bool taken = false;     // real clock: off the queue, not yet sent or dropped
         bool waiting = false;   // real clock: taken early, waiting for its time
 
+        // Virtual clock: when the sending thread last looked at its queue, as it does when started,
+        // when told that a message was queued (unless it holds one then), and after each message.
+        double lookedAt = 0;
+
+        /** Virtual clock: what the sending thread does with the first message. */
+        struct Plan
+        {
+            double takeAt = never, sendAt = never;   // never: waits until told of another message
+            bool drop = false;
+        };
+
+        /** The framework's thread in the counter's unsigned arithmetic: it takes the first message
+            once its millisecond is no more than 20 counts ahead, else waits the counts in between
+            (a count that reads as negative waits until the queue changes); it waits for a message
+            taken early until the counter reaches it, and sends it only if its millisecond is above
+            the counter less 200 at the take. A late thread gets to a message lagMs after its time or
+            its queueing, as on the real clock.
+        */
+        Plan plan() const
+        {
+            const auto& first = *queue.begin();
+            const auto due = (juce::uint32) juce::roundToInt (first.first);
+            Plan p;
+
+            if (lagMs.load() > 0)
+            {
+                p.takeAt = p.sendAt = juce::jmax (nearestTimeOf (due, first.second.queuedAt), first.second.queuedAt) + lagMs.load();
+                p.drop = ! (due > counterAt (p.takeAt) - 200u);
+                return p;
+            }
+
+            auto from = lookedAt;
+            auto counter = counterAt (from);
+
+            if (due > counter + 20u)
+            {
+                const auto counts = due - (counter + 20u);
+
+                if ((juce::int32) counts < 0)
+                    return p;
+
+                from = std::floor (from) + (double) counts;
+                counter = counterAt (from);
+            }
+
+            p.takeAt = from;
+            p.sendAt = due > counter ? std::floor (from) + (double) (due - counter) : from;
+            p.drop = ! (due > counter - 200u);
+            return p;
+        }
+
         /** When the sending thread gets to the first message: 20 ms ahead of its time, or, running
             late, lagMs after its time or its queueing.
         */
@@ -196,9 +257,8 @@ public:
             if (! running || queue.empty() || lagMs.load() > 0)
                 return queue.end();
 
-            const auto due = sendingMillisecond (queue.begin()->first);
-            const auto whole = std::floor (now);
-            return due > whole && due <= whole + takesEarlyMs ? queue.begin() : queue.end();
+            const auto p = plan();
+            return p.takeAt <= now && now < p.sendAt ? queue.begin() : queue.end();
         }
 
         /** Virtual clock: when the earliest message is to be delivered. */
@@ -209,7 +269,7 @@ public:
             if (! running || queue.empty())
                 return never;
 
-            return lagMs.load() > 0 ? takeTime() : sendingMillisecond (queue.begin()->first);
+            return plan().sendAt;
         }
     };
 
@@ -240,6 +300,7 @@ public:
 
         core->running = true;
         core->exiting = false;
+        core->lookedAt = owner.readClock();
 
         if (owner.clockMode == ClockMode::realTime)
             core->thread = std::thread ([this] { run(); });
@@ -292,6 +353,10 @@ public:
             stopped = ! core->running;
             const auto now = owner.readClock();
 
+            // The framework's thread is told, and looks again unless it waits for a message's time.
+            if (! stopped && core->heldAt (now) == core->queue.end())
+                core->lookedAt = now;
+
             for (const auto event : buffer)
                 core->queue.emplace (start + 1000.0 * event.samplePosition / samplesPerSecond,
                                      Pending { event.getMessage(), now });
@@ -313,6 +378,7 @@ public:
     {
         juce::MidiMessage m;
         double time;
+        bool drop;
         {
             const std::lock_guard<std::mutex> l (core->mutex);
 
@@ -320,11 +386,20 @@ public:
                 return;
 
             time = core->queue.begin()->first;
+            drop = core->plan().drop;
             m = core->queue.begin()->second.message;
             core->queue.erase (core->queue.begin());
         }
 
-        sendOrDrop (m, time, owner.getMillisecondCounter());
+        const auto now = owner.getMillisecondCounter();
+
+        if (drop)
+            owner.record (core->identifier, [] (OutputLog& log) { ++log.lateDropped; });
+        else
+            owner.deliver (core->identifier, m, time, false);
+
+        const std::lock_guard<std::mutex> l (core->mutex);
+        core->lookedAt = juce::jmax (core->lookedAt, now);
     }
 
     void lagChanged()
@@ -379,7 +454,7 @@ private:
 
                 if (held != core->queue.end())
                 {
-                    blockedUntil = sendingMillisecond (held->first);
+                    blockedUntil = core->plan().sendAt;
                     core->queue.erase (held);
                     droppedHeld = 1;
                 }
@@ -763,7 +838,7 @@ std::unique_ptr<MidiOutputDevice> TestMidiBackend::openOutput (const juce::Strin
     auto device = std::make_unique<Output> (*this, core);
     openOutputs.push_back (device.get());
     ++logs[identifier].opens;
-    return device;
+    return std::make_unique<CounterTimedOutput> (std::move (device), [this] { return readExtendedCounter(); });
 }
 
 void TestMidiBackend::setClockHook (std::function<void()> hook)
@@ -787,7 +862,12 @@ double TestMidiBackend::getMillisecondCounter()
             hook();
     }
 
-    return readClock();
+    return readExtendedCounter();
+}
+
+double TestMidiBackend::readExtendedCounter()
+{
+    return counter.extend (std::fmod (readClock(), MillisecondCounterExtension::wrapMs));
 }
 
 double TestMidiBackend::readClock() const

@@ -18,6 +18,13 @@
     queue leaves it. A message it takes 200 ms or more late is deleted without a word. On its way
     out the thread clears what is still queued.
 
+    The outputs run on the framework's 32-bit millisecond counter, which wraps 2^32 ms after it
+    started, and compare times with its unsigned arithmetic as the framework's thread does: the
+    plug-in's clock is that counter extended past the wrap (MillisecondCounterExtension), and the
+    outputs it opens are seen through CounterTimedOutput, as the framework's are. The logs keep the
+    times an output was given (scheduledTime, on the counter) and the extended clock's reading
+    when a message left (deliveredAt). Only the virtual clock goes near the wrap.
+
     On the virtual clock nothing moves until the test calls advanceTo()/advanceBy(), which
     delivers every queued message and every scheduled event in time order (deterministic tests).
     The thread holds, at any moment, the earliest queued message due later than now and within
@@ -38,7 +45,7 @@ public:
     struct Delivered
     {
         juce::MidiMessage message;
-        double scheduledTime;   // the time it was queued for
+        double scheduledTime;   // the time it was queued for, on the framework's counter
         double deliveredAt;     // the clock when it left the output (a whole millisecond unless written now)
         bool writtenNow;        // written synchronously, not through the queue
     };
@@ -169,8 +176,13 @@ private:
     void forget (Input*);
     void forget (Output*);
 
-    /** The clock without the hook: the devices' own readings are none of the plug-in's. */
+    /** The clock without the hook: the devices' own readings are none of the plug-in's. It never
+        wraps; the framework's counter is this modulo 2^32.
+    */
     double readClock() const;
+
+    /** The plug-in's clock without the hook: the framework's counter, extended. */
+    double readExtendedCounter();
 
     /** Virtual clock: a caller was kept waiting until then. */
     void moveVirtualClockOn (double time);
@@ -189,6 +201,7 @@ private:
     std::vector<Output*> openOutputs;
     std::vector<TimedSource*> sources;
     std::function<void()> inputStopHook, outputStopHook, clockHook;
+    MillisecondCounterExtension counter;
     std::atomic<bool> hasClockHook { false };
     std::atomic<double> stopReturnsLateMs { 0.0 };
 

@@ -1,0 +1,360 @@
+// An instance open when the framework's 32-bit millisecond counter wraps, 2^32 ms after the machine
+// started: the test devices' counter wraps as the framework's does, and their outputs compare
+// times with its unsigned arithmetic. Sends, the MIDI delay and a choice made on the synthesizer's
+// panel keep working across the wrap; the extended clock itself under many readers.
+
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+#include "MidiCntrState.h"
+#include "MIDI_PORTS_Control.h"
+#include "SimulatedSynth.h"
+#include "SynthOnTestPorts.h"
+#include "TempHome.h"
+#include "TestMidiBackend.h"
+
+namespace
+{
+constexpr double wrapMs = MillisecondCounterExtension::wrapMs;
+
+/** A plug-in on the simulated synthesizer's ports, its clock taken to a time near the wrap. The
+    test keeps its own time, so that a clock of the plug-in's that went wrong cannot hold it up.
+*/
+struct Rig
+{
+    explicit Rig (double startAt)
+    {
+        walkTo (startAt);
+        selectSynthPorts (hub);
+        advanceBy (1);
+    }
+
+    /** Moves the virtual clock on in steps that the plug-in's clock follows: it is read at least
+        once every 2^32 ms, as any instance that does something reads it. */
+    void walkTo (double time)
+    {
+        for (; now + 1.0e9 < time; now += 1.0e9)
+        {
+            backend.advanceTo (now + 1.0e9);
+            backend.getMillisecondCounter();
+        }
+
+        advanceBy (time - now);
+    }
+
+    void advanceBy (double ms)
+    {
+        now += ms;
+        backend.advanceTo (now);
+    }
+
+    double now = 1000.0;   // the test devices' clock starts there
+
+    static TestMidiBackend& makeBackend (TestMidiBackend& b)
+    {
+        TempHome::clear();
+        return addSynthPorts (b);
+    }
+
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { makeBackend (backend) };
+    SimulatedSynth synth { backend, "synth-in", "synth-out" };
+    MidiCntrState hub;
+};
+
+/** A message that carries its number in its bytes and moves nothing on the synthesizer. */
+juce::MidiMessage numbered (int n)  { return juce::MidiMessage (0xa0, (n >> 7) & 0x7f, n & 0x7f); }
+int numberOf (const juce::MidiMessage& m)  { return (m.getRawData()[1] << 7) | m.getRawData()[2]; }
+
+struct Sent
+{
+    double handedAt, due;
+};
+
+/** Where the framework's output cannot keep time, a message may leave early, never late. */
+bool awayFromTheWrap (const Sent& s)
+{
+    const auto before = wrapMs - CounterTimedOutput::beforeWrapMs, after = wrapMs + CounterTimedOutput::afterWrapMs;
+    return s.due < before || s.handedAt >= after || (s.handedAt >= wrapMs && s.due >= after);
+}
+
+/** Every numbered message reached the synthesizer once, in order, none late, none dropped or left
+    waiting; away from the wrap each at its own millisecond. */
+void expectAllArrived (Rig& rig, const std::vector<Sent>& sent)
+{
+    const auto log = rig.backend.getOutputLog ("synth-in");
+    EXPECT_EQ (log.lateDropped, 0);
+    EXPECT_EQ (log.stopDropped, 0);
+    EXPECT_EQ (rig.backend.getNumPending ("synth-in"), 0);
+
+    std::vector<TestMidiBackend::Delivered> numberedOnes;
+    for (const auto& d : log.delivered)
+        if (d.message.isAftertouch())
+            numberedOnes.push_back (d);
+
+    ASSERT_EQ (numberedOnes.size(), sent.size());
+
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        const auto& d = numberedOnes[i];
+        const auto& s = sent[i];
+        SCOPED_TRACE (juce::String ("message handed over at the wrap ") + (s.handedAt >= wrapMs ? "+" : "")
+                      + juce::String (s.handedAt - wrapMs, 2) + " ms, due at " + juce::String (s.due - wrapMs, 2));
+        ASSERT_EQ (numberOf (d.message), (int) i) << "out of order";
+        EXPECT_GE (d.deliveredAt, std::floor (s.handedAt));
+        EXPECT_LE (d.deliveredAt, std::nearbyint (s.due)) << "late";
+
+        if (awayFromTheWrap (s))
+            EXPECT_EQ (d.deliveredAt, std::nearbyint (s.due)) << "not at its time";
+    }
+}
+} // namespace
+
+//==============================================================================
+// The readings a thread extends: the first as it is, then on across the wrap, a reading a little
+// behind the latest as the earlier time it is (before and after the wrap), a long quiet stretch.
+TEST (ClockWrapTest, TheExtendedCounterIsEachReadingsOwnTimeAcrossTheWrap)
+{
+    const struct Case
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> readings;   // the counter shows, the clock comes back with
+    } cases[] = {
+        { "first reading near the wrap",  { { wrapMs - 10.0, wrapMs - 10.0 }, { 5.5, wrapMs + 5.5 } } },
+        { "across two wraps",             { { 100.0, 100.0 }, { wrapMs / 2, wrapMs / 2 }, { wrapMs - 1.0, wrapMs - 1.0 }, { 0.0, wrapMs },
+                                            { wrapMs / 2, 1.5 * wrapMs }, { wrapMs - 0.25, 2 * wrapMs - 0.25 }, { 3.0, 2 * wrapMs + 3.0 } } },
+        { "a late reader before the wrap", { { wrapMs - 5.0, wrapMs - 5.0 }, { wrapMs - 900.0, wrapMs - 900.0 }, { wrapMs - 4.0, wrapMs - 4.0 } } },
+        { "a late reader across the wrap", { { wrapMs - 40000.0, wrapMs - 40000.0 }, { 20.0, wrapMs + 20.0 }, { wrapMs - 200.0, wrapMs - 200.0 }, { 40.0, wrapMs + 40.0 },
+                                             { wrapMs - 30000.0, wrapMs - 30000.0 }, { 41.0, wrapMs + 41.0 } } },
+        { "49 days without a reading",    { { 1000.0, 1000.0 }, { 900.0 - MillisecondCounterExtension::staleLimitMs - 1.0,
+                                                                  wrapMs + 900.0 - MillisecondCounterExtension::staleLimitMs - 1.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MillisecondCounterExtension clock;
+
+        for (const auto& [reading, expected] : c.readings)
+            EXPECT_EQ (clock.extend (reading), expected) << "reading " << reading;
+    }
+}
+
+// Several threads read a counter that wraps while they read, each at its own pace: every result is
+// the time its reading was taken at, so each thread's results only ever grow.
+TEST (ClockWrapTest, ManyReadersAcrossTheWrapEachGetTheirReadingsOwnTime)
+{
+    constexpr int numReaders = 4;
+    constexpr double msPerRealMs = 100.0;   // a reader kept off its processor for 600 ms is still no later than the limit
+
+    for (unsigned seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        std::mt19937 random (seed);
+        const auto startAt = wrapMs - std::uniform_real_distribution<double> (0.0, 3000.0) (random);
+        const auto realStart = juce::Time::getMillisecondCounterHiRes();
+        const auto trueTime = [&] { return startAt + (juce::Time::getMillisecondCounterHiRes() - realStart) * msPerRealMs; };
+
+        // Read once before the readers start, as the clock is from the moment the plug-in opens: its
+        // round is the counter's own, so the wrap is behind it if that reading came after it.
+        MillisecondCounterExtension clock;
+        const auto firstReading = trueTime();
+        const auto round = firstReading - clock.extend (std::fmod (firstReading, wrapMs));
+        std::atomic<int> wrong { 0 }, backwards { 0 }, afterTheWrap { 0 };
+        std::vector<std::thread> readers;
+
+        for (int r = 0; r < numReaders; ++r)
+        {
+            readers.emplace_back ([&, threadSeed = seed * 100 + (unsigned) r]
+            {
+                std::mt19937 pace (threadSeed);
+                auto last = -1.0;
+
+                while (trueTime() < startAt + 6000.0)
+                {
+                    const auto now = trueTime();
+                    const auto reading = std::fmod (now, wrapMs);
+
+                    // Taken, then extended a moment later, as a thread that loses its processor between.
+                    if (pace() % 4 == 0)
+                        std::this_thread::yield();
+
+                    const auto extended = clock.extend (reading);
+                    wrong += extended != now - round ? 1 : 0;
+                    backwards += extended < last ? 1 : 0;
+                    afterTheWrap += now >= wrapMs ? 1 : 0;
+                    last = extended;
+                }
+            });
+        }
+
+        for (auto& t : readers)
+            t.join();
+
+        EXPECT_EQ (wrong.load(), 0);
+        EXPECT_EQ (backwards.load(), 0);
+        EXPECT_GT (afterTheWrap.load(), 0);
+    }
+}
+
+//==============================================================================
+// Streams of messages handed over every 7 ms through a stretch around the wrap, at once and with a
+// delay that carries them across it, then one long after the wrap: the output's order is kept by
+// times that never wrap, so nothing is held back behind a time from before the wrap.
+TEST (ClockWrapTest, SendsAroundTheWrapAllArriveInOrder)
+{
+    const struct Stream
+    {
+        double from;    // ms from the wrap
+        double delay;
+    } streams[] = {
+        { -2000, 0 }, { -600, 0 }, { -130, 0 }, { -30, 0 }, { 120, 0 }, { 240, 0 },
+        { -2000, 300 }, { -700, 300 }, { -330, 300 }, { -60, 300 }, { 10, 300 },
+        { -900, 1000 },
+    };
+
+    for (const auto& stream : streams)
+    {
+        SCOPED_TRACE ("from " + std::to_string ((int) stream.from) + " ms, delay " + std::to_string ((int) stream.delay));
+        Rig rig (wrapMs + stream.from);
+        auto& ports = rig.hub.getPorts();
+        rig.backend.clearOutputLog ("synth-in");
+        std::vector<Sent> sent;
+
+        for (int i = 0; i < 150; ++i)
+        {
+            juce::MidiBuffer b;
+            b.addEvent (numbered (i), 0);
+            sent.push_back ({ rig.now, rig.now + stream.delay });
+            ports.sendDelayed (b, stream.delay, 44100.0);
+            rig.advanceBy (7);
+        }
+
+        rig.walkTo (wrapMs + 5000.0);
+        juce::MidiBuffer last;
+        last.addEvent (numbered ((int) sent.size()), 0);
+        sent.push_back ({ wrapMs + 5000.0, wrapMs + 5000.0 });
+        ports.sendNow (last);
+        rig.advanceBy (2000);
+
+        expectAllArrived (rig, sent);
+    }
+}
+
+// The host's notes forwarded through the MIDI delay, block after block across the wrap, each block's
+// notes at their places in it.
+TEST (ClockWrapTest, TheMidiDelayKeepsItsNotesAcrossTheWrap)
+{
+    constexpr int blockSize = 512;
+    constexpr double rate = 44100.0;
+
+    for (const auto delay : { 20, 200, 1000 })
+    {
+        SCOPED_TRACE ("delay " + std::to_string (delay));
+        Rig rig (wrapMs - 1500.0);
+        rig.hub.setMidiDelaySettings (0, { delay, delay, delay, delay, delay, delay, delay });
+        rig.backend.clearOutputLog ("synth-in");
+        std::vector<Sent> sent;
+
+        for (int block = 0; block < 3000.0 * rate / 1000.0 / blockSize; ++block)
+        {
+            juce::MidiBuffer host;
+            const auto now = rig.now;
+
+            for (const auto position : { 0, 200, 511 })
+            {
+                host.addEvent (numbered ((int) sent.size()), position);
+                sent.push_back ({ now, now + delay + 1000.0 * position / rate });
+            }
+
+            rig.hub.processHostMidi (host, blockSize, (int) rate, true);
+            rig.advanceBy (1000.0 * blockSize / rate);
+        }
+
+        rig.advanceBy (2500);
+        expectAllArrived (rig, sent);
+    }
+}
+
+// The plug-in selects a bank for the host's choice; the musician then presses a bank on the
+// synthesizer. Once the plug-in's bank select has reached the synthesizer, the press counts,
+// wherever the wrap fell; while it is still on its way, the plug-in's own bank select undoes the
+// press. Either way the plug-in knows the bank the synthesizer is on.
+TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
+{
+    const struct Case
+    {
+        const char* what;
+        double choiceAt, delay, pressAfter;   // the host's choice, ms from the wrap
+        int bank;                             // where the synthesizer ends
+    } cases[] = {
+        { "choice long before the wrap, press after it",     -3000,   0, 4000, 6 },
+        { "choice just before the wrap, press after it",      -400,   0,  700, 6 },
+        { "choice carried across the wrap by the delay",      -600, 200, 1200, 6 },
+        { "choice and press after the wrap",                   400,   0,  400, 6 },
+        { "press while the choice is on its way, after the wrap", 400, 200, 50, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Rig rig (wrapMs + c.choiceAt - 500.0);
+        rig.synth.fillWithTestPatterns();
+        ASSERT_TRUE (rig.hub.selectProgram (3, 9, true, false));
+        rig.walkTo (wrapMs + c.choiceAt);
+
+        rig.hub.setMidiDelaySettings (0, { (int) c.delay, (int) c.delay, (int) c.delay, (int) c.delay,
+                                           (int) c.delay, (int) c.delay, (int) c.delay });
+        juce::MidiBuffer host;
+        host.addEvent (juce::MidiMessage (0xB0, 32, 2), 0);
+        host.addEvent (juce::MidiMessage (0xC0, 5), 0);
+        rig.hub.processHostMidi (host, 512, 44100, true);
+
+        rig.advanceBy (c.pressAfter);
+        rig.synth.sendBankSelect (6);
+        rig.advanceBy (500);
+
+        ASSERT_EQ (rig.synth.getCurrentBank(), c.bank);
+        EXPECT_EQ (rig.hub.getSynthBank(), c.bank);
+    }
+}
+
+// The synthesizer's notes wait for the host's next block on the plug-in's own time: dropped after
+// half a second, kept until then, and spread over the block by their arrival, across the wrap.
+TEST (ClockWrapTest, TheSynthesizersNotesWaitForTheHostsBlockAcrossTheWrap)
+{
+    const auto hostBlock = [] (Rig& rig)
+    {
+        juce::MidiBuffer buffer;
+        rig.hub.processHostMidi (buffer, 512, 44100, true);
+        std::vector<std::pair<int, int>> notes;   // note, position
+        for (const auto e : buffer)
+            notes.emplace_back (e.data[1], e.samplePosition);
+        return notes;
+    };
+
+    for (const auto gap : { 600.0, 400.0 })
+    {
+        SCOPED_TRACE ("gap " + std::to_string ((int) gap));
+        Rig rig (wrapMs - gap / 2 - 100);
+        hostBlock (rig);
+        rig.advanceBy (100);
+        rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 60, 100));
+        rig.advanceBy (gap);
+        rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 62, 100));
+
+        const auto expected = gap > 500 ? std::vector<std::pair<int, int>> { { 62, 0 } }
+                                        : std::vector<std::pair<int, int>> { { 60, 0 }, { 62, 511 } };
+        EXPECT_EQ (hostBlock (rig), expected);
+    }
+
+    Rig rig (wrapMs - 15);
+    hostBlock (rig);
+    rig.advanceBy (5);
+    rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 60, 100));
+    rig.advanceBy (10);
+    rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 62, 100));
+    rig.advanceBy (10);
+    rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x80, 60, 0));
+    EXPECT_EQ (hostBlock (rig), (std::vector<std::pair<int, int>> { { 60, 0 }, { 62, 244 }, { 60, 488 } }));
+}
