@@ -448,6 +448,10 @@ void MainComp::showScanPanel (bool show)
 
 void MainComp::showMessage (const juce::String& title, const juce::String& text, bool linkToHelp)
 {
+    // The files notice is told once only: put aside unread, it comes back when this one is closed.
+    if (messageBox != nullptr && messageBox->getTitle() == filesNotSavedTitle)
+        filesNoticeWaiting = true;
+
     closeMessage();
     messageBox = std::make_unique<MsgCont> (title, text, getWidth(), getHeight());
     messageBox->getOkButton().addChangeListener (this);
@@ -486,10 +490,15 @@ bool MainComp::tellIfNotSent (const juce::String& kept, const juce::String& miss
 
 void MainComp::tellIfFilesNotSaved()
 {
-    if (! hub.takeFilesNotSavedNotice())
+    if (hub.takeFilesNotSavedNotice())
+        filesNoticeWaiting = true;
+
+    // A message in view stays until the musician closes it: the notice follows it then.
+    if (! filesNoticeWaiting || messageBox != nullptr)
         return;
 
-    showMessage ("FILES NOT SAVED!", "The plug-in cannot write its files into the folder "
+    filesNoticeWaiting = false;
+    showMessage (filesNotSavedTitle, "The plug-in cannot write its files into the folder "
                                          + FileMan::getDataFolder().getFullPathName()
                                          + ". Changes to the settings, MIDI ports and banks A to G are lost when it closes.");
 }
