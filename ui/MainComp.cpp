@@ -490,14 +490,14 @@ bool MainComp::tellIfNotSent (const juce::String& kept, const juce::String& miss
 
 void MainComp::tellIfFilesNotSaved()
 {
-    if (hub.takeFilesNotSavedNotice())
-        filesNoticeWaiting = true;
-
-    // A message in view stays until the musician closes it: the notice follows it then.
-    if (! filesNoticeWaiting || messageBox != nullptr)
+    // A message in view stays until the musician closes it: the notice follows it then, or comes
+    // with the next editor should this one close first.
+    if (messageBox != nullptr)
         return;
 
-    filesNoticeWaiting = false;
+    if (! std::exchange (filesNoticeWaiting, false) && ! hub.takeFilesNotSavedNotice())
+        return;
+
     showMessage (filesNotSavedTitle, "The plug-in cannot write its files into the folder "
                                          + FileMan::getDataFolder().getFullPathName()
                                          + ". Changes to the settings, MIDI ports and banks A to G are lost when it closes.");

@@ -29,6 +29,20 @@ protected:
         EXPECT_TRUE (box->isVisible());
     }
 
+    void failTheNextBankSave()
+    {
+        const auto writes = hub().getNumDataFileWrites();
+
+        for (double t = 0; t <= MidiCntrState::bankSaveQuietMs + 1000; t += MidiCntrState::bankSaveTickMs)
+        {
+            backend.advanceBy (MidiCntrState::bankSaveTickMs);
+            hub().checkBankDataSave();
+        }
+
+        settle();
+        EXPECT_EQ (hub().getNumDataFileWrites(), writes);
+    }
+
     void closeMessageWithOk()
     {
         ASSERT_NE (main().getMessageBox(), nullptr);
@@ -96,20 +110,6 @@ TEST_F (FilesNotSavedTest, TheNoticeWaitsForAMessageInViewAndComesBackWhenAnothe
     openEditor();
     takeTheFolderName();
 
-    const auto failTheNextBankSave = [this]
-    {
-        const auto writes = hub().getNumDataFileWrites();
-
-        for (double t = 0; t <= MidiCntrState::bankSaveQuietMs + 1000; t += MidiCntrState::bankSaveTickMs)
-        {
-            backend.advanceBy (MidiCntrState::bankSaveTickMs);
-            hub().checkBankDataSave();
-        }
-
-        settle();
-        EXPECT_EQ (hub().getNumDataFileWrites(), writes);
-    };
-
     // The failure comes while another message is in view: that one stays until it is closed,
     // and the notice follows it.
     main().writeProgram ("First", 0, 2, 9);
@@ -137,4 +137,20 @@ TEST_F (FilesNotSavedTest, TheNoticeWaitsForAMessageInViewAndComesBackWhenAnothe
     closeMessageWithOk();
     failTheNextBankSave();
     EXPECT_EQ (main().getMessageBox(), nullptr);
+}
+
+TEST_F (FilesNotSavedTest, AnEditorClosedWithAnotherMessageInViewLeavesTheNoticeToTheNext)
+{
+    hub().selectOutputPort (0);
+    openEditor();
+    takeTheFolderName();
+
+    main().writeProgram ("First", 0, 2, 9);
+    failTheNextBankSave();
+    ASSERT_NE (main().getMessageBox(), nullptr);
+    EXPECT_EQ (main().getMessageBox()->getTitle(), "NOT SENT!");
+
+    closeEditor();
+    openEditor();
+    expectNotice();
 }
