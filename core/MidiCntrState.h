@@ -532,7 +532,8 @@ public:
     /** The processor's prepare and release: drops the synthesizer's notes the host has not
         taken, except note-offs of notes still sounding at the host, and ends the notes
         forwarded from the host that are still sounding on the synthesizer, with the sustain
-        pedal they may be held by.
+        pedal they may be held by; a pedal put aside while the plug-in stood aside is forgotten.
+        Never while a block runs.
     */
     void clearPendingMidi();
 
@@ -702,8 +703,9 @@ private:
     std::array<std::atomic<bool>, 16 * 128> forwardedNotes {};
     std::array<std::atomic<bool>, 16> forwardedPedals {};      // sustain held down, per channel
 
-    // The host's sustain pedals while the plug-in stands aside (audio thread only): held ones go
-    // back to the synthesizer when it takes part again.
+    // The host's sustain pedals while the plug-in stands aside (the audio thread's, and the
+    // release's, which runs between blocks): held ones go back to the synthesizer when it takes
+    // part again.
     std::array<bool, 16> pedalsHeldAside {};
     bool pedalsToRestore = false;
     std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn

@@ -634,6 +634,12 @@ void MidiCntrState::clearPendingMidi()
     juce::MidiBuffer noteOffs;
     addForwardedEnds (noteOffs);
 
+    // A pedal put aside by bypass is ended with them: it does not come back down when the plug-in
+    // takes part again, where nothing would lift it unless the host happened to send its release.
+    // The host never runs a block meanwhile, so the audio thread's own record can be cleared here.
+    pedalsHeldAside.fill (false);
+    pedalsToRestore = false;
+
     if (noteOffs.isEmpty())
         return;
 

@@ -448,6 +448,10 @@ void MainComp::showScanPanel (bool show)
 
 void MainComp::showMessage (const juce::String& title, const juce::String& text, bool linkToHelp)
 {
+    // The files notice is told once only: put aside unread, it comes back when this one is closed.
+    if (messageBox != nullptr && messageBox->getTitle() == filesNotSavedTitle)
+        filesNoticeWaiting = true;
+
     closeMessage();
     messageBox = std::make_unique<MsgCont> (title, text, getWidth(), getHeight());
     messageBox->getOkButton().addChangeListener (this);
@@ -486,11 +490,16 @@ bool MainComp::tellIfNotSent (const juce::String& kept, const juce::String& miss
 
 void MainComp::tellIfFilesNotSaved()
 {
-    if (! hub.takeFilesNotSavedNotice())
+    // A message in view stays until the musician closes it: the notice follows it then, or comes
+    // with the next editor should this one close first.
+    if (messageBox != nullptr)
+        return;
+
+    if (! std::exchange (filesNoticeWaiting, false) && ! hub.takeFilesNotSavedNotice())
         return;
 
     // A home folder's path may be longer than the box: its middle gives way, never the warning.
-    showMessage ("FILES NOT SAVED!", MsgCont::fitPath ("The plug-in cannot write its files into the folder ",
+    showMessage (filesNotSavedTitle, MsgCont::fitPath ("The plug-in cannot write its files into the folder ",
                                                        FileMan::getDataFolder(),
                                                        ". Changes to the settings, MIDI ports and banks A to G are lost when it closes."));
 }

@@ -98,8 +98,9 @@ public:
 
     /** Tells the musician, once per plug-in instance, that its settings, bank-data and port-name
         files could not be written and in which folder: at the first failed write while an editor
-        is open, or when the next editor opens. The hub notes the failures; nothing else is done
-        about them here. */
+        is open, or when the next editor opens. A message already in view is not replaced: the
+        notice follows once it is closed, and comes back after a message that took its place
+        before it was closed. The hub notes the failures; nothing else is done about them here. */
     void tellIfFilesNotSaved();
 
     /** Every overlay is shown through here: the dialogs and boxes that cover the editor (host
@@ -387,6 +388,10 @@ private:
     bool keyboardShown = true;
     std::unique_ptr<UpdHostCont> hostSlotDialog;
     std::unique_ptr<MsgCont> messageBox;
+
+    // The files notice is owed: it waits for the message in view to be closed.
+    static constexpr const char* filesNotSavedTitle = "FILES NOT SAVED!";
+    bool filesNoticeWaiting = false;
     PanelReplyWatch replyWatch { hub, [this] { tellNoAnswer(); } };
     bool aboutClosedItself = false;     // the first About's own time ran out: a scan goes on
     ProgramClipboard clipboard;

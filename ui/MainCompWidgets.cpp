@@ -128,7 +128,10 @@ void MainComp::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 
     if (messageBox != nullptr && source == &messageBox->getOkButton())
-        return closeMessage();
+    {
+        closeMessage();
+        return tellIfFilesNotSaved();
+    }
 
     // The About box closes on a click, or by itself when its timer runs out.
     if (aboutBox != nullptr && source == aboutBox.get())

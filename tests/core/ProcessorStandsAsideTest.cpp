@@ -358,6 +358,32 @@ TEST_F (ProcessorStandsAsideTest, DeactivationWithThePedalDownLeavesNothingSound
     EXPECT_EQ (synth.getReceived().size(), 2u);
 }
 
+// Deactivation ends the host's pedal for good, bypassed or not: a pedal put aside by bypass before
+// it does not come back down when the plug-in takes part again after reactivation, where nothing
+// would lift it unless the host happened to send its release.
+TEST_F (ProcessorStandsAsideTest, APedalPutAsideByBypassStaysUpAfterADeactivation)
+{
+    auto p = makeProcessor (KorbixVariant::main, false);
+    runBlock (*p, hostMessages ({ M::controllerEvent (1, 64, 127) }));
+    runFor (*p, 50);
+    backend.advanceBy (20);
+    ASSERT_TRUE (synth.isPedalDown());
+
+    runFor (*p, 50, Mode::bypassed);
+    backend.advanceBy (20);
+    ASSERT_FALSE (synth.isPedalDown());
+
+    p->releaseResources();
+    p->prepareToPlay (rate, blockSize);
+    runFor (*p, 50, Mode::bypassed);
+
+    runBlock (*p, hostMessages ({ M::noteOn (1, 67, (juce::uint8) 90), M::noteOff (1, 67) }));
+    runFor (*p, 50);
+    backend.advanceBy (20);
+    EXPECT_FALSE (synth.isPedalDown());
+    EXPECT_EQ (synth.getSoundingNotes(), std::vector<int>()) << "sounding:" << describe (synth.getSoundingNotes());
+}
+
 // A transport started in a count-in (a pre-roll) starts the synthesizer's sequencer when the host
 // reaches the song's start, not before: it stays in step for the whole take.
 TEST_F (ProcessorStandsAsideTest, ACountInStartsTheSequencerAtTheSongsStart)

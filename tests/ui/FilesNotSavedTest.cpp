@@ -33,6 +33,20 @@ protected:
         EditorTest::expectWholeTextShown (*box);
     }
 
+    void failTheNextBankSave()
+    {
+        const auto writes = hub().getNumDataFileWrites();
+
+        for (double t = 0; t <= MidiCntrState::bankSaveQuietMs + 1000; t += MidiCntrState::bankSaveTickMs)
+        {
+            backend.advanceBy (MidiCntrState::bankSaveTickMs);
+            hub().checkBankDataSave();
+        }
+
+        settle();
+        EXPECT_EQ (hub().getNumDataFileWrites(), writes);
+    }
+
     void closeMessageWithOk()
     {
         ASSERT_NE (main().getMessageBox(), nullptr);
@@ -142,4 +156,56 @@ TEST_F (FilesNotSavedTest, ALongFolderPathGivesWayInItsMiddle)
         FileMan::getDataFolder().deleteFile();
         ChildProcessTest::setVariable ("HOME", home);
     }
+}
+
+TEST_F (FilesNotSavedTest, TheNoticeWaitsForAMessageInViewAndComesBackWhenAnotherTookItsPlace)
+{
+    // No output: a program stored in a bank says it was not sent, in the same message box.
+    hub().selectOutputPort (0);
+    openEditor();
+    takeTheFolderName();
+
+    // The failure comes while another message is in view: that one stays until it is closed,
+    // and the notice follows it.
+    main().writeProgram ("First", 0, 2, 9);
+    ASSERT_NE (main().getMessageBox(), nullptr);
+    EXPECT_EQ (main().getMessageBox()->getTitle(), "NOT SENT!");
+
+    failTheNextBankSave();
+    ASSERT_NE (main().getMessageBox(), nullptr);
+    EXPECT_EQ (main().getMessageBox()->getTitle(), "NOT SENT!");
+
+    main().changeListenerCallback (&main().getMessageBox()->getOkButton());
+    WidgetHarness::pumpMessages();
+    expectNotice();
+
+    // Another message over the notice before it was closed: the notice comes back after it.
+    main().writeProgram ("Second", 0, 2, 10);
+    ASSERT_NE (main().getMessageBox(), nullptr);
+    EXPECT_EQ (main().getMessageBox()->getTitle(), "NOT SENT!");
+
+    main().changeListenerCallback (&main().getMessageBox()->getOkButton());
+    WidgetHarness::pumpMessages();
+    expectNotice();
+
+    // Read once, it is not told again.
+    closeMessageWithOk();
+    failTheNextBankSave();
+    EXPECT_EQ (main().getMessageBox(), nullptr);
+}
+
+TEST_F (FilesNotSavedTest, AnEditorClosedWithAnotherMessageInViewLeavesTheNoticeToTheNext)
+{
+    hub().selectOutputPort (0);
+    openEditor();
+    takeTheFolderName();
+
+    main().writeProgram ("First", 0, 2, 9);
+    failTheNextBankSave();
+    ASSERT_NE (main().getMessageBox(), nullptr);
+    EXPECT_EQ (main().getMessageBox()->getTitle(), "NOT SENT!");
+
+    closeEditor();
+    openEditor();
+    expectNotice();
 }
