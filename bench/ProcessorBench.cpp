@@ -180,7 +180,8 @@ void openBenchOutput (benchmark::State& s, juce::AudioProcessor& p, bool clock)
         s.SkipWithError ("the bench output did not open");
 }
 
-void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, int numEvents, bool portOpen = false)
+void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, int numEvents, bool portOpen = false,
+                bool bypassed = false)
 {
     framework();
     NullOutputBackend nullBackend;
@@ -206,7 +207,11 @@ void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, in
     for (int warm = 0; warm < 4; ++warm)
     {
         applyHostEvents (*p, numEvents, warm);
-        p->processBlock (buffer, midi);
+
+        if (bypassed)
+            p->processBlockBypassed (buffer, midi);
+        else
+            p->processBlock (buffer, midi);
     }
 
     long allocations = 0, blocks = 0;
@@ -217,7 +222,12 @@ void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, in
         countingAllocations = true;
         numAllocations = 0;
         applyHostEvents (*p, numEvents, block++);
-        p->processBlock (buffer, midi);
+
+        if (bypassed)
+            p->processBlockBypassed (buffer, midi);
+        else
+            p->processBlock (buffer, midi);
+
         countingAllocations = false;
         allocations += numAllocations;
         ++blocks;
@@ -364,6 +374,9 @@ BENCHMARK_CAPTURE (runBlocks, minimal_44k_512_0ev, false, 44100.0, 512, 0);
 BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_0ev, true, 44100.0, 512, 0);
 BENCHMARK_CAPTURE (runBlocks, minimal_44k_512_100ev, false, 44100.0, 512, 100);
 BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_100ev, true, 44100.0, 512, 100);
+// Bypassed blocks: the host's parameters still arrive, its MIDI goes nowhere.
+BENCHMARK_CAPTURE (runBlocks, minimal_44k_512_100ev_bypassed, false, 44100.0, 512, 100, false, true);
+BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_100ev_bypassed, true, 44100.0, 512, 100, false, true);
 BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_0ev, false, 48000.0, 64, 0);
 BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_0ev, true, 48000.0, 64, 0);
 BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_100ev, false, 48000.0, 64, 100);

@@ -70,6 +70,18 @@ bool HostEchoFilter::isEcho (int index, float value, juce::uint32 nowMs) const n
     return false;
 }
 
+bool HostEchoFilter::mayBeEcho (int index, float value) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numParameters) || std::isnan (value))
+        return false;
+
+    for (const auto& r : parameters[(size_t) index].reports)
+        if (valueOf (r.load (std::memory_order_acquire)) == value)
+            return true;
+
+    return false;
+}
+
 void HostEchoFilter::forget (int index) noexcept
 {
     if (! juce::isPositiveAndBelow (index, numParameters))

@@ -38,6 +38,11 @@ public:
     */
     bool isEcho (int index, float value, juce::uint32 nowMs) const noexcept;
 
+    /** True when the value equals any report of the parameter still kept, however old: a cheap
+        first look, so that a value of the host's own needs no clock reading. Any thread.
+    */
+    bool mayBeEcho (int index, float value) const noexcept;
+
     /** Forgets the parameter's reports: the host has since set a value of its own, so a value
         equal to one of them is the host's again (automation going back and forth), not an echo.
         Later reports are kept as ever. An index outside the parameters is ignored. Any thread;

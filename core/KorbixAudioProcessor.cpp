@@ -348,7 +348,9 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
     // A VST3 host hands each value it is told back a block or more later, perhaps behind newer
     // reports or a program loaded meanwhile: taken as the host's, it would pull the synthesizer
     // back to where it was.
-    if (echoFilter.isEcho (index, juce::jlimit (0.0f, 1.0f, newValue), getClockMs()))
+    const auto clamped = juce::jlimit (0.0f, 1.0f, newValue);
+
+    if (echoFilter.mayBeEcho (index, clamped) && echoFilter.isEcho (index, clamped, getClockMs()))
         return;
 
     if (index < Map::numPanelParameters)
