@@ -557,26 +557,44 @@ TEST_F (SharedFilesTest, AFolderThatCannotBeWrittenIsToldOnceAndLeftAsItIs)
     }
 }
 
-TEST_F (SharedFilesTest, AWriteThatFailsLaterIsPostedOnceForTheEditor)
+namespace
 {
+/** A hub with a listener, so that its events are queued for an editor. */
+struct ListenedHub
+{
+    ListenedHub()  { hub.addListener (&listener); }
+    ~ListenedHub() { hub.removeListener (&listener); }
+
     struct Listener final : public MidiCntrStateListener
     {
         void midiCntrStateChanged (MidiCntrState*) override {}
     } listener;
 
-    Instance (Instance::Kind::hub).close();
     MidiCntrState hub;
-    hub.addListener (&listener);
+};
+
+/** The data folder goes, and a file takes its name: nothing can be written into it. */
+juce::File replaceDataFolderWithFile()
+{
+    const auto folder = FileMan::getDataFolder();
+    EXPECT_TRUE (folder.deleteRecursively());
+    EXPECT_TRUE (folder.replaceWithText ("not a folder"));
+    return folder;
+}
+} // namespace
+
+TEST_F (SharedFilesTest, AWriteThatFailsLaterIsPostedOnceForTheEditor)
+{
+    Instance (Instance::Kind::hub).close();
+    ListenedHub listened;
+    auto& hub = listened.hub;
 
     hub.getBank (0)->setProgramName (0, "Saved");
     EXPECT_TRUE (hub.saveDataFile());
     EXPECT_FALSE (hub.haveFilesFailedToSave());
     EXPECT_FALSE (hub.takeFilesNotSavedNotice());
 
-    // The folder goes, and a file takes its name.
-    const auto folder = FileMan::getDataFolder();
-    ASSERT_TRUE (folder.deleteRecursively());
-    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    const auto folder = replaceDataFolderWithFile();
 
     hub.getBank (0)->setProgramName (0, "Not Saved");
     chooseChannel (hub, 2);
@@ -589,26 +607,17 @@ TEST_F (SharedFilesTest, AWriteThatFailsLaterIsPostedOnceForTheEditor)
     EXPECT_EQ (events[0], (MidiCntrEventCode) MidiCntrEvent::FilesNotSaved);
     EXPECT_TRUE (hub.takeFilesNotSavedNotice());
 
-    hub.removeListener (&listener);
     ASSERT_TRUE (folder.deleteFile());
 }
 
 // A port choice is saved when it is made; a save that fails then is told as any other.
 TEST_F (SharedFilesTest, APortChoiceThatCannotBeSavedIsPostedForTheEditor)
 {
-    struct Listener final : public MidiCntrStateListener
-    {
-        void midiCntrStateChanged (MidiCntrState*) override {}
-    } listener;
-
     Instance (Instance::Kind::hub).close();
-    MidiCntrState hub;
-    hub.addListener (&listener);
+    ListenedHub listened;
+    auto& hub = listened.hub;
 
-    const auto folder = FileMan::getDataFolder();
-    ASSERT_TRUE (folder.deleteRecursively());
-    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
-
+    const auto folder = replaceDataFolderWithFile();
     hub.selectOutputPort (0);
 
     juce::Array<MidiCntrEventCode> events;
@@ -616,6 +625,5 @@ TEST_F (SharedFilesTest, APortChoiceThatCannotBeSavedIsPostedForTheEditor)
     EXPECT_TRUE (events.contains ((MidiCntrEventCode) MidiCntrEvent::FilesNotSaved));
     EXPECT_TRUE (hub.takeFilesNotSavedNotice());
 
-    hub.removeListener (&listener);
     ASSERT_TRUE (folder.deleteFile());
 }

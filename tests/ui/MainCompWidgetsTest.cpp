@@ -22,6 +22,20 @@ protected:
                 result.push_back (m);
         return result;
     }
+
+    using Notes = std::vector<std::vector<int>>;
+
+    /** One 512-sample block of the host's: what the plug-in hands back of the given MIDI. */
+    Notes hostBlock (juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
+        processor->processBlock (audio, midi);
+
+        Notes notes;
+        for (const auto e : midi)
+            notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
+        return notes;
+    }
 };
 } // namespace
 
@@ -169,19 +183,6 @@ TEST_F (EditorWidgetsTest, APianoClickLeavesTheSynthesizersAndTheHostsNotesSound
 {
     processor->prepareToPlay (44100.0, 512);
     auto& piano = main().getKeyboard().piano;
-    using Notes = std::vector<std::vector<int>>;
-
-    const auto hostBlock = [this] (juce::MidiBuffer midi)
-    {
-        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
-        processor->processBlock (audio, midi);
-
-        Notes notes;
-        for (const auto e : midi)
-            notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
-        return notes;
-    };
-
     hostBlock ({});
     synth.playNote (60, 100);                             // key 12, held on the synthesizer
     juce::MidiBuffer hostNotes;
@@ -423,19 +424,6 @@ TEST_F (EditorWidgetsTest, WhatIsHeldOnTheSynthesizerEndsInTheHostWhenTheInputGo
 {
     processor->prepareToPlay (44100.0, 512);
     backend.addInput ("Other In", "other-out");
-
-    using Notes = std::vector<std::vector<int>>;
-    const auto hostBlock = [this]
-    {
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> audio (juce::jmax (1, processor->getTotalNumOutputChannels()), 512);
-        processor->processBlock (audio, midi);
-
-        Notes notes;
-        for (const auto e : midi)
-            notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
-        return notes;
-    };
 
     const auto sustainIndex = HostParameterMap::firstControllerIndex + 64;
     const auto sustainToHost = [this, sustainIndex]
