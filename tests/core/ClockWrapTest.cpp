@@ -406,5 +406,6 @@ TEST (ClockWrapTest, TheSynthesizersNotesWaitForTheHostsBlockAcrossTheWrap)
     rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x90, 62, 100));
     rig.advanceBy (10);
     rig.hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage (0x80, 60, 0));
-    EXPECT_EQ (hostBlock (rig), (std::vector<std::pair<int, int>> { { 60, 0 }, { 62, 244 }, { 60, 488 } }));
+    // 20 ms of arrivals, longer than the block: drawn closer for the last to land in it.
+    EXPECT_EQ (hostBlock (rig), (std::vector<std::pair<int, int>> { { 60, 0 }, { 62, 256 }, { 60, 511 } }));
 }
