@@ -197,6 +197,56 @@ TEST (ClockWrapTest, ManyReadersAcrossTheWrapEachGetTheirReadingsOwnTime)
     }
 }
 
+// The clock's very first readings, made on both sides of the wrap by threads let go at once: one of
+// them sets the round, and every result is its own reading's time in that round.
+TEST (ClockWrapTest, FirstReadingsRacingAcrossTheWrapAgreeOnOneRound)
+{
+    constexpr int numReaders = 4;
+    int bothRounds = 0;
+
+    for (unsigned seed = 1; seed <= 3000; ++seed)
+    {
+        std::mt19937 random (seed);
+        MillisecondCounterExtension clock;
+        std::atomic<int> waiting { numReaders };
+        double readingTimes[numReaders], results[numReaders];
+        std::vector<std::thread> readers;
+
+        for (int r = 0; r < numReaders; ++r)
+        {
+            // Even readers a moment before the wrap, odd ones a moment after it.
+            const auto sinceWrap = std::uniform_real_distribution<double> (0.0, 5.0) (random);
+            readingTimes[r] = r % 2 == 0 ? wrapMs - 1.0 - sinceWrap : wrapMs + sinceWrap;
+
+            readers.emplace_back ([&, r]
+            {
+                const auto reading = std::fmod (readingTimes[r], wrapMs);
+                --waiting;
+
+                while (waiting.load() > 0)
+                    ;
+
+                results[r] = clock.extend (reading);
+            });
+        }
+
+        for (auto& t : readers)
+            t.join();
+
+        const auto offset = readingTimes[0] - results[0];
+        ASSERT_TRUE (offset == 0.0 || offset == wrapMs) << "seed " << seed;
+
+        for (int r = 1; r < numReaders; ++r)
+            ASSERT_EQ (readingTimes[r] - results[r], offset) << "seed " << seed << ", reader " << r;
+
+        bothRounds += offset == 0.0 ? 1 : 2;
+    }
+
+    // Now a reading from before the wrap got in first, now one from after it.
+    EXPECT_GT (bothRounds, 3000);
+    EXPECT_LT (bothRounds, 6000);
+}
+
 //==============================================================================
 // Streams of messages handed over every 7 ms through a stretch around the wrap, at once and with a
 // delay that carries them across it, then one long after the wrap: the output's order is kept by
