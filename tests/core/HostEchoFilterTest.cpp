@@ -107,7 +107,8 @@ TEST (HostEchoFilterTest, ForgettingAParameterLeavesItsLaterReportsAndTheOtherPa
 // a value that was not reported for the parameter, and always recognises a report of an owned
 // parameter that fewer than the kept number of its parameter's reports have followed; a writer
 // finds its own report of a shared parameter unless enough others may have taken its slot since,
-// so that two writers never take one slot. Run under ThreadSanitizer for the races.
+// so that two writers never take one slot. Once all are done, the owned parameters know what a
+// replay of the same reports on one thread leaves known. Run under ThreadSanitizer for the races.
 TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 {
     constexpr int numParameters = 315;
@@ -136,6 +137,13 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 
         for (auto& p : published)
             p.store (~(juce::uint64) 0);
+
+        // Each writer's reports of its owned parameters in order, to be replayed on one thread.
+        struct Report { int index, step; juce::uint32 time; };
+        std::array<std::vector<Report>, numWriters> logs;
+
+        for (auto& log : logs)
+            log.reserve (reportsPerWriter);
 
         std::vector<std::thread> writers;
 
@@ -176,6 +184,7 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 
                     const auto index = (k == 0 ? hot (random) : owned (random)) * numWriters + w;
                     filter.noteReported (index, valueOf (s), now + (juce::uint32) (i % 50));
+                    logs[(size_t) w].push_back ({ index, s, now + (juce::uint32) (i % 50) });
                     const auto count = made[(size_t) index].fetch_add (1, std::memory_order_acq_rel) + 1;
 
                     // The writer's own report, just made, of a parameter only it reports.
@@ -241,6 +250,24 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
 
         reader.join();
         EXPECT_EQ (faults.load(), 0) << "seed " << seed;
+
+        // Only its writer reports an owned parameter, so its reports end as they would had every
+        // report been made on one thread: the same values known, however the writers interleaved.
+        HostEchoFilter serial (numParameters);
+
+        for (const auto& log : logs)
+            for (const auto& r : log)
+                serial.noteReported (r.index, valueOf (r.step), r.time);
+
+        int differences = 0;
+
+        for (int index = 0; index < firstShared; ++index)
+            for (int s = 0; s < 256; ++s)
+                if (filter.mayBeEcho (index, valueOf (s)) != serial.mayBeEcho (index, valueOf (s))
+                     || filter.isEcho (index, valueOf (s), now + 20) != serial.isEcho (index, valueOf (s), now + 20))
+                    ++differences;
+
+        EXPECT_EQ (differences, 0) << "seed " << seed;
         checkedWhileWriting += checked.load();
     }
 
