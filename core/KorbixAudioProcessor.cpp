@@ -354,7 +354,7 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
         return;
 
     if (index < Map::numPanelParameters)
-        hostSees[(size_t) index].store (juce::jlimit (0.0f, 1.0f, newValue), std::memory_order_relaxed);
+        hostSees[(size_t) index].store (clamped, std::memory_order_relaxed);
 
     const auto v = Map::denormalise (index, newValue);
 
