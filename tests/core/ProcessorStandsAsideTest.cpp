@@ -117,6 +117,23 @@ protected:
         return b;
     }
 
+    /** The host's transport stopped at the song's start for a few blocks. */
+    void stoppedAtTheStart (KorbixAudioProcessor& p)
+    {
+        head.position = {};
+        head.position.setBpm (bpm);
+        head.position.setPpqPosition (0.0);
+        runFor (p, 100);
+    }
+
+    /** After one case of a test: the processor goes, and so does what was recorded of it. */
+    void endCase (std::unique_ptr<KorbixAudioProcessor>& p)
+    {
+        p.reset();
+        synth.clearReceived();
+        timeline.clear();
+    }
+
     void play (double ppq)
     {
         head.position.setBpm (bpm);
@@ -290,9 +307,7 @@ TEST_F (ProcessorStandsAsideTest, BypassAndAnOfflineRenderLeaveNothingSoundingAn
         runBlock (*p);
         EXPECT_EQ (atHost.numSounding(), 0);
 
-        p.reset();
-        synth.clearReceived();
-        timeline.clear();
+        endCase (p);
     }
 }
 
@@ -392,10 +407,7 @@ TEST_F (ProcessorStandsAsideTest, ACountInStartsTheSequencerAtTheSongsStart)
     {
         SCOPED_TRACE (start);
         auto p = makeProcessor (KorbixVariant::main);
-        head.position = {};
-        head.position.setBpm (bpm);
-        head.position.setPpqPosition (0.0);
-        runFor (*p, 100);
+        stoppedAtTheStart (*p);
 
         const auto startedAt = backend.getMillisecondCounter();
         play (start);
@@ -406,9 +418,7 @@ TEST_F (ProcessorStandsAsideTest, ACountInStartsTheSequencerAtTheSongsStart)
         ASSERT_FALSE (steps.empty());
         EXPECT_EQ (steps.front().clock, 0);
 
-        p.reset();
-        synth.clearReceived();
-        timeline.clear();
+        endCase (p);
     }
 }
 
@@ -421,10 +431,7 @@ TEST_F (ProcessorStandsAsideTest, APlayingHostWithoutAMusicalPositionGetsOneStop
     {
         SCOPED_TRACE (playedBefore ? "after playing with a position" : "from a stop");
         auto p = makeProcessor (KorbixVariant::main);
-        head.position = {};
-        head.position.setBpm (bpm);
-        head.position.setPpqPosition (0.0);
-        runFor (*p, 100);
+        stoppedAtTheStart (*p);
 
         if (playedBefore)
         {
@@ -453,9 +460,7 @@ TEST_F (ProcessorStandsAsideTest, APlayingHostWithoutAMusicalPositionGetsOneStop
         runFor (*p, 1500);
         EXPECT_TRUE (followsTheHost (placedAt));
 
-        p.reset();
-        synth.clearReceived();
-        timeline.clear();
+        endCase (p);
     }
 }
 
@@ -468,10 +473,7 @@ TEST_F (ProcessorStandsAsideTest, TheClockSwitchedOnInPlayStartsTheSequencerInSt
     {
         SCOPED_TRACE (onBefore ? "switched off and on again" : "switched on for the first time");
         auto p = makeProcessor (KorbixVariant::main, onBefore);
-        head.position = {};
-        head.position.setBpm (bpm);
-        head.position.setPpqPosition (0.0);
-        runFor (*p, 100);
+        stoppedAtTheStart (*p);
         play (0.0);
         runFor (*p, 1000);
 
@@ -485,8 +487,6 @@ TEST_F (ProcessorStandsAsideTest, TheClockSwitchedOnInPlayStartsTheSequencerInSt
         runFor (*p, 1500);
         EXPECT_TRUE (followsTheHost (onAt));
 
-        p.reset();
-        synth.clearReceived();
-        timeline.clear();
+        endCase (p);
     }
 }
