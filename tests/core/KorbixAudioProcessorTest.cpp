@@ -149,6 +149,15 @@ protected:
         return bytes;
     }
 
+    /** A message from the synthesizer, taken in and handled on the message thread. */
+    void fromSynth (const juce::MidiMessage& message, double afterMs = 100.0)
+    {
+        synth.sendRaw (message);
+        backend.advanceBy (afterMs);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+    }
+
     void teardown (KorbixAudioProcessor& p)
     {
         p.getState().removeListener (&events);
@@ -423,14 +432,6 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersFollowEveryProgramTheEd
     const TouchNumbers overwrittenSlot { 93, 94, 95, 96 };
     constexpr int dumpSlot = 13;
 
-    const auto fromSynth = [this] (const juce::MidiMessage& message)
-    {
-        synth.sendRaw (message);
-        backend.advanceBy (100);
-        ASSERT_TRUE (backend.waitForInputs());
-        runMessageLoop();
-    };
-
     const auto sysexOf = [] (const juce::MemoryBlock& dump)
     {
         return juce::MidiMessage (dump.getData(), (int) dump.getSize());
@@ -452,15 +453,15 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersFollowEveryProgramTheEd
               midi.addEvent (juce::MidiMessage::programChange (1, slot), 10);
               p.processBlock (buffer, midi);
           } },
-        { "a program chosen on the synthesizer's panel", 11, { 105, 106, 107, 108 }, [fromSynth] (auto&, int slot, auto&)
+        { "a program chosen on the synthesizer's panel", 11, { 105, 106, 107, 108 }, [this] (auto&, int slot, auto&)
           {
               fromSynth (juce::MidiMessage::programChange (1, slot));
           } },
-        { "a panel dump from the synthesizer", -1, { 109, 110, 111, 112 }, [fromSynth, sysexOf] (auto&, int, auto& dumped)
+        { "a panel dump from the synthesizer", -1, { 109, 110, 111, 112 }, [this, sysexOf] (auto&, int, auto& dumped)
           {
               fromSynth (sysexOf (PanelDump::build (dumped, 0)));
           } },
-        { "a program dump from the synthesizer", -1, { 113, 114, 115, 116 }, [fromSynth, sysexOf] (auto&, int, auto& dumped)
+        { "a program dump from the synthesizer", -1, { 113, 114, 115, 116 }, [this, sysexOf] (auto&, int, auto& dumped)
           {
               fromSynth (sysexOf (ProgramDump::build (dumped, dumpSlot, 0)));
           } },
@@ -703,18 +704,12 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
 {
     constexpr int loadedProgram = 11;
 
-    const auto fromSynth = [this] (const juce::MidiMessage& message)
-    {
-        synth.sendRaw (message);
-        backend.advanceBy (20);
-        ASSERT_TRUE (backend.waitForInputs());
-        runMessageLoop();
-    };
+    const auto fromSynthSoon = [this] (const juce::MidiMessage& message) { fromSynth (message, 20.0); };
 
-    const auto pairMove = [fromSynth] (int high)   // "LFO Rate": high half 3, low half 35
+    const auto pairMove = [fromSynthSoon] (int high)   // "LFO Rate": high half 3, low half 35
     {
-        fromSynth (juce::MidiMessage::controllerEvent (1, 3, high >> 1));
-        fromSynth (juce::MidiMessage::controllerEvent (1, 35, (high & 1) << 6));
+        fromSynthSoon (juce::MidiMessage::controllerEvent (1, 3, high >> 1));
+        fromSynthSoon (juce::MidiMessage::controllerEvent (1, 35, (high & 1) << 6));
     };
 
     using Steps = std::function<void (KorbixAudioProcessor&)>;
@@ -734,18 +729,18 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
           0, 210.0f / 255.0f, 210, false },
         { "the same value reported twice, its echo after another", [&] (auto&) { pairMove (200); pairMove (210); pairMove (200); pairMove (220); },
           0, 200.0f / 255.0f, 220, false },
-        { "an echo across a program load", [&] (auto&) { pairMove (200); fromSynth (juce::MidiMessage::programChange (1, loadedProgram)); },
+        { "an echo across a program load", [&] (auto&) { pairMove (200); fromSynthSoon (juce::MidiMessage::programChange (1, loadedProgram)); },
           0, 200.0f / 255.0f, 50, false },
         { "an octave's echo across a load of a 16' octave the host cannot show",
-          [&] (auto&) { fromSynth (juce::MidiMessage::controllerEvent (1, 74, 4 * 16)); fromSynth (juce::MidiMessage::programChange (1, loadedProgram)); },
+          [&] (auto&) { fromSynthSoon (juce::MidiMessage::controllerEvent (1, 74, 4 * 16)); fromSynthSoon (juce::MidiMessage::programChange (1, loadedProgram)); },
           36, 4.0f / 5.0f, 6, false },
-        { "the echo of a loaded octave's report", [&] (auto&) { fromSynth (juce::MidiMessage::programChange (1, loadedProgram)); },
+        { "the echo of a loaded octave's report", [&] (auto&) { fromSynthSoon (juce::MidiMessage::programChange (1, loadedProgram)); },
           36, 1.0f, 6, false },
         { "a late echo of the mod wheel",
-          [&] (auto&) { for (const auto v : { 10, 20, 30 }) fromSynth (juce::MidiMessage::controllerEvent (1, 1, v)); },
+          [&] (auto&) { for (const auto v : { 10, 20, 30 }) fromSynthSoon (juce::MidiMessage::controllerEvent (1, 1, v)); },
           HostParameterMap::modWheelIndex, 10.0f / 127.0f, 30, false },
         { "a late echo of a program",
-          [&] (auto&) { for (const auto prg : { 3, 4 }) fromSynth (juce::MidiMessage::programChange (1, prg)); },
+          [&] (auto&) { for (const auto prg : { 3, 4 }) fromSynthSoon (juce::MidiMessage::programChange (1, prg)); },
           HostParameterMap::programIndex, 3.0f / 127.0f, 4, false },
 
         // The host's own values.
@@ -760,7 +755,7 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
           [&] (auto& p) { pairMove (200); p.setParameter (0, 100.0f / 255.0f); },
           0, 200.0f / 255.0f, 200, true },
         { "a reported mod wheel position the host returns to after one of its own",
-          [&] (auto& p) { fromSynth (juce::MidiMessage::controllerEvent (1, 1, 40)); p.setParameter (HostParameterMap::modWheelIndex, 90.0f / 127.0f); },
+          [&] (auto& p) { fromSynthSoon (juce::MidiMessage::controllerEvent (1, 1, 40)); p.setParameter (HostParameterMap::modWheelIndex, 90.0f / 127.0f); },
           HostParameterMap::modWheelIndex, 40.0f / 127.0f, 40, true },
 
         // Reports made after a value of the host's own are echoed as before.
@@ -856,14 +851,6 @@ TEST_F (KorbixAudioProcessorTest, ALoadTheHostDidNotMakeTellsItTheChangedPanelVa
 {
     constexpr int knownProgram = 9, loadedProgram = 11, dumpSlot = 13;
 
-    const auto fromSynth = [this] (const juce::MidiMessage& message)
-    {
-        synth.sendRaw (message);
-        backend.advanceBy (100);
-        ASSERT_TRUE (backend.waitForInputs());
-        runMessageLoop();
-    };
-
     const auto sysexOf = [] (const juce::MemoryBlock& dump) { return juce::MidiMessage (dump.getData(), (int) dump.getSize()); };
 
     using Load = std::function<void (KorbixAudioProcessor&, const ProgramRecord&)>;
@@ -950,14 +937,6 @@ TEST_F (KorbixAudioProcessorTest, ATouchAxisOnControllerOneIsTheTouchSurfacesAft
     auto p = makeProcessor();
     auto& state = p->getState();
     auto& bankA = *state.getBank (0);
-
-    const auto fromSynth = [this] (const juce::MidiMessage& message)
-    {
-        synth.sendRaw (message);
-        backend.advanceBy (100);
-        ASSERT_TRUE (backend.waitForInputs());
-        runMessageLoop();
-    };
 
     bankA.setProgramValues (5, withTouchControllers (bankA.getProgramRecord (5), { 1, 90, 91, 92 }).toArray());
     bankA.setProgramValues (6, withTouchControllers (bankA.getProgramRecord (6), { 89, 90, 91, 92 }).toArray());
