@@ -32,6 +32,16 @@ struct PlayingHead final : public juce::AudioPlayHead
 
     std::atomic<double> ppq { 0.0 };
 };
+
+/** The main plug-in on the simulated synthesizer's ports, prepared for 128-sample blocks at 48 kHz. */
+std::unique_ptr<KorbixAudioProcessor> makeProcessorOnTheSynth()
+{
+    auto p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+    selectSynthPorts (p->getState());
+    p->setRateAndBufferSizeDetails (48000.0, 128);
+    p->prepareToPlay (48000.0, 128);
+    return p;
+}
 } // namespace
 
 TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
@@ -40,16 +50,13 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
     SynthOnTestPorts rig (TestMidiBackend::ClockMode::realTime);
     auto& backend = rig.backend;
 
-    auto p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+    auto p = makeProcessorOnTheSynth();
     auto& state = p->getState();
-    selectSynthPorts (state);
     state.clockOutput = true;
     state.setMidiDelaySettings (0, { 5, 0, 0, 0, 0, 0, 0 });
 
     PlayingHead head;
     p->setPlayHead (&head);
-    p->setRateAndBufferSizeDetails (48000.0, 128);
-    p->prepareToPlay (48000.0, 128);
 
     // A new seed each run; a failure names it.
     const auto seed = (unsigned) juce::Time::getHighResolutionTicks();
@@ -172,11 +179,8 @@ TEST (ProcessorMidiThreads, NothingHeldOnTheSynthesizerHangsInTheHostWhateverLet
         SynthOnTestPorts rig (TestMidiBackend::ClockMode::realTime);
         auto& backend = rig.backend;
 
-        auto p = std::make_unique<KorbixAudioProcessor> (KorbixVariant::main);
+        auto p = makeProcessorOnTheSynth();
         auto& state = p->getState();
-        selectSynthPorts (state);
-        p->setRateAndBufferSizeDetails (48000.0, 128);
-        p->prepareToPlay (48000.0, 128);
 
         std::atomic<bool> playing { true }, hosting { true };
         std::atomic<long> blocks { 0 };
