@@ -1,7 +1,8 @@
 // The audio thread's MIDI path against everything else at once, on the real clock: a flood of
-// the synthesizer's messages on the MIDI input thread, keyboard notes, host parameters and
-// device changes on this thread, the synthesizer's input let go of while it plays, and the audio
-// thread's blocks now and then standing aside (bypassed or offline) with notes and the pedal down.
+// the synthesizer's messages on the MIDI input thread; keyboard notes, host parameters, device
+// changes, the input let go of and the reports to the host on this thread; host automation on
+// the audio thread, whose
+// blocks now and then stand aside (bypassed or offline) with notes and the pedal down.
 // Meant for ThreadSanitizer; in a plain build it checks that
 // nothing deadlocks and that the host keeps receiving notes.
 
@@ -86,6 +87,12 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
             if (n % 50 == 0)
                 midi.addEvent (juce::MidiMessage::programChange (1, n % 128), 20);
 
+            // Host automation of the panel from the audio thread, against the reports of the
+            // synthesizer's moves and loads on the message thread.
+            JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+            p->setParameter ((int) (random() % 52), (float) (random() % 256) / 255.0f);
+            JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
             // Runs of ordinary, bypassed and offline blocks of random lengths.
             if (asideLeft-- <= 0)
             {
@@ -115,6 +122,7 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
             backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, note, (juce::uint8) 100));
             backend.injectInput ("synth-out", juce::MidiMessage::noteOff (1, note));
             backend.injectInput ("synth-out", juce::MidiMessage::pitchWheel (1, i % 16384));
+            backend.injectInput ("synth-out", juce::MidiMessage::controllerEvent (1, 3, i % 128));
 
             if (i % 20 == 0)
             {
@@ -151,6 +159,8 @@ TEST (ProcessorMidiThreads, AudioBlocksAgainstInputFloodAndDeviceChanges)
             state.setMidiDelaySettings (0, { i % 30, 0, 0, 0, 0, 0, 0 });
         }
 
+        // The reports to the host, their gestures and the loads it is told of.
+        WidgetHarness::pumpMessages();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
