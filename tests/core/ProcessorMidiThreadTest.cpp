@@ -1,10 +1,9 @@
 // The audio thread's MIDI path against everything else at once, on the real clock: a flood of
 // the synthesizer's messages on the MIDI input thread; keyboard notes, host parameters, device
 // changes, the input let go of and the reports to the host on this thread; host automation on
-// the audio thread, whose
-// blocks now and then stand aside (bypassed or offline) with notes and the pedal down.
-// Meant for ThreadSanitizer; in a plain build it checks that
-// nothing deadlocks and that the host keeps receiving notes.
+// the audio thread, whose blocks now and then stand aside (bypassed or offline) with notes and
+// the pedal down. Meant for ThreadSanitizer; in a plain build it checks that nothing deadlocks
+// and that the host keeps receiving notes.
 
 #include <gtest/gtest.h>
 #include <random>
