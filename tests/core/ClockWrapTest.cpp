@@ -343,6 +343,8 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
         { "choice carried across the wrap by the delay",      -600, 200, 1200, 6 },
         { "choice and press after the wrap",                   400,   0,  400, 6 },
         { "press while the choice is on its way, after the wrap", 400, 200, 50, 2 },
+        { "choice sent early before the wrap, press before its time", -300, 250, 230, 6 },
+        { "choice written at once at the wrap, press before its time", -60, 200, 100, 6 },
     };
 
     for (const auto& c : cases)
