@@ -137,8 +137,8 @@ private:
     for just before it and goes out early, in its order (by as much as its delay and that stretch).
     One handed over from beforeWrapMs before the wrap to afterWrapMs after it is written at once on
     the calling thread, unless the counter has wrapped already and the message is due after that
-    stretch. Everything else is queued at its own time. The ports' own times stay as they were
-    meant: at worst a choice is taken for on its way a little longer than it was.
+    stretch. Everything else is queued at its own time. The ports keep their own times for the
+    order they hand messages over in, and ask leavesAt() when a message is on its way until.
 */
 class CounterTimedOutput final : public MidiOutputDevice
 {
