@@ -543,11 +543,12 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     // The output sends in time order, equal times in the order queued: a message timed earlier
     // than one it already holds would overtake it. Such a message goes at that one's time
     // instead; the rest keep theirs, so that a host running ahead of time moves nothing later
-    // than its own delay. Each note is tracked at the time it is given.
+    // than its own delay. Each message is noted at the time it leaves, which near the counter's
+    // wrap can be sooner than the time it is given.
     if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
     {
         for (const auto event : buffer)
-            noteHandedOverLocked (event.data, event.numBytes, startMs + msPerSample * event.samplePosition, kind);
+            noteHandedOverLocked (event.data, event.numBytes, output.leavesAt (startMs + msPerSample * event.samplePosition), kind);
 
         output.sendBlockOfMessages (buffer, startMs, samplesPerSecond);
         latestQueuedMs = startMs + msPerSample * buffer.getLastEventTime();
@@ -557,7 +558,7 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     for (const auto event : buffer)
     {
         latestQueuedMs = juce::jmax (latestQueuedMs, startMs + msPerSample * event.samplePosition);
-        noteHandedOverLocked (event.data, event.numBytes, latestQueuedMs, kind);
+        noteHandedOverLocked (event.data, event.numBytes, output.leavesAt (latestQueuedMs), kind);
         handOverScratch.clear();
         handOverScratch.addEvent (event.data, event.numBytes, 0);
         output.sendBlockOfMessages (handOverScratch, latestQueuedMs, 1000.0);

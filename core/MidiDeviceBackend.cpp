@@ -105,37 +105,52 @@ CounterTimedOutput::CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framew
     single.ensureSize (256);
 }
 
+CounterTimedOutput::Rounds::Rounds (double now) noexcept
+    : nextWrap ((std::floor ((now - afterWrapMs) / MillisecondCounterExtension::wrapMs) + 1.0) * MillisecondCounterExtension::wrapMs)
+{
+    round = nextWrap - MillisecondCounterExtension::wrapMs;
+    beforeWrap = nextWrap - beforeWrapMs;
+}
+
+bool CounterTimedOutput::isQueued (double time, double now, const Rounds& r, double& at) noexcept
+{
+    if (now < r.beforeWrap)
+        // One due before this round was due 250 ms ago at least: the counter's start takes it
+        // for as late as it is.
+        at = juce::jlimit (r.round, r.beforeWrap - 1.0, time);
+    else if (now >= r.nextWrap && time >= r.nextWrap + afterWrapMs)
+        at = time;
+    else
+        return false;
+
+    return true;
+}
+
+double CounterTimedOutput::leavesAt (double time)
+{
+    const auto now = readNow();
+    auto at = now;
+    return isQueued (time, now, Rounds (now), at) ? at : now;
+}
+
 void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, double start, double samplesPerSecond)
 {
-    constexpr auto wrapMs = MillisecondCounterExtension::wrapMs;
     const auto now = readNow();
-
-    // The wrap ahead is the first whose stretch afterwards has not ended yet; `round` is when the
-    // counter last showed zero.
-    const auto nextWrap = (std::floor ((now - afterWrapMs) / wrapMs) + 1.0) * wrapMs;
-    const auto round = nextWrap - wrapMs;
-    const auto beforeWrap = nextWrap - beforeWrapMs;
+    const Rounds r (now);
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
-    if (now < beforeWrap && start + msPerSample * buffer.getLastEventTime() < beforeWrap
-         && start + msPerSample * buffer.getFirstEventTime() >= round)
+    if (now < r.beforeWrap && start + msPerSample * buffer.getLastEventTime() < r.beforeWrap
+         && start + msPerSample * buffer.getFirstEventTime() >= r.round)
     {
-        output->sendBlockOfMessages (buffer, start - round, samplesPerSecond);
+        output->sendBlockOfMessages (buffer, start - r.round, samplesPerSecond);
         return;
     }
 
     for (const auto event : buffer)
     {
-        const auto time = start + msPerSample * event.samplePosition;
-        double counterTime;
+        double at;
 
-        if (now < beforeWrap)
-            // One due before this round was due 250 ms ago at least: the counter's start takes it
-            // for as late as it is.
-            counterTime = juce::jlimit (round, beforeWrap - 1.0, time) - round;
-        else if (now >= nextWrap && time >= nextWrap + afterWrapMs)
-            counterTime = time - nextWrap;
-        else
+        if (! isQueued (start + msPerSample * event.samplePosition, now, r, at))
         {
             output->sendMessageNow (event.getMessage());
             continue;
@@ -143,7 +158,7 @@ void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, do
 
         single.clear();
         single.addEvent (event.data, event.numBytes, 0);
-        output->sendBlockOfMessages (single, counterTime, 1000.0);
+        output->sendBlockOfMessages (single, at - (now < r.beforeWrap ? r.round : r.nextWrap), 1000.0);
     }
 }
 

@@ -43,6 +43,11 @@ public:
 
     /** Writes one message at once, on the calling thread. */
     virtual void sendMessageNow (const juce::MidiMessage&) = 0;
+
+    /** When a message handed over now for `time` leaves: at that time, unless this output sends
+        it sooner. Asked in the same hold of the ports' lock as the message is handed over.
+    */
+    virtual double leavesAt (double time) { return time; }
 };
 
 /** The narrow seam between the plug-in and the operating system's MIDI devices.
@@ -132,8 +137,8 @@ private:
     for just before it and goes out early, in its order (by as much as its delay and that stretch).
     One handed over from beforeWrapMs before the wrap to afterWrapMs after it is written at once on
     the calling thread, unless the counter has wrapped already and the message is due after that
-    stretch. Everything else is queued at its own time. The ports' own times stay as they were
-    meant: at worst a choice is taken for on its way a little longer than it was.
+    stretch. Everything else is queued at its own time. The ports keep their own times for the
+    order they hand messages over in, and ask leavesAt() when a message is on its way until.
 */
 class CounterTimedOutput final : public MidiOutputDevice
 {
@@ -153,9 +158,26 @@ public:
     void sendBlockOfMessages (const juce::MidiBuffer&, double millisecondCounterToStartAt,
                               double samplesPerSecond) override;
 
+    /** Near the wrap, sooner than its time: when it is written at once, or the time it is queued for. */
+    double leavesAt (double time) override;
+
     MidiOutputDevice& getFrameworkOutput() noexcept { return *output; }
 
 private:
+    /** Where the counter stands around now: `round` is when it last showed zero, `nextWrap` the
+        wrap ahead (the first whose stretch afterwards has not ended yet).
+    */
+    struct Rounds
+    {
+        explicit Rounds (double now) noexcept;
+        double round, nextWrap, beforeWrap;
+    };
+
+    /** Whether a message for `time`, handed over at now, is left to the framework's queue, and if
+        so at which time of the clock that never wraps; else it is written at once.
+    */
+    static bool isQueued (double time, double now, const Rounds&, double& at) noexcept;
+
     const std::unique_ptr<MidiOutputDevice> output;
     const std::function<double()> readNow;
     juce::MidiBuffer single;   // near the wrap each event is handed over on its own

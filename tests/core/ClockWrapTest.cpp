@@ -343,6 +343,8 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
         { "choice carried across the wrap by the delay",      -600, 200, 1200, 6 },
         { "choice and press after the wrap",                   400,   0,  400, 6 },
         { "press while the choice is on its way, after the wrap", 400, 200, 50, 2 },
+        { "choice sent early before the wrap, press before its time", -300, 250, 230, 6 },
+        { "choice written at once at the wrap, press before its time", -60, 200, 100, 6 },
     };
 
     for (const auto& c : cases)
@@ -366,6 +368,41 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
 
         ASSERT_EQ (rig.synth.getCurrentBank(), c.bank);
         EXPECT_EQ (rig.hub.getSynthBank(), c.bank);
+    }
+}
+
+// Near the wrap a choice can leave before its own time. Letting go of the output takes it for sent
+// once it has left, so that the synthesizer does not load the program again (the musician may be
+// editing it by then), and for not sent while it still waits, so that it still gets there.
+TEST (ClockWrapTest, AChoiceThatLeftEarlyIsNotSentAgainWhenTheOutputIsLetGoOf)
+{
+    // The choice is made 300 ms before the wrap, due 250 ms later, and leaves 101 ms before the wrap.
+    for (const auto letGoAfter : { 100.0, 230.0 })
+    {
+        SCOPED_TRACE ("let go of " + std::to_string ((int) letGoAfter) + " ms after the choice");
+        Rig rig (wrapMs - 800.0);
+        rig.synth.fillWithTestPatterns();
+        ASSERT_TRUE (rig.hub.selectProgram (3, 9, true, false));
+        rig.walkTo (wrapMs - 300.0);
+        rig.hub.setMidiDelaySettings (0, { 250, 250, 250, 250, 250, 250, 250 });
+        rig.backend.clearOutputLog ("synth-in");
+
+        juce::MidiBuffer host;
+        host.addEvent (juce::MidiMessage (0xB0, 32, 2), 0);
+        host.addEvent (juce::MidiMessage (0xC0, 5), 0);
+        rig.hub.processHostMidi (host, 512, 44100, true);
+
+        rig.advanceBy (letGoAfter);
+        rig.hub.selectOutputPort (0);
+        rig.advanceBy (500);
+
+        int programChanges = 0;
+        for (const auto& d : rig.backend.getOutputLog ("synth-in").delivered)
+            programChanges += d.message.isProgramChange() ? 1 : 0;
+
+        EXPECT_EQ (programChanges, 1);
+        EXPECT_EQ (rig.synth.getCurrentBank(), 2);
+        EXPECT_EQ (rig.synth.getCurrentProgram(), 5);
     }
 }
 
