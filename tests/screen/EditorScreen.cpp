@@ -196,6 +196,26 @@ namespace
 
         screenshot ("front-" + size, window);
 
+        // Three real wheel notches up over the cutoff knob, sent in one go: each moves it a step.
+        if (auto* cutoff = main.getFrontPanel().getControl (32))
+        {
+            cutoff->requestValue (100);
+            spin (200);
+            const auto from = cutoff->shownValue;
+            const auto centre = cutoff->getScreenBounds().getCentre();
+            runTool ({ "xdotool", "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) });
+            runTool ({ "xdotool", "click", "--repeat", "3", "--delay", "1", "4" });
+            const auto peer = (Window) cutoff->getPeer()->getNativeHandle();
+            const bool moved = waitForX (peer, [cutoff, from] { return cutoff->shownValue == from + 3; }, 5000);
+            check (moved, size + ": three wheel notches move the cutoff three steps: " + juce::String (from) + " to "
+                              + juce::String (cutoff->shownValue));
+            screenshot ("wheel-" + size, window);
+        }
+        else
+        {
+            check (false, size + ": the front panel has its cutoff knob");
+        }
+
         // The on-screen piano while the synthesizer holds a note: a click on another key plays
         // that key alone, and the held key stays lit.
         {
