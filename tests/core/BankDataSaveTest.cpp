@@ -7,6 +7,7 @@
 #include <thread>
 #include "BankDataFile.h"
 #include "ChildProcessTest.h"
+#include "FileMan.h"
 #include "MidiCntrState.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
@@ -289,4 +290,44 @@ TEST_F (BankDataSaveTest, ChangesSurviveAHostThatDiesWithoutClosingThePlugIn)
     AutoBank factoryF (0);
     factoryF.loadFactoryBank (0, 5);
     EXPECT_EQ (reopened.getBank (3)->getBankData(), factoryF.getBankData());
+}
+
+// A periodic save that fails (the folder taken away for a while: a network drive, a sync tool)
+// loses nothing: once the folder is back with its file, the next save writes what the failed one
+// held, whether it comes with a later change or at the close.
+TEST_F (BankDataSaveTest, WhatAFailedSaveHeldReachesTheFileOnceTheFolderIsBack)
+{
+    for (const bool laterChange : { true, false })
+    {
+        SCOPED_TRACE (laterChange ? "a later change" : "the close");
+        TempHome::clear();
+        { MidiCntrState first; }
+
+        const auto folder = FileMan::getDataFolder();
+        const auto aside = folder.getSiblingFile ("aside");
+        {
+            MidiCntrState hub;
+            ASSERT_TRUE (folder.moveFileTo (aside));
+            ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+            hub.getBank (2)->setProgramName (3, "While Away");
+            tickFor (hub, MidiCntrState::bankSaveQuietMs + 1000);
+            EXPECT_EQ (hub.getNumDataFileWrites(), 0);
+            EXPECT_TRUE (hub.haveFilesFailedToSave());
+
+            ASSERT_TRUE (folder.deleteFile());
+            ASSERT_TRUE (aside.moveFileTo (folder));
+
+            if (laterChange)
+            {
+                hub.getBank (4)->setProgramName (6, "Once Back");
+                tickFor (hub, MidiCntrState::bankSaveQuietMs + 1000);
+                EXPECT_EQ (hub.getNumDataFileWrites(), 1);
+                EXPECT_EQ (nameInFile (2, 3), "While Away");
+                EXPECT_EQ (nameInFile (4, 6), "Once Back");
+            }
+        }
+
+        EXPECT_EQ (nameInFile (2, 3), "While Away");
+    }
 }

@@ -10,6 +10,7 @@
 #include <iostream>
 #include "AutoBank.h"
 #include "BankDataFile.h"
+#include "FileMan.h"
 #include "KorbixAudioProcessor.h"
 #include "KorbixAudioProcessorEditor.h"
 #include "MainComp.h"
@@ -195,6 +196,26 @@ namespace
         }
 
         screenshot ("front-" + size, window);
+
+        // Three real wheel notches up over the cutoff knob, sent in one go: each moves it a step.
+        if (auto* cutoff = main.getFrontPanel().getControl (32))
+        {
+            cutoff->requestValue (100);
+            spin (200);
+            const auto from = cutoff->shownValue;
+            const auto centre = cutoff->getScreenBounds().getCentre();
+            runTool ({ "xdotool", "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) });
+            runTool ({ "xdotool", "click", "--repeat", "3", "--delay", "1", "4" });
+            const auto peer = (Window) cutoff->getPeer()->getNativeHandle();
+            const bool moved = waitForX (peer, [cutoff, from] { return cutoff->shownValue == from + 3; }, 5000);
+            check (moved, size + ": three wheel notches move the cutoff three steps: " + juce::String (from) + " to "
+                              + juce::String (cutoff->shownValue));
+            screenshot ("wheel-" + size, window);
+        }
+        else
+        {
+            check (false, size + ": the front panel has its cutoff knob");
+        }
 
         // The on-screen piano while the synthesizer holds a note: a click on another key plays
         // that key alone, and the held key stays lit.
@@ -439,6 +460,39 @@ namespace
         spin (200);
     }
 
+    /** A file has taken the name of the plug-in's folder: the editor says that nothing can be
+        saved and where, and its OK closes the notice. */
+    void filesNotSaved (int width, int height)
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        const auto folder = FileMan::getDataFolder();
+        const auto aside = folder.getSiblingFile ("screen-test-aside");
+        check (folder.moveFileTo (aside) && folder.replaceWithText ("not a folder"), size + ": the folder's name is taken");
+
+        {
+            KorbixAudioProcessor processor (KorbixVariant::main);
+            auto editor = openEditorWindow (processor, width, height);
+            auto& main = editor->getMainComp();
+            const auto window = editor->getScreenBounds();
+
+            check (waitFor ([&main] { return main.getMessageBox() != nullptr && main.getMessageBox()->getTitle() == "FILES NOT SAVED!"; }, 5000),
+                   size + ": the editor tells that its files cannot be saved");
+            if (auto* message = main.getMessageBox())
+            {
+                check (message->getText().contains (folder.getFullPathName()), size + ": the notice names the folder: " + message->getText().quoted());
+                screenshot ("files-not-saved-" + size, window);
+                click (message->getOkButton());
+                check (waitFor ([&main] { return main.getMessageBox() == nullptr; }, 5000), size + ": OK closes the notice");
+            }
+
+            editor.reset();
+            spin (200);
+        }
+
+        folder.deleteFile();
+        aside.moveFileTo (folder);
+    }
+
     void run()
     {
         // A first start: the settings file is there but unreadable, so the plug-in starts from its
@@ -460,6 +514,9 @@ namespace
         // A bank each: the banks that the first receive kept are saved at its close and read again.
         receiveCutOffByItsOutput (978, 480, 2);
         receiveCutOffByItsOutput (1505, 739, 3);
+
+        filesNotSaved (978, 480);
+        filesNotSaved (1505, 739);
     }
 }
 

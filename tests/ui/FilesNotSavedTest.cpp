@@ -96,14 +96,7 @@ TEST_F (FilesNotSavedTest, TheFirstFailedWriteIsToldInTheOpenEditor)
     // A bank renamed while the folder is gone: the bank-data save, a few seconds later, fails.
     takeTheFolderName();
     hub().getBank (2)->setProgramName (9, "Not Saved");
-
-    for (double t = 0; t <= MidiCntrState::bankSaveQuietMs + 1000; t += MidiCntrState::bankSaveTickMs)
-    {
-        backend.advanceBy (MidiCntrState::bankSaveTickMs);
-        hub().checkBankDataSave();
-    }
-
-    settle();
+    failTheNextBankSave();
     expectNotice();
 }
 

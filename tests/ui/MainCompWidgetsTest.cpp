@@ -36,18 +36,38 @@ protected:
             notes.push_back (std::vector<int> (e.data, e.data + e.numBytes));
         return notes;
     }
+
+    /** A real mouse on the on-screen piano: pressed on one key, dragged to another and released there. */
+    void pianoPressDragRelease (int pressedKey, int releasedKey)
+    {
+        auto& piano = main().getKeyboard().piano;
+        const auto lowerPartOf = [&piano] (int key) { return piano.getKeyBounds (key).getBottomLeft().translated (3, -5); };
+        MouseDriver mouse (piano);
+        mouse.down (lowerPartOf (pressedKey).x, lowerPartOf (pressedKey).y);
+        mouse.drag (lowerPartOf (releasedKey).x, lowerPartOf (releasedKey).y);
+        mouse.up (lowerPartOf (releasedKey).x, lowerPartOf (releasedKey).y);
+        settle();
+    }
+
+    Notes notesToSynth()
+    {
+        Notes notes;
+        for (auto& m : synth.getReceivedNotes())
+            notes.push_back (EditorTest::bytesOf (m));
+        return notes;
+    }
 };
 } // namespace
 
 TEST_F (EditorWidgetsTest, AKnobEditReachesTheHostAndThenTheSynthesizer)
 {
-    auto* cutoff = main().getFrontPanel().getControl (37);
-    ASSERT_NE (cutoff, nullptr);
+    auto* attack = main().getFrontPanel().getControl (37);
+    ASSERT_NE (attack, nullptr);
 
-    cutoff->requestValue (100);
+    attack->requestValue (100);
     const auto messages = received();
 
-    EXPECT_EQ (cutoff->shownValue, 100);
+    EXPECT_EQ (attack->shownValue, 100);
     ASSERT_FALSE (host.values.empty());
     EXPECT_EQ (host.values.front().first, HostParameterMap::internalToHost (37));
     EXPECT_FLOAT_EQ (host.values.front().second, 100.0f / 255.0f);
@@ -57,13 +77,13 @@ TEST_F (EditorWidgetsTest, AKnobEditReachesTheHostAndThenTheSynthesizer)
     EXPECT_EQ (hub().getHostBank().getEditValue (37), (juce::int16) (100 * 256));
 
     // A wheel step is committed and reported too; grab and release are not.
-    cutoff->requestStep (101);
+    attack->requestStep (101);
     WidgetHarness::pumpMessages();
-    cutoff->sendGrabbed();
+    attack->sendGrabbed();
     WidgetHarness::pumpMessages();
-    cutoff->sendReleased();
+    attack->sendReleased();
     received();
-    EXPECT_EQ (cutoff->shownValue, 101);
+    EXPECT_EQ (attack->shownValue, 101);
     EXPECT_EQ (synth.getPanelValue (37), 101);
 
     // The keyboard strip's switches take the same road.
@@ -122,9 +142,9 @@ TEST_F (EditorWidgetsTest, EnvelopeDragsMoveTheFrontPanelKnobs)
 // screen, in the host and on the synthesizer, up to the end of the range.
 TEST_F (EditorWidgetsTest, EveryWheelNotchMovesAKnob)
 {
-    auto* cutoff = main().getFrontPanel().getControl (37);
-    ASSERT_NE (cutoff, nullptr);
-    MouseDriver mouse (*cutoff);
+    auto* attack = main().getFrontPanel().getControl (37);
+    ASSERT_NE (attack, nullptr);
+    MouseDriver mouse (*attack);
 
     struct Case { int from; float delta; int notches, to; };
     const Case cases[] = { { 100, 0.2f, 2, 102 }, { 100, -0.2f, 3, 97 }, { 253, 0.2f, 4, 255 }, { 1, -0.2f, 2, 0 } };
@@ -132,16 +152,16 @@ TEST_F (EditorWidgetsTest, EveryWheelNotchMovesAKnob)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.from) + " " + juce::String (c.notches) + " notches of " + juce::String (c.delta));
-        cutoff->requestValue (c.from);
+        attack->requestValue (c.from);
         received();
-        ASSERT_EQ (cutoff->shownValue, c.from);
+        ASSERT_EQ (attack->shownValue, c.from);
         host.values.clear();
 
         for (int i = 0; i < c.notches; ++i)
             mouse.wheel (c.delta);
 
         received();
-        EXPECT_EQ (cutoff->shownValue, c.to);
+        EXPECT_EQ (attack->shownValue, c.to);
         ASSERT_FALSE (host.values.empty());
         EXPECT_EQ (host.values.back(), (std::pair<int, float> { HostParameterMap::internalToHost (37), (float) c.to / 255.0f }));
         EXPECT_EQ (synth.getPanelValue (37), c.to);
@@ -160,18 +180,8 @@ TEST_F (EditorWidgetsTest, PianoNotesWithTheChosenVelocity)
 
     // With the keyboard moved up to 96, key 12 is note 108 and key 32 would be note 128: nothing.
     hub().keyboardBaseNote = 96;
-    MouseDriver mouse (piano);
-    const auto lowerPartOf = [&piano] (int key) { return piano.getKeyBounds (key).getBottomLeft().translated (3, -5); };
-    mouse.down (lowerPartOf (12).x, lowerPartOf (12).y);
-    mouse.drag (lowerPartOf (32).x, lowerPartOf (32).y);
-    mouse.up (lowerPartOf (32).x, lowerPartOf (32).y);
-    settle();
-
-    std::vector<std::vector<int>> notes;
-    for (auto& m : synth.getReceivedNotes())
-        notes.push_back (EditorTest::bytesOf (m));
-
-    EXPECT_EQ (notes, (std::vector<std::vector<int>> { { 0x90, 108, 127 }, { 0x80, 108, 0 } }));
+    pianoPressDragRelease (12, 32);
+    EXPECT_EQ (notesToSynth(), (Notes { { 0x90, 108, 127 }, { 0x80, 108, 0 } }));
     EXPECT_EQ (piano.keyStates[12], 0);
     EXPECT_EQ (piano.keyStates[32], 0);
 }
@@ -195,18 +205,8 @@ TEST_F (EditorWidgetsTest, APianoClickLeavesTheSynthesizersAndTheHostsNotesSound
     synth.clearReceived();
 
     // Key 14 (note 62) clicked, and the mouse dragged over the synthesizer's key before the release.
-    MouseDriver mouse (piano);
-    const auto lowerPartOf = [&piano] (int key) { return piano.getKeyBounds (key).getBottomLeft().translated (3, -5); };
-    mouse.down (lowerPartOf (14).x, lowerPartOf (14).y);
-    mouse.drag (lowerPartOf (12).x, lowerPartOf (12).y);
-    mouse.up (lowerPartOf (12).x, lowerPartOf (12).y);
-    settle();
-
-    Notes toSynth;
-    for (auto& m : synth.getReceivedNotes())
-        toSynth.push_back (EditorTest::bytesOf (m));
-
-    EXPECT_EQ (toSynth, (Notes { { 0x90, 62, hub().noteVelocity.load() }, { 0x80, 62, 0 } }));
+    pianoPressDragRelease (14, 12);
+    EXPECT_EQ (notesToSynth(), (Notes { { 0x90, 62, hub().noteVelocity.load() }, { 0x80, 62, 0 } }));
     EXPECT_EQ (hostBlock ({}), (Notes { { 0x90, 62, hub().noteVelocity.load() }, { 0x80, 62, 0 } }));
     EXPECT_EQ (piano.keyStates[12], 100);
     EXPECT_EQ (piano.keyStates[14], 0);
@@ -544,17 +544,17 @@ TEST_F (ControlEditorWidgetsTest, TheControlPluginHasNoClockSwitchAndIgnoresItsC
     EXPECT_EQ (synth.getNumPanelRequests(), requests);
 }
 
-// A mouse drag on the painted editor's cutoff knob, as the user makes it: the knob moves, the
+// A mouse drag on the painted editor's filter attack knob, as the user makes it: the knob moves, the
 // host records it, the synthesizer follows, and the knob is drawn anew.
 TEST_F (EditorWidgetsTest, AMouseDragOnAKnobMovesTheSynthesizer)
 {
-    auto* cutoff = main().getFrontPanel().getControl (37);
-    ASSERT_NE (cutoff, nullptr);
-    const auto start = cutoff->shownValue;
-    const auto before = WidgetHarness::paint (*cutoff);
+    auto* attack = main().getFrontPanel().getControl (37);
+    ASSERT_NE (attack, nullptr);
+    const auto start = attack->shownValue;
+    const auto before = WidgetHarness::paint (*attack);
 
-    MouseDriver mouse (*cutoff);
-    const auto centre = cutoff->getLocalBounds().getCentre();
+    MouseDriver mouse (*attack);
+    const auto centre = attack->getLocalBounds().getCentre();
     mouse.down (centre.x, centre.y);
     WidgetHarness::pumpMessages();
     for (int dy = 5; dy <= 40; dy += 5)
@@ -565,10 +565,10 @@ TEST_F (EditorWidgetsTest, AMouseDragOnAKnobMovesTheSynthesizer)
     mouse.up (centre.x, centre.y - 40);
     received();
 
-    const auto expected = juce::jmin (start + 40, cutoff->maxValue);
-    EXPECT_EQ (cutoff->shownValue, expected);
+    const auto expected = juce::jmin (start + 40, attack->maxValue);
+    EXPECT_EQ (attack->shownValue, expected);
     EXPECT_EQ (synth.getPanelValue (37), expected);
     ASSERT_FALSE (host.values.empty());
     EXPECT_FLOAT_EQ (host.values.back().second, (float) expected / 255.0f);
-    EXPECT_GT (WidgetHarness::countDifferences (before, WidgetHarness::paint (*cutoff), 8), 0);
+    EXPECT_GT (WidgetHarness::countDifferences (before, WidgetHarness::paint (*attack), 8), 0);
 }

@@ -41,6 +41,17 @@ protected:
         WidgetHarness::pumpMessages();
     }
 
+    /** WRITE, the program named into a slot of the write dialog, then its OK. */
+    void writeWithOk (int bank, int program, int category, const juce::String& name)
+    {
+        press (writeTool);
+        auto* dialog = main().getWriteDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getProgramDisplay().setProgram (bank, program, category, name, "x");
+        main().changeListenerCallback (&dialog->getOkButton());
+        WidgetHarness::pumpMessages();
+    }
+
     std::vector<juce::MemoryBlock> allBanks()
     {
         std::vector<juce::MemoryBlock> banks;
@@ -155,15 +166,7 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
 
     const Row rows[] = {
         { "WRITE, then OK", "NOT SENT!", { "D:006", "plug-in's banks", "no MIDI output" },
-          [this]
-          {
-              press (writeTool);
-              auto* dialog = main().getWriteDialog();
-              ASSERT_NE (dialog, nullptr);
-              dialog->getProgramDisplay().setProgram (3, 5, 7, "Kept Offline", "x");
-              main().changeListenerCallback (&dialog->getOkButton());
-              WidgetHarness::pumpMessages();
-          },
+          [this] { writeWithOk (3, 5, 7, "Kept Offline"); },
           [this] (const Banks& banks, const AutoBank::ValueArray&)
           {
               EXPECT_EQ (main().getWriteDialog(), nullptr);
@@ -178,15 +181,7 @@ TEST_F (OfflineSendsTest, EveryActionForTheSynthesizerSaysWhenNothingWentOut)
         { "WRITE into bank H, then OK", "NOT SENT!",
           { "Stored in H:006 of the plug-in's banks only until the plug-in closes", "bank H is not saved",
             "no MIDI output" },
-          [this]
-          {
-              press (writeTool);
-              auto* dialog = main().getWriteDialog();
-              ASSERT_NE (dialog, nullptr);
-              dialog->getProgramDisplay().setProgram (7, 5, 7, "Gone At Close", "x");
-              main().changeListenerCallback (&dialog->getOkButton());
-              WidgetHarness::pumpMessages();
-          },
+          [this] { writeWithOk (7, 5, 7, "Gone At Close"); },
           [this] (const Banks& banks, const AutoBank::ValueArray&)
           {
               EXPECT_EQ (main().getWriteDialog(), nullptr);
