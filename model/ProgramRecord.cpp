@@ -55,7 +55,7 @@ std::array<juce::int16, ProgramRecord::nameLength> ProgramRecord::normaliseName 
     {
         const auto c = p.getAndAdvance();
 
-        if (c >= (juce::juce_wchar) lowestNameCode && c <= (juce::juce_wchar) highestNameCode)
+        if (isNameCode (c))
             codes[(size_t) j] = (juce::int16) c;
     }
 

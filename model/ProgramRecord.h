@@ -25,6 +25,11 @@ struct ProgramRecord
     static constexpr int lowestNameCode = 20;
     static constexpr int highestNameCode = 159;
 
+    static constexpr bool isNameCode (juce::juce_wchar c) noexcept
+    {
+        return c >= (juce::juce_wchar) lowestNameCode && c <= (juce::juce_wchar) highestNameCode;
+    }
+
     /** The touch-surface controller numbers of X, Y, A and gate. */
     static constexpr int touchXControllerIndex = 83;
     static constexpr int touchYControllerIndex = 87;

@@ -3,11 +3,6 @@
 
 namespace
 {
-    bool isStorable (juce::juce_wchar c) noexcept
-    {
-        return c >= (juce::juce_wchar) ProgramRecord::lowestNameCode && c <= (juce::juce_wchar) ProgramRecord::highestNameCode;
-    }
-
     juce::String storableCharacters()
     {
         juce::String characters;
@@ -43,7 +38,7 @@ juce::String RenameCnt::storableText (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        stored += juce::String::charToString (isStorable (c) ? c : (juce::juce_wchar) ' ');
+        stored += juce::String::charToString (ProgramRecord::isNameCode (c) ? c : (juce::juce_wchar) ' ');
     }
 
     return stored;
