@@ -12,7 +12,7 @@
 namespace
 {
     constexpr juce::uint8 sysexStart = 0xf0, sysexEnd = 0xf7;
-    constexpr juce::uint8 makerByte = 0x04, modelByte = 0x01;
+    constexpr juce::uint8 makerByte = PanelDump::makerByte, modelByte = PanelDump::modelByte;
     constexpr juce::uint8 panelRequestKind = 0x05, programRequestKind = 0x06;
     constexpr int kindOffset = 4;
 
