@@ -352,8 +352,9 @@ public:
     */
     bool saveDataFile();
 
-    /** The bank-data save's tick, on the message thread (the hub's own timer calls it every
-        bankSaveTickMs, with or without an editor): once banks A to G have changed, the file is
+    /** The shared files' tick, on the message thread (the hub's own timer calls it every
+        bankSaveTickMs, with or without an editor): a save that failed is tried again
+        SharedFiles::saveRetryMs after it failed, until it lands. Once banks A to G have changed, the file is
         saved as saveDataFile does when they have not changed again for bankSaveQuietMs, or at
         the latest bankSaveLongestMs after the first change not yet saved, so that a host that
         crashes loses no more than the last few seconds, and a burst of changes (a bank receive)
@@ -371,7 +372,8 @@ public:
 
     //==============================================================================
     /** A write of the settings, bank-data or port-name file has failed since the start (the
-        folder cannot be written, or is a file): what changed is lost at the close.
+        folder cannot be written, or is a file, or another process held the files too long). What failed
+        stays owed and is tried again every few seconds while the hub lives, and at the close.
     */
     bool haveFilesFailedToSave() const noexcept;
 

@@ -120,20 +120,29 @@ void SharedFiles::stopWatching()
 bool SharedFiles::syncSettingsFile (int mode)
 {
     if (mode == 0)
-        return noteSaveResult (loadSettingsFile());
+        return settle (settingsFile, loadSettingsFile());
 
-    return mode == 1 ? noteSaveResult (saveSettingsFile()) : true;
+    return mode == 1 ? settle (settingsFile, saveSettingsFile()) : true;
 }
 
 bool SharedFiles::loadSettingsFile()
 {
     const auto file = SettingsFile::getFile();
 
+    {
+        // A writer that died part-way (a host killed during a save) left its temporary file
+        // behind: it goes once it is surely nobody's write in progress.
+        const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+
+        if (update.isHeld() && file.getParentDirectory().isDirectory())
+            SafeFileWriter::removeLeftovers (file.getParentDirectory());
+    }
+
     if (! file.existsAsFile())
     {
         // Another instance may be saving the file at this moment: look again under the lock its
         // save holds, and write the defaults only where there is still nothing to read.
-        const SafeFileWriter::ScopedUpdate update;
+        const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
 
         if (! file.existsAsFile())
         {
@@ -144,7 +153,8 @@ bool SharedFiles::loadSettingsFile()
                 settingsAsRead = settings;
             }
 
-            return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
+            // Another process held the files too long: the defaults stay owed to the file.
+            return update.isHeld() && SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
         }
     }
 
@@ -174,8 +184,11 @@ bool SharedFiles::loadSettingsFile()
 bool SharedFiles::saveSettingsFile()
 {
     // Other instances share the file: only this instance's changes go over the file as it is now.
-    const SafeFileWriter::ScopedUpdate update;
     const auto file = SettingsFile::getFile();
+    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+
+    if (! update.isHeld())
+        return false;
 
     juce::StringArray ours, asRead;
     juce::BigInteger changed;
@@ -297,15 +310,19 @@ juce::MemoryBlock SharedFiles::buildDataFile() const
 
 bool SharedFiles::saveDataFile()
 {
-    return noteSaveResult (writeDataFile());
+    return settle (bankDataFile, writeDataFile());
 }
 
 bool SharedFiles::writeDataFile()
 {
     // Other instances share the file: only the programs written in this instance since the file
     // was read or last saved go over the file as it is now.
-    const SafeFileWriter::ScopedUpdate update;
     const auto file = BankDataFile::getFile();
+    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+
+    if (! update.isHeld())
+        return false;
+
     const auto onDisk = BankDataFile::load (file);
 
     // Taken before each program is copied: a write that comes meanwhile is saved again next time.
@@ -390,19 +407,54 @@ void SharedFiles::checkBankDataSave()
         lastBankChangeAt = now;
     }
 
-    if (! bankSavePending)
-        return;
-
-    if (now - lastBankChangeAt >= bankSaveQuietMs || now - firstUnsavedChangeAt >= bankSaveLongestMs)
+    if (bankSavePending && (now - lastBankChangeAt >= bankSaveQuietMs || now - firstUnsavedChangeAt >= bankSaveLongestMs))
     {
-        // A failed save is not tried again until the banks change again, or the close: each save
-        // takes every program written since the last one that succeeded.
+        // Each save takes every program written since the last one that succeeded: one that fails
+        // stays owed and is tried again below.
         bankSavePending = false;
         saveDataFile();
     }
+
+    retryOwedSaves (now);
+}
+
+void SharedFiles::retryOwedSaves (double now)
+{
+    if (! isSaveOwed() || now - lastFailureAt.load() < saveRetryMs)
+        return;
+
+    // A retry that fails again waits as long again.
+    lastFailureAt = now;
+
+    if (owed[settingsFile].load())
+        syncSettingsFile (1);
+
+    if (owed[portNamesFile].load())
+        syncPortNames (1);
+
+    if (owed[bankDataFile].load())
+        saveDataFile();
+}
+
+bool SharedFiles::isSaveOwed() const noexcept
+{
+    for (const auto& o : owed)
+        if (o.load())
+            return true;
+
+    return false;
 }
 
 //==============================================================================
+bool SharedFiles::settle (SharedFile which, bool written)
+{
+    if (! written)
+        lastFailureAt = clock();
+
+    owed[(size_t) which] = ! written;
+    return noteSaveResult (written);
+}
+
 bool SharedFiles::noteSaveResult (bool written)
 {
     // Told once: every later failure of this instance's saves says the same.
@@ -429,7 +481,7 @@ bool SharedFiles::syncPortNames (int mode)
     }
 
     if (mode != 0)
-        return noteSaveResult (savePortNames());
+        return savePortNames();
 
     if (! FileMan::getPortsFilePath().existsAsFile())
     {
@@ -438,24 +490,32 @@ bool SharedFiles::syncPortNames (int mode)
         std::optional<bool> written;
 
         {
-            const SafeFileWriter::ScopedUpdate update;
+            const SafeFileWriter::ScopedUpdate update (FileMan::getPortsFilePath().getParentDirectory());
 
             if (! FileMan::getPortsFilePath().existsAsFile())
-                written = writePortNames();
+                written = update.isHeld() && writePortNames();
         }
 
         if (written.has_value())
-            return noteSaveResult (*written);
+            return settle (portNamesFile, *written);
     }
 
-    return noteSaveResult (readPortNames());
+    return settle (portNamesFile, readPortNames());
 }
 
 bool SharedFiles::savePortNames()
 {
+    return settle (portNamesFile, mergePortNames());
+}
+
+bool SharedFiles::mergePortNames()
+{
     // As the settings: only the names chosen in this instance go over the file as it is now.
-    const SafeFileWriter::ScopedUpdate update;
     const auto file = FileMan::getPortsFilePath();
+    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+
+    if (! update.isHeld())
+        return false;
 
     juce::StringArray ours;
     juce::BigInteger changed;
@@ -509,7 +569,10 @@ bool SharedFiles::readPortNames()
     {
         // A damaged file is rewritten whole: only if it is still damaged once another instance's
         // save in progress is done, so that the rewrite never goes over that save.
-        const SafeFileWriter::ScopedUpdate update;
+        const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+
+        if (! update.isHeld())
+            return false;
 
         names = getPortNames();
         result = PortNamesFile::parse (PortNamesFile::load (file), names);

@@ -22,8 +22,14 @@
     - Every write replaces a file whole (SafeFileWriter): a failed one leaves the old file as it was.
     - Banks A to G reach their file while the plug-in runs, a few seconds after the last of a burst
       of changes (checkBankDataSave), not only when it closes.
-    - The first failed write is told: the failure callback runs once and takeFilesNotSavedNotice
-      is true once.
+    - Read, merge and write of a file are one step under the folder's lock, which every process
+      and both plug-ins take (SafeFileWriter::ScopedUpdate), waited for a bounded time: a save
+      that cannot have it in time fails as a write does.
+    - A save that fails stays owed: the tick tries it again every saveRetryMs on the message thread
+      until it lands or the plug-in closes (whose own save tries once more). The first failed write
+      is told: the failure callback runs once and takeFilesNotSavedNotice is true once.
+    - Temporary files that a writer killed part-way left are removed at the start, under the lock,
+      once older than SafeFileWriter::leftoverAgeMs.
 
     Settings and port names have a lock of their own, which the audio thread never takes.
 */
@@ -76,7 +82,7 @@ public:
     /** See MidiCntrState::saveDataFile. */
     bool saveDataFile();
 
-    /** See MidiCntrState::checkBankDataSave. */
+    /** See MidiCntrState::checkBankDataSave; it also retries the saves that are owed. */
     void checkBankDataSave();
 
     int getNumDataFileWrites() const noexcept      { return numDataFileWrites.load(); }
@@ -85,8 +91,15 @@ public:
     static constexpr double bankSaveLongestMs = 30000.0;
     static constexpr int bankSaveTickMs = 500;
 
+    /** A failed save is tried again this long after it failed. */
+    static constexpr double saveRetryMs = 5000.0;
+
+    /** A save of some file failed and has not landed since. */
+    bool isSaveOwed() const noexcept;
+
     //==============================================================================
     bool syncPortNames (int mode);
+    /** Saves the names chosen in this instance (see MidiCntrState::syncPortNames). */
     bool savePortNames();
     bool readPortNames();
     bool writePortNames();
@@ -110,6 +123,12 @@ public:
     void stopWatching();
 
 private:
+    enum SharedFile { settingsFile, bankDataFile, portNamesFile, numSharedFiles };
+
+    /** Notes what a save of the file came to: a failed one stays owed. Gives the result back. */
+    bool settle (SharedFile, bool written);
+    void retryOwedSaves (double now);
+    bool mergePortNames();
     bool loadSettingsFile();
     bool saveSettingsFile();
     bool writeDataFile();
@@ -148,6 +167,8 @@ private:
     std::atomic<int> numDataFileWrites { 0 };
 
     std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false };
+    std::array<std::atomic<bool>, numSharedFiles> owed {};
+    std::atomic<double> lastFailureAt { 0 };
 
     std::unique_ptr<SettingsSaver> settingsSaver;
     std::unique_ptr<BankSaveWatch> bankSaveWatch;
