@@ -318,12 +318,6 @@ bool SharedFiles::writeDataFile()
     // Other instances share the file: only the programs written in this instance since the file
     // was read or last saved go over the file as it is now.
     const auto file = BankDataFile::getFile();
-    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
-
-    if (! update.isHeld())
-        return false;
-
-    const auto onDisk = BankDataFile::load (file);
 
     // Taken before each program is copied: a write that comes meanwhile is saved again next time.
     WriteCounts counts {};
@@ -331,6 +325,18 @@ bool SharedFiles::writeDataFile()
     for (int i = 0; i < BankDataFile::numBanks; ++i)
         for (int p = 0; p < AutoBank::numPrograms; ++p)
             counts[(size_t) i][(size_t) p] = banks[i]->getProgramWriteCount (p);
+
+    // Nothing written here since the last save, and a file there of the size every instance reads:
+    // there is nothing to merge, so the third of a megabyte is not read (every close would).
+    if (counts == savedWriteCounts && file.getSize() == BankDataFile::fileSize)
+        return true;
+
+    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+
+    if (! update.isHeld())
+        return false;
+
+    const auto onDisk = BankDataFile::load (file);
 
     juce::MemoryBlock image;
 
