@@ -501,8 +501,7 @@ void MainComp::tellIfFilesNotSaved()
     // A home folder's path may be longer than the box: its middle gives way, never the warning.
     showMessage (filesNotSavedTitle, MsgCont::fitPath ("The plug-in cannot write its files into the folder ",
                                                        FileMan::getDataFolder(),
-                                                       ". Changes to the settings, MIDI ports and banks A to G are not saved yet: "
-                                                       "it tries again every few seconds and when it closes."));
+                                                       ". Changes to the settings, MIDI ports and banks A to G are not saved yet: it keeps trying."));
 }
 
 void MainComp::closeHostUpdate (int slot)
