@@ -319,6 +319,10 @@ bool SharedFiles::writeDataFile()
     // was read or last saved go over the file as it is now.
     const auto file = BankDataFile::getFile();
 
+    // The saved counts are the update's own: a save on another thread (a host closing the plug-in
+    // on a thread of its own) never runs beside this one.
+    const juce::ScopedLock inProcess (SafeFileWriter::getUpdateLock());
+
     // Taken before each program is copied: a write that comes meanwhile is saved again next time.
     WriteCounts counts {};
 

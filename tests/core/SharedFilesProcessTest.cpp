@@ -8,6 +8,7 @@
 #include "FileMan.h"
 #include "MidiCntrState.h"
 #include "SafeFileWriter.h"
+#include "SharedFiles.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
 #ifndef _WIN32
@@ -169,4 +170,54 @@ TEST (SharedFilesBetweenProcesses, AWriterKilledMidSaveLeavesNothingForGood)
     EXPECT_TRUE (temporaryFiles().isEmpty());
     EXPECT_EQ (FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false, "kx*"), others);
    #endif
+}
+
+//==============================================================================
+// The child: another process in the middle of a save that takes far longer than any should (a
+// host stopped in a debugger, a network drive that hangs).
+TEST (SharedFilesChild, DISABLED_HoldsTheFilesLockUntilToldToLetGo)
+{
+    const SafeFileWriter::ScopedUpdate update (FileMan::getDataFolder());
+    ASSERT_TRUE (update.isHeld());
+    ASSERT_TRUE (readyMark().create());
+    ASSERT_TRUE (waitFor (goMark(), 20000));
+}
+
+// A save waits for another process's only so long: the thread that saves (the message thread)
+// goes on, the save is told as failed and stays owed, and it lands once the other has let go.
+TEST (SharedFilesBetweenProcesses, ASaveWaitsForAnotherProcessOnlySoLong)
+{
+    TempHome::clear();
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    { MidiCntrState first; }
+
+    MidiCntrState hub;
+    hub.getBank (3)->setProgramName (9, "Waited For");
+
+    juce::ChildProcess child;
+    ASSERT_TRUE (ChildProcessTest::start (child, "SharedFilesChild.DISABLED_HoldsTheFilesLockUntilToldToLetGo"));
+    ASSERT_TRUE (waitFor (readyMark(), 20000)) << child.readAllProcessOutput();
+
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (hub.saveDataFile());
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - startedAt;
+
+    EXPECT_GE (waited, SafeFileWriter::defaultUpdateTimeoutMs * 0.9);
+    EXPECT_LT (waited, SafeFileWriter::defaultUpdateTimeoutMs + 5000.0) << "the save waited for the other process's end";
+    EXPECT_TRUE (hub.haveFilesFailedToSave());
+
+    ASSERT_TRUE (goMark().create());
+    const auto result = ChildProcessTest::finish (child);
+    ASSERT_TRUE (result.finished);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    for (double t = 0; t <= SharedFiles::saveRetryMs + 1000; t += MidiCntrState::bankSaveTickMs)
+    {
+        backend.advanceBy (MidiCntrState::bankSaveTickMs);
+        hub.checkBankDataSave();
+    }
+
+    MidiCntrState reader;
+    EXPECT_EQ (reader.getBank (3)->getProgramName (9).trimEnd(), "Waited For");
 }
