@@ -101,6 +101,17 @@ SharedFiles::~SharedFiles()
 
 void SharedFiles::startWatching()
 {
+    {
+        // A writer that died part-way (a host killed during a save) left its temporary file
+        // behind: it goes once it is surely nobody's write in progress. Last in the start, so that
+        // a start meets the lock first where it looks at a file it found missing.
+        const auto folder = FileMan::getDataFolder();
+        const SafeFileWriter::ScopedUpdate update (folder);
+
+        if (update.isHeld() && folder.isDirectory())
+            SafeFileWriter::removeLeftovers (folder);
+    }
+
     // The banks as read are nothing to save; from here on a change of them reaches the file soon.
     lastBankSignature = getBankSignature();
     bankSaveWatch = std::make_unique<BankSaveWatch> (*this);
@@ -128,15 +139,6 @@ bool SharedFiles::syncSettingsFile (int mode)
 bool SharedFiles::loadSettingsFile()
 {
     const auto file = SettingsFile::getFile();
-
-    {
-        // A writer that died part-way (a host killed during a save) left its temporary file
-        // behind: it goes once it is surely nobody's write in progress.
-        const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
-
-        if (update.isHeld() && file.getParentDirectory().isDirectory())
-            SafeFileWriter::removeLeftovers (file.getParentDirectory());
-    }
 
     if (! file.existsAsFile())
     {

@@ -24,7 +24,10 @@
       of changes (checkBankDataSave), not only when it closes.
     - Read, merge and write of a file are one step under the folder's lock, which every process
       and both plug-ins take (SafeFileWriter::ScopedUpdate), waited for a bounded time: a save
-      that cannot have it in time fails as a write does.
+      that cannot have it in time fails as a write does. (On Linux the system's lock belongs to a
+      whole process: see SafeFileWriter::ScopedUpdate.)
+    - A bank-data save with no program written since the last one, over a file that every
+      instance reads, reads nothing and writes nothing: a close costs no third of a megabyte.
     - A save that fails stays owed: the tick tries it again every saveRetryMs on the message thread
       until it lands or the plug-in closes (whose own save tries once more). The first failed write
       is told: the failure callback runs once and takeFilesNotSavedNotice is true once.
@@ -116,7 +119,9 @@ public:
     bool noteSaveResult (bool written);
 
     //==============================================================================
-    /** Starts the bank-data save's tick on the message thread (the banks as read are nothing to save). */
+    /** The end of the start: removes what dead writers left in the folder, and starts the tick on
+        the message thread (the banks as read are nothing to save).
+    */
     void startWatching();
 
     /** After this returns no save of the watch or of requestSettingsSave runs or starts, on any thread. */
