@@ -37,7 +37,9 @@ public:
         holds it: isHeld() is then false, and the caller must neither read for a merge nor write.
 
         On Linux the system's lock is a record lock, which belongs to the whole process: it keeps
-        other processes out, but not the other plug-in loaded into the same process.
+        other processes out, but not the other plug-in loaded into the same process (whose own
+        copy of this code takes the same lock file, and lets go of the process's lock when it
+        closes its handle). On Windows it is a named mutex, which keeps out every other thread.
     */
     class ScopedUpdate
     {
