@@ -160,15 +160,20 @@ TEST (SharedFilesBetweenProcesses, AWriterKilledMidSaveLeavesNothingForGood)
     // Started later: what the dead writer left is gone, and nothing else of the folder.
     ASSERT_TRUE (left[0].setLastModificationTime (juce::Time::getCurrentTime()
                                                   - juce::RelativeTime::milliseconds (SafeFileWriter::leftoverAgeMs + 60000)));
-    const auto others = FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false, "kx*");
+    const auto notAWriters = FileMan::getDataFolder().getChildFile (".kx-the-musicians-notes.tmp");
+    ASSERT_TRUE (notAWriters.replaceWithText ("not a writer's"));
+    ASSERT_TRUE (notAWriters.setLastModificationTime (juce::Time (2001, 0, 1, 0, 0)));
+    auto others = FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false, "*kx*");
+    others.removeAllInstancesOf (left[0]);
 
     {
         MidiCntrState later;
         EXPECT_EQ (later.getBank (2)->getProgramName (0).trimEnd(), "Saved Before");
     }
 
-    EXPECT_TRUE (temporaryFiles().isEmpty());
-    EXPECT_EQ (FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false, "kx*"), others);
+    EXPECT_FALSE (left[0].exists());
+    EXPECT_EQ (FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false, "*kx*"), others)
+        << "a file that was no dead writer's went too";
    #endif
 }
 
