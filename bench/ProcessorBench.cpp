@@ -168,6 +168,36 @@ void instantiate (benchmark::State& s, bool korbix)
     }
 }
 
+/** The two halves of instantiate apart: what a host waits for when it loads the plug-in, and
+    when it closes one (the close writes the shared files when anything in them changed).
+*/
+void construct (benchmark::State& s, bool korbix)
+{
+    framework();
+
+    for (auto _ : s)
+    {
+        auto p = create (korbix);
+        benchmark::DoNotOptimize (p.get());
+        s.PauseTiming();
+        p.reset();
+        s.ResumeTiming();
+    }
+}
+
+void destroy (benchmark::State& s, bool korbix)
+{
+    framework();
+
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        auto p = create (korbix);
+        s.ResumeTiming();
+        p.reset();
+    }
+}
+
 /** Sends the plug-in's MIDI to the bench's output device, and switches the clock on when asked. */
 void openBenchOutput (benchmark::State& s, juce::AudioProcessor& p, bool clock)
 {
@@ -369,6 +399,10 @@ void forwardBlocks (benchmark::State& s, bool korbix, int numEvents)
 
 BENCHMARK_CAPTURE (instantiate, minimal, false)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (instantiate, korbix, true)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (construct, minimal, false)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (construct, korbix, true)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (destroy, minimal, false)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (destroy, korbix, true)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE (runBlocks, minimal_44k_512_0ev, false, 44100.0, 512, 0);
 BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_0ev, true, 44100.0, 512, 0);

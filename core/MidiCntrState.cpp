@@ -3,91 +3,8 @@
 #include "FileMan.h"
 #include "MIDI_PORTS_Control.h"
 #include "PortNamesFile.h"
-#include "SafeFileWriter.h"
 #include "SettingsFile.h"
-#include "UnreadableFile.h"
-#include <optional>
-
-//==============================================================================
-/** Runs the settings save that a synthesizer reply asks for on the message thread, so that file
-    work never happens on the MIDI input thread. The hub's shut-down waits for a save in progress
-    and stops any later one.
-*/
-class MidiCntrState::SettingsSaver final : private juce::AsyncUpdater
-{
-public:
-    explicit SettingsSaver (MidiCntrState& o) : owner (o) {}
-
-    ~SettingsSaver() override
-    {
-        close();
-    }
-
-    void request()
-    {
-        triggerAsyncUpdate();
-    }
-
-    /** After this returns no save runs or starts. */
-    void close()
-    {
-        cancelPendingUpdate();
-        const juce::ScopedLock sl (saveLock);
-        closed = true;
-    }
-
-private:
-    void handleAsyncUpdate() override
-    {
-        const juce::ScopedLock sl (saveLock);
-
-        if (! closed)
-            owner.syncSettingsFile (1);
-    }
-
-    MidiCntrState& owner;
-    juce::CriticalSection saveLock;
-    bool closed = false;
-};
-
-//==============================================================================
-/** Ticks the bank-data save on the message thread for as long as the hub lives. The hub's
-    shut-down waits for a tick in progress and stops any later one, whichever thread it runs on.
-*/
-class MidiCntrState::BankSaveWatch final : private juce::Timer
-{
-public:
-    explicit BankSaveWatch (MidiCntrState& o) : owner (o)
-    {
-        startTimer (bankSaveTickMs);
-    }
-
-    ~BankSaveWatch() override
-    {
-        close();
-    }
-
-    /** After this returns no tick runs or starts. */
-    void close()
-    {
-        stopTimer();
-        const juce::ScopedLock sl (tickLock);
-        closed = true;
-    }
-
-private:
-    void timerCallback() override
-    {
-        const juce::ScopedLock sl (tickLock);
-
-        if (! closed)
-            owner.checkBankDataSave();
-    }
-
-    MidiCntrState& owner;
-    juce::CriticalSection tickLock;
-    bool closed = false;
-};
+#include "SharedFiles.h"
 
 //==============================================================================
 MidiCntrState::MidiCntrState()
@@ -105,14 +22,10 @@ void MidiCntrState::initialise()
 {
     // The host-parameter tables are constant data (HostParameterMap): nothing to build.
 
+    files = std::make_unique<SharedFiles> (banks, [this] { return getPluginTimeMs(); },
+                                           [this] { queueEvent (MidiCntrEvent::FilesNotSaved); });
     syncSettingsFile (0);
-
-    {
-        const juce::ScopedLock sl (settingsLock);
-
-        for (int i = 0; i < SettingsFile::numExtraEntries; ++i)
-            settings.add ("0");
-    }
+    files->appendSettings (SettingsFile::numExtraEntries);
 
     const int channel = getSettingValue (SettingsFile::entryMidiChannel);
 
@@ -139,22 +52,12 @@ void MidiCntrState::initialise()
         hostBank->addEditSource (*bank);
 
     handler = std::make_unique<HandlerComp>();
-    settingsSaver = std::make_unique<SettingsSaver> (*this);
     receiveWatch = std::make_unique<ReceiveWatch> (*this);
 
     openMidiPorts();
 
-    // What start-up itself set (a valid channel, the delay block) is not the musician's change:
-    // it is saved only over entries that the file still holds as read (see SettingsFile::mergeChanges).
-    {
-        const juce::ScopedLock sl (settingsLock);
-        changedSettings.clear();
-        changedPortNames.clear();
-    }
-
-    // The banks as read are nothing to save; from here on a change of them reaches the file soon.
-    lastBankSignature = getBankSignature();
-    bankSaveWatch = std::make_unique<BankSaveWatch> (*this);
+    files->forgetStartUpChanges();
+    files->startWatching();
 }
 
 void MidiCntrState::fillBanks()
@@ -170,12 +73,7 @@ void MidiCntrState::fillBanks()
     }
 
     banks[numBanks - 1]->loadFactoryBank (0, 0);
-
-    // The banks as the file holds them (or as it would hold them): nothing of them is this
-    // instance's change yet.
-    for (int i = 0; i < BankDataFile::numBanks; ++i)
-        for (int p = 0; p < AutoBank::numPrograms; ++p)
-            savedWriteCounts[(size_t) i][(size_t) p] = banks[i]->getProgramWriteCount (p);
+    files->noteBanksAsRead();
 }
 
 MidiCntrState::~MidiCntrState()
@@ -193,12 +91,9 @@ MidiCntrState::~MidiCntrState()
     if (ports != nullptr)
         letGoOfOutput();
 
-    if (settingsSaver != nullptr)
-        settingsSaver->close();
-
     // The last save below takes whatever a tick would have saved.
-    if (bankSaveWatch != nullptr)
-        bankSaveWatch->close();
+    if (files != nullptr)
+        files->stopWatching();
 
     // No tick starts after this; stopTimer does not wait for one that is running. Ticks run on
     // the message thread, so none is running when the hub goes on that thread or while it holds
@@ -216,8 +111,7 @@ MidiCntrState::~MidiCntrState()
     ports.reset();
 
     handler.reset();
-    settingsSaver.reset();
-    bankSaveWatch.reset();
+    files.reset();
 
     const juce::ScopedLock sl (lock);
     listeners.clear();
@@ -352,116 +246,23 @@ int MidiCntrState::getParameterValue (int internalIndex) const noexcept
 //==============================================================================
 bool MidiCntrState::syncSettingsFile (int mode)
 {
-    if (mode == 0)
-        return noteSaveResult (loadSettingsFile());
-
-    return mode == 1 ? noteSaveResult (saveSettingsFile()) : true;
-}
-
-bool MidiCntrState::loadSettingsFile()
-{
-    const auto file = SettingsFile::getFile();
-
-    if (! file.existsAsFile())
-    {
-        // Another instance may be saving the file at this moment: look again under the lock its
-        // save holds, and write the defaults only where there is still nothing to read.
-        const SafeFileWriter::ScopedUpdate update;
-
-        if (! file.existsAsFile())
-        {
-            setDefaultSettings();
-
-            {
-                const juce::ScopedLock sl (settingsLock);
-                settingsAsRead = settings;
-            }
-
-            return SettingsFile::writeTextFile (file, SettingsFile::joinSettings (getSettings()));
-        }
-    }
-
-    const auto text = SettingsFile::readTextFile (file);
-    const auto entries = text.isEmpty() ? juce::StringArray() : SettingsFile::splitSettings (text);
-
-    const juce::ScopedLock sl (settingsLock);
-
-    if (entries.size() > 2)
-    {
-        settings = entries;
-        settings.removeRange (SettingsFile::numEntries, settings.size());
-    }
-    else
-    {
-        settings = SettingsFile::getDefaults();
-        settingsDefaulted = true;
-    }
-
-    while (settings.size() < SettingsFile::numEntries)
-        settings.add ("0");
-
-    settingsAsRead = settings;
-    return true;
-}
-
-bool MidiCntrState::saveSettingsFile()
-{
-    // Other instances share the file: only this instance's changes go over the file as it is now.
-    const SafeFileWriter::ScopedUpdate update;
-    const auto file = SettingsFile::getFile();
-
-    juce::StringArray ours, asRead;
-    juce::BigInteger changed;
-
-    {
-        const juce::ScopedLock sl (settingsLock);
-        ours = settings;
-        changed = changedSettings;
-
-        if (! startUpSettingsSaved)
-            asRead = settingsAsRead;
-    }
-
-    const auto text = file.existsAsFile() ? SettingsFile::readTextFile (file) : juce::String();
-    const auto onDisk = text.isEmpty() ? juce::StringArray() : SettingsFile::splitSettings (text);
-
-    // A missing file, or one that no instance can read, holds nothing to keep: this instance's
-    // whole list replaces it, so what the musician set here is not lost with it.
-    const bool readable = onDisk.size() > 2;
-    const auto toSave = readable ? SettingsFile::mergeChanges (onDisk, ours, changed, asRead) : ours;
-
-    if (! (readable && toSave == onDisk))
-        if (! (readable || UnreadableFile::keep (file))
-             || ! SettingsFile::writeTextFile (file, SettingsFile::joinSettings (toSave)))
-            return false;
-
-    const juce::ScopedLock sl (settingsLock);
-    startUpSettingsSaved = true;
-
-    // An entry set again while the file was written stays marked for the next save.
-    for (int entry = changed.findNextSetBit (0); entry >= 0; entry = changed.findNextSetBit (entry + 1))
-        if (settings[entry] == ours[entry])
-            changedSettings.clearBit (entry);
-
-    return true;
+    return files->syncSettingsFile (mode);
 }
 
 void MidiCntrState::setDefaultSettings()
 {
-    const juce::ScopedLock sl (settingsLock);
-    settings = SettingsFile::getDefaults();
+    files->setDefaultSettings();
 }
 
 void MidiCntrState::requestSettingsSave()
 {
-    if (settingsSaver != nullptr)
-        settingsSaver->request();
+    if (files != nullptr)
+        files->requestSettingsSave();
 }
 
 juce::String MidiCntrState::getSetting (int entry) const
 {
-    const juce::ScopedLock sl (settingsLock);
-    return settings[entry];
+    return files->getSetting (entry);
 }
 
 int MidiCntrState::getSettingValue (int entry) const
@@ -471,300 +272,90 @@ int MidiCntrState::getSettingValue (int entry) const
 
 void MidiCntrState::setSetting (int entry, const juce::String& text)
 {
-    if (entry < 0)
-        return;
-
-    const juce::ScopedLock sl (settingsLock);
-
-    if (entry >= settings.size() || settings[entry] != text)
-        changedSettings.setBit (entry);
-
-    while (settings.size() <= entry)
-        settings.add ("0");
-
-    settings.set (entry, text);
+    files->setSetting (entry, text);
 }
 
 juce::StringArray MidiCntrState::getSettings() const
 {
-    const juce::ScopedLock sl (settingsLock);
-    return settings;
+    return files->getSettings();
+}
+
+bool MidiCntrState::wereSettingsDefaulted() const noexcept
+{
+    return files->wereSettingsDefaulted();
 }
 
 //==============================================================================
 juce::MemoryBlock MidiCntrState::loadDataFile() const
 {
-    return BankDataFile::load (BankDataFile::getFile());
+    return files->loadDataFile();
 }
 
 juce::MemoryBlock MidiCntrState::buildDataFile() const
 {
-    juce::Array<juce::MemoryBlock> blocks;
-
-    for (int i = 0; i < BankDataFile::numBanks; ++i)
-        blocks.add (banks[i] != nullptr ? banks[i]->getBankData() : juce::MemoryBlock());
-
-    return BankDataFile::build (blocks);
+    return files->buildDataFile();
 }
 
 bool MidiCntrState::saveDataFile()
 {
-    return noteSaveResult (writeDataFile());
-}
-
-bool MidiCntrState::writeDataFile()
-{
-    // Other instances share the file: only the programs written in this instance since the file
-    // was read or last saved go over the file as it is now.
-    const SafeFileWriter::ScopedUpdate update;
-    const auto file = BankDataFile::getFile();
-    const auto onDisk = BankDataFile::load (file);
-
-    // Taken before each program is copied: a write that comes meanwhile is saved again next time.
-    WriteCounts counts {};
-
-    for (int i = 0; i < BankDataFile::numBanks; ++i)
-        for (int p = 0; p < AutoBank::numPrograms; ++p)
-            counts[(size_t) i][(size_t) p] = banks[i]->getProgramWriteCount (p);
-
-    juce::MemoryBlock image;
-
-    if (onDisk.getSize() != (size_t) BankDataFile::fileSize)
-    {
-        // Missing, or a size that no instance reads: this instance's whole copy replaces it. A file
-        // that is there may still hold the musician's banks (a sync tool's added line end): it is
-        // kept beside, or, if it cannot be, left where it is.
-        if (! UnreadableFile::keep (file))
-            return false;
-
-        image = buildDataFile();
-    }
-    else
-    {
-        juce::Array<juce::MemoryBlock> blocks;
-        bool anyChanged = false;
-
-        for (int i = 0; i < BankDataFile::numBanks; ++i)
-        {
-            auto block = BankDataFile::getBankBlock (onDisk, i);
-
-            for (int p = 0; p < AutoBank::numPrograms; ++p)
-            {
-                if (counts[(size_t) i][(size_t) p] == savedWriteCounts[(size_t) i][(size_t) p])
-                    continue;
-
-                const auto program = banks[i]->getProgramData (p);
-                block.copyFrom (program.getData(), p * ProgramRecord::numBytes, program.getSize());
-                anyChanged = true;
-            }
-
-            blocks.add (block);
-        }
-
-        if (! anyChanged)
-            return true;
-
-        image = BankDataFile::build (blocks);
-    }
-
-    if (! BankDataFile::save (file, image))
-        return false;
-
-    savedWriteCounts = counts;
-    ++numDataFileWrites;
-    return true;
-}
-
-MidiCntrState::BankSignature MidiCntrState::getBankSignature() const noexcept
-{
-    BankSignature signature {};
-
-    for (int i = 0; i < BankDataFile::numBanks; ++i)
-        if (auto* bank = banks[i])
-            signature[(size_t) i] = bank->getProgramsWriteCount();
-
-    return signature;
+    return files->saveDataFile();
 }
 
 void MidiCntrState::checkBankDataSave()
 {
-    const auto now = getPluginTimeMs();
-    const auto signature = getBankSignature();
+    files->checkBankDataSave();
+}
 
-    if (signature != lastBankSignature)
-    {
-        lastBankSignature = signature;
-
-        if (! bankSavePending)
-            firstUnsavedChangeAt = now;
-
-        bankSavePending = true;
-        lastBankChangeAt = now;
-    }
-
-    if (! bankSavePending)
-        return;
-
-    if (now - lastBankChangeAt >= bankSaveQuietMs || now - firstUnsavedChangeAt >= bankSaveLongestMs)
-    {
-        // A failed save is not tried again until the banks change again, or the close: each save
-        // takes every program written since the last one that succeeded.
-        bankSavePending = false;
-        saveDataFile();
-    }
+int MidiCntrState::getNumDataFileWrites() const noexcept
+{
+    return files->getNumDataFileWrites();
 }
 
 //==============================================================================
 bool MidiCntrState::noteSaveResult (bool written)
 {
-    // Told once: every later failure of this instance's saves says the same.
-    if (! written && ! filesFailedToSave.exchange (true))
-        queueEvent (MidiCntrEvent::FilesNotSaved);
+    return files->noteSaveResult (written);
+}
 
-    return written;
+bool MidiCntrState::haveFilesFailedToSave() const noexcept
+{
+    return files->haveFilesFailedToSave();
 }
 
 bool MidiCntrState::takeFilesNotSavedNotice() noexcept
 {
-    return filesFailedToSave.load() && ! filesNotSavedTold.exchange (true);
+    return files->takeFilesNotSavedNotice();
 }
 
 //==============================================================================
 bool MidiCntrState::syncPortNames (int mode)
 {
-    {
-        const juce::ScopedLock sl (settingsLock);
-
-        while (portNames.size() < 3)
-            portNames.add (PortNamesFile::noPort);
-    }
-
-    if (mode != 0)
-        return noteSaveResult (savePortNames());
-
-    if (! FileMan::getPortsFilePath().existsAsFile())
-    {
-        // As the settings at a first start: the names go into a file that is still missing once
-        // another instance's save in progress is done, and are otherwise read from it.
-        std::optional<bool> written;
-
-        {
-            const SafeFileWriter::ScopedUpdate update;
-
-            if (! FileMan::getPortsFilePath().existsAsFile())
-                written = writePortNames();
-        }
-
-        if (written.has_value())
-            return noteSaveResult (*written);
-    }
-
-    return noteSaveResult (readPortNames());
+    return files->syncPortNames (mode);
 }
 
 bool MidiCntrState::savePortNames()
 {
-    // As the settings: only the names chosen in this instance go over the file as it is now.
-    const SafeFileWriter::ScopedUpdate update;
-    const auto file = FileMan::getPortsFilePath();
-
-    juce::StringArray ours;
-    juce::BigInteger changed;
-
-    {
-        const juce::ScopedLock sl (settingsLock);
-        ours = getPortNames();
-        changed = changedPortNames;
-    }
-
-    auto names = ours;
-
-    // A missing file, or one that cannot say which name is which, is replaced by this instance's names.
-    if (PortNamesFile::parse (PortNamesFile::load (file), names) == PortNamesFile::ReadResult::read)
-    {
-        for (int which = 0; which < 2; ++which)
-            if (changed[which])
-                names.set (which, ours[which]);
-
-        if (changed.isZero())
-            return true;
-    }
-    else
-    {
-        names = ours;
-
-        if (! UnreadableFile::keep (file))
-            return false;
-    }
-
-    if (! PortNamesFile::save (file, names))
-        return false;
-
-    const juce::ScopedLock sl (settingsLock);
-
-    for (int which = 0; which < 2; ++which)
-        if (changed[which] && portNames[which] == ours[which])
-            changedPortNames.clearBit (which);
-
-    return true;
+    return files->savePortNames();
 }
 
 bool MidiCntrState::readPortNames()
 {
-    const auto file = FileMan::getPortsFilePath();
-
-    juce::StringArray names = getPortNames();
-    auto result = PortNamesFile::parse (PortNamesFile::load (file), names);
-
-    if (result == PortNamesFile::ReadResult::damaged)
-    {
-        // A damaged file is rewritten whole: only if it is still damaged once another instance's
-        // save in progress is done, so that the rewrite never goes over that save.
-        const SafeFileWriter::ScopedUpdate update;
-
-        names = getPortNames();
-        result = PortNamesFile::parse (PortNamesFile::load (file), names);
-
-        if (result == PortNamesFile::ReadResult::damaged)
-            return UnreadableFile::keep (file) && writePortNames();
-    }
-
-    if (result == PortNamesFile::ReadResult::read)
-    {
-        const juce::ScopedLock sl (settingsLock);
-        portNames = names;
-    }
-
-    return true;
+    return files->readPortNames();
 }
 
 bool MidiCntrState::writePortNames()
 {
-    return PortNamesFile::save (FileMan::getPortsFilePath(), getPortNames());
+    return files->writePortNames();
 }
 
 juce::StringArray MidiCntrState::getPortNames() const
 {
-    const juce::ScopedLock sl (settingsLock);
-    auto names = portNames;
-
-    while (names.size() < 3)
-        names.add (PortNamesFile::noPort);
-
-    return names;
+    return files->getPortNames();
 }
 
 void MidiCntrState::setPortName (int which, const juce::String& name)
 {
-    const juce::ScopedLock sl (settingsLock);
-
-    while (portNames.size() < 3)
-        portNames.add (PortNamesFile::noPort);
-
-    // Every choice counts, the name already held too: another instance may have saved another
-    // port since, and the musician's latest choice is the one to keep.
-    changedPortNames.setBit (which);
-    portNames.set (which, name);
+    files->setPortName (which, name);
 }
 
 void MidiCntrState::rememberPortChoice (int which, int number, const juce::String& name)

@@ -9,6 +9,7 @@
 #include "MidiCntrStateListener.h"
 #include "ParameterControllerMap.h"
 #include "PendingNoteQueue.h"
+#include "SharedFiles.h"
 
 class MIDI_PORTS_Control;
 
@@ -334,7 +335,7 @@ public:
     juce::StringArray getSettings() const;
 
     /** True when loading the settings file fell back to the defaults. */
-    bool wereSettingsDefaulted() const noexcept    { return settingsDefaulted; }
+    bool wereSettingsDefaulted() const noexcept;
 
     //==============================================================================
     /** The bank-data file's bytes, empty unless it exists with exactly its size. */
@@ -351,8 +352,9 @@ public:
     */
     bool saveDataFile();
 
-    /** The bank-data save's tick, on the message thread (the hub's own timer calls it every
-        bankSaveTickMs, with or without an editor): once banks A to G have changed, the file is
+    /** The shared files' tick, on the message thread (the hub's own timer calls it every
+        bankSaveTickMs, with or without an editor): a save that failed is tried again
+        SharedFiles::saveRetryMs after it failed, until it lands. Once banks A to G have changed, the file is
         saved as saveDataFile does when they have not changed again for bankSaveQuietMs, or at
         the latest bankSaveLongestMs after the first change not yet saved, so that a host that
         crashes loses no more than the last few seconds, and a burst of changes (a bank receive)
@@ -362,17 +364,18 @@ public:
     void checkBankDataSave();
 
     /** How many times this hub has written the bank-data file. */
-    int getNumDataFileWrites() const noexcept      { return numDataFileWrites.load(); }
+    int getNumDataFileWrites() const noexcept;
 
-    static constexpr double bankSaveQuietMs = 3000.0;
-    static constexpr double bankSaveLongestMs = 30000.0;
-    static constexpr int bankSaveTickMs = 500;
+    static constexpr double bankSaveQuietMs = SharedFiles::bankSaveQuietMs;
+    static constexpr double bankSaveLongestMs = SharedFiles::bankSaveLongestMs;
+    static constexpr int bankSaveTickMs = SharedFiles::bankSaveTickMs;
 
     //==============================================================================
     /** A write of the settings, bank-data or port-name file has failed since the start (the
-        folder cannot be written, or is a file): what changed is lost at the close.
+        folder cannot be written, or is a file, or another process held the files too long). What failed
+        stays owed and is tried again every few seconds while the hub lives, and at the close.
     */
-    bool haveFilesFailedToSave() const noexcept    { return filesFailedToSave.load(); }
+    bool haveFilesFailedToSave() const noexcept;
 
     /** True once, the first time it is asked after a write of those files failed: the editor
         then tells the musician. A failure also posts FilesNotSaved, for an editor that is open.
@@ -629,17 +632,11 @@ private:
     void markStale (int program, double requestedAt, int answers);
     void dropAwaitedReplies();
     void fillBanks();
-    bool loadSettingsFile();
-    bool saveSettingsFile();
     bool savePortNames();
-    bool writeDataFile();
 
     /** Notes the result of a write of the shared files; gives it back. */
     bool noteSaveResult (bool written);
 
-    /** The write counts of banks A to G, one sum per bank: any write to a bank changes its sum. */
-    using BankSignature = std::array<juce::uint32, BankDataFile::numBanks>;
-    BankSignature getBankSignature() const noexcept;
     bool finishBankTransmit (int endState);
 
     /** Controller 0 = 0 and controller 32 = bank: how the plug-in takes the synthesizer to a bank. */
@@ -655,9 +652,6 @@ private:
 
     /** Opens the device of that name as the system lists it now (see selectInputPort). */
     PortChoice openPortNamed (bool isInput, const juce::String& name, int hint);
-
-    class SettingsSaver;
-    class BankSaveWatch;
 
     /** Ticks the bank receive on the message thread, so that a receive whose replies stop
         coming ends by itself, whether or not an editor is open. Nothing of it runs on the audio
@@ -676,7 +670,6 @@ private:
     };
 
     std::unique_ptr<MIDI_PORTS_Control> ports;
-    juce::StringArray portNames;
     std::atomic<bool> hostProgramsChanged { false };
     std::atomic<bool> editLoadedForHost { false };
 
@@ -726,36 +719,14 @@ private:
     std::atomic<juce::uint32> touchControllers { ParameterControllerMap::TouchControllers().pack() };
     static_assert (std::atomic<juce::uint32>::is_always_lock_free);
 
-    bool settingsDefaulted = false;
-    juce::StringArray settings;
-    juce::CriticalSection settingsLock;     // settings list and port names; never the audio thread's
-
-    // What this instance changed in the files that every instance shares, so that its saves
-    // never put back what another instance changed meanwhile. Guarded by settingsLock.
-    juce::StringArray settingsAsRead;       // the entries as start-up read them
-    bool startUpSettingsSaved = false;      // start-up's own fixes have been saved once
-    juce::BigInteger changedSettings;       // entries set since the last save
-    juce::BigInteger changedPortNames;      // port names chosen since the last save, even unchanged ones
-
-    // Each program's write count in banks A to G when the bank-data file was read or last saved.
-    using WriteCounts = std::array<std::array<juce::uint32, AutoBank::numPrograms>, BankDataFile::numBanks>;
-    WriteCounts savedWriteCounts {};
-    std::unique_ptr<SettingsSaver> settingsSaver;
+    // The settings, the port names and the files that every instance shares.
+    std::unique_ptr<SharedFiles> files;
     std::unique_ptr<ReceiveWatch> receiveWatch;
-    std::unique_ptr<BankSaveWatch> bankSaveWatch;
-
-    // The bank-data save's schedule (message thread only, see checkBankDataSave).
-    BankSignature lastBankSignature {};
-    bool bankSavePending = false;
-    double firstUnsavedChangeAt = 0, lastBankChangeAt = 0;
-    std::atomic<int> numDataFileWrites { 0 };
-
-    std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false };
 
     juce::OwnedArray<AutoBank> banks;
     std::unique_ptr<AutoBank> hostBank;
 
-    // This, receiveLock and settingsLock are taken on the MIDI input thread under the framework's
+    // This, receiveLock and the shared files' settings lock are taken on the MIDI input thread under the framework's
     // callback lock: see the lock order beside the ports' lock.
     juce::CriticalSection lock;
     juce::Array<MidiCntrStateListener*> listeners;

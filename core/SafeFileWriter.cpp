@@ -4,6 +4,9 @@ namespace
 {
     std::atomic<int> numWaitingForUpdate { 0 };
 
+    constexpr const char* temporaryPrefix = ".kx";
+    constexpr const char* temporarySuffix = ".tmp";
+
     /** A hidden file beside the target that nothing else uses, for the new bytes. Its name is
         short and of its own, not made from the target's: a target name near the file system's
         limit for one name must still leave room for it.
@@ -23,7 +26,7 @@ namespace
                 draw = random.nextInt64();
             }
 
-            auto candidate = folder.getChildFile (".kx" + juce::String::toHexString (draw).paddedLeft ('0', 16) + ".tmp");
+            auto candidate = folder.getChildFile (temporaryPrefix + juce::String::toHexString (draw).paddedLeft ('0', 16) + temporarySuffix);
 
             if (! candidate.exists())
                 return candidate;
@@ -71,18 +74,54 @@ juce::CriticalSection& SafeFileWriter::getUpdateLock()
     return updateLock;
 }
 
-SafeFileWriter::ScopedUpdate::ScopedUpdate() noexcept
+SafeFileWriter::ScopedUpdate::ScopedUpdate (const juce::File& folder, int timeoutMs)
+    : processLock (getProcessLockName (folder))
 {
     // Counted from before the lock is asked for: whoever sees the count knows the thread has come
     // to the lock and cannot pass it while another holds it.
     ++numWaitingForUpdate;
     getUpdateLock().enter();
     --numWaitingForUpdate;
+
+    // Taken under the update lock: the framework's lock object counts its holders instead of
+    // keeping a second thread out, and on Linux closing any handle of the lock file lets go of
+    // the process's lock, so one thread at a time may hold it here.
+    held = processLock.enter (timeoutMs);
 }
 
 SafeFileWriter::ScopedUpdate::~ScopedUpdate()
 {
+    if (held)
+        processLock.exit();
+
     getUpdateLock().exit();
+}
+
+juce::String SafeFileWriter::getProcessLockName (const juce::File& folder)
+{
+    // One name per folder, so that the instances of one user share it and nothing else does. No
+    // separators: on Windows it names a mutex, on Linux a file in the shared temporary folder.
+    const auto path = folder.getFullPathName();
+    return "kxfiles-" + juce::String::toHexString (path.hashCode64()) + "-" + juce::String (path.length());
+}
+
+void SafeFileWriter::removeLeftovers (const juce::File& folder, juce::int64 staleAfterMs)
+{
+    const auto cutOff = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (staleAfterMs);
+
+    // Hidden files included: the temporary names start with a dot.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String (temporaryPrefix) + "*" + temporarySuffix,
+                                                            juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        const auto name = file.getFileName();
+
+        // Only names this writer gives (a prefix and 16 hex digits): nothing else of the folder's.
+        const auto digits = name.fromFirstOccurrenceOf (temporaryPrefix, false, false).upToLastOccurrenceOf (temporarySuffix, false, false);
+
+        if (digits.length() == 16 && digits.containsOnly ("0123456789abcdef") && entry.getModificationTime() < cutOff)
+            file.deleteFile();
+    }
 }
 
 int SafeFileWriter::getNumWaitingForUpdate() noexcept

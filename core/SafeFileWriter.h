@@ -31,15 +31,46 @@ public:
     */
     static juce::CriticalSection& getUpdateLock();
 
-    /** Holds the update lock for its lifetime. */
+    /** Holds the update lock, and then the lock of the shared files' folder that every process
+        and both plug-ins take (the system's, named after the folder), for its lifetime. The
+        system's lock is waited for at most timeoutMs, so that no thread hangs on a process that
+        holds it: isHeld() is then false, and the caller must neither read for a merge nor write.
+
+        On Linux the system's lock is a record lock, which belongs to the whole process: it keeps
+        other processes out, but not the other plug-in loaded into the same process (whose own
+        copy of this code takes the same lock file, and lets go of the process's lock when it
+        closes its handle). On Windows it is a named mutex, which keeps out every other thread.
+    */
     class ScopedUpdate
     {
     public:
-        ScopedUpdate() noexcept;
+        explicit ScopedUpdate (const juce::File& folder, int timeoutMs = defaultUpdateTimeoutMs);
         ~ScopedUpdate();
 
+        /** False when another process held the folder's lock for longer than the wait. */
+        bool isHeld() const noexcept    { return held; }
+
         JUCE_DECLARE_NON_COPYABLE (ScopedUpdate)
+
+    private:
+        juce::InterProcessLock processLock;
+        bool held = false;
     };
+
+    /** How long an update waits for another process's; a save takes a few milliseconds. */
+    static constexpr int defaultUpdateTimeoutMs = 1500;
+
+    /** The name of the system's lock for the files of a folder: the same in every process. */
+    static juce::String getProcessLockName (const juce::File& folder);
+
+    /** Deletes the temporary files that a writer killed part-way left in the folder: only those
+        last written more than staleAfterMs ago, so that a write in progress is never touched. The
+        caller holds the folder's lock (ScopedUpdate), which every write there holds too.
+    */
+    static void removeLeftovers (const juce::File& folder, juce::int64 staleAfterMs = leftoverAgeMs);
+
+    /** A temporary file untouched for this long is a dead writer's. */
+    static constexpr juce::int64 leftoverAgeMs = 60 * 1000;
 
     /** Threads waiting for the update lock through a ScopedUpdate now: lets a test line up a
         start with another instance's save at the lock itself.

@@ -1,4 +1,5 @@
 #include "UnreadableFile.h"
+#include "SafeFileWriter.h"
 
 juce::File UnreadableFile::getKeptFile (const juce::File& file, int n)
 {
@@ -17,8 +18,13 @@ bool UnreadableFile::keep (const juce::File& file)
 
         if (! kept.exists())
         {
-            // copyFileTo removes what it wrote when the copy fails part-way.
-            return file.copyFileTo (kept) && kept.getSize() == file.getSize();
+            // Written as the shared files are (a temporary file, checked, then renamed): a copy
+            // that fails part-way (a full disk) leaves nothing, and the name stays free for the
+            // next try. The framework's own copy can end cut off and still report success.
+            juce::MemoryBlock bytes;
+
+            return file.loadFileAsData (bytes) && (juce::int64) bytes.getSize() == file.getSize()
+                     && SafeFileWriter::replaceWith (kept, bytes);
         }
 
         if (kept.existsAsFile() && kept.getSize() == file.getSize() && kept.hasIdenticalContentTo (file))

@@ -9,14 +9,17 @@
     next save. They are copied beside the file, under its name with " (unreadable)" before the
     extension ("kxkorbixdata (unreadable).dat", then "(unreadable 2)" and so on), and an earlier
     kept copy is never written over. A file whose very bytes were kept already is not kept twice,
-    so a save that keeps failing, or damage met at every start, leaves one copy.
+    so a save that keeps failing, or damage met at every start, leaves one copy. A kept copy is
+    whole or absent: one that could not be written (a full disk) leaves nothing behind and takes
+    no name, so the next save tries again under the same name.
 */
 class UnreadableFile
 {
 public:
     /** Copies the file beside itself unless there is nothing to lose (no file, or an empty one)
-        or a kept copy already holds the same bytes. False when it could not be kept: the caller
-        must then leave the file where it is.
+        or a kept copy already holds the same bytes. False when it could not be kept (the copy
+        failed, or every kept name holds other bytes): the caller must then leave the file where
+        it is. The caller holds the folder's lock (SafeFileWriter::ScopedUpdate).
     */
     static bool keep (const juce::File& file);
 

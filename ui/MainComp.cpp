@@ -501,7 +501,7 @@ void MainComp::tellIfFilesNotSaved()
     // A home folder's path may be longer than the box: its middle gives way, never the warning.
     showMessage (filesNotSavedTitle, MsgCont::fitPath ("The plug-in cannot write its files into the folder ",
                                                        FileMan::getDataFolder(),
-                                                       ". Changes to the settings, MIDI ports and banks A to G are lost when it closes."));
+                                                       ". Changes to the settings, MIDI ports and banks A to G are not saved yet: it keeps trying."));
 }
 
 void MainComp::closeHostUpdate (int slot)

@@ -9,6 +9,9 @@
 #include "ChildProcessTest.h"
 #include "FileMan.h"
 #include "MidiCntrState.h"
+#include "PortNamesFile.h"
+#include "SettingsFile.h"
+#include "SharedFiles.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
@@ -329,5 +332,64 @@ TEST_F (BankDataSaveTest, WhatAFailedSaveHeldReachesTheFileOnceTheFolderIsBack)
         }
 
         EXPECT_EQ (nameInFile (2, 3), "While Away");
+    }
+}
+
+// A save that fails stays owed: with the folder away for longer than the quiet period and then
+// back, it lands a few seconds later with no further change, for each of the three files, and
+// the instance keeps running meanwhile.
+TEST_F (BankDataSaveTest, ASaveThatFailedIsTriedAgainUntilItLands)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (MidiCntrState&)> change;        // the change, and its save that fails
+        std::function<bool()> isInFile;
+    };
+
+    const Case cases[] = {
+        { "bank data",
+          [this] (MidiCntrState& hub) { hub.getBank (2)->setProgramName (3, "While Away");
+                                        tickFor (hub, MidiCntrState::bankSaveQuietMs + 1000); },
+          [] { return nameInFile (2, 3) == "While Away"; } },
+        { "settings",
+          [] (MidiCntrState& hub) { hub.setSetting (SettingsFile::entryMidiChannel, "7");
+                                    EXPECT_FALSE (hub.syncSettingsFile (1)); },
+          [] { return SettingsFile::splitSettings (SettingsFile::getFile().loadFileAsString())[SettingsFile::entryMidiChannel] == "7"; } },
+        { "port names",
+          [] (MidiCntrState& hub) { hub.selectOutputPort (hub.findOutputPort ("Stelvar Out")); },
+          [] { juce::StringArray names { "", "" };
+               return PortNamesFile::parse (PortNamesFile::load (FileMan::getPortsFilePath()), names) == PortNamesFile::ReadResult::read
+                        && names[1] == "Stelvar Out"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        { MidiCntrState first; }
+
+        const auto folder = FileMan::getDataFolder();
+        const auto aside = folder.getSiblingFile ("aside");
+        MidiCntrState hub;
+
+        ASSERT_TRUE (folder.moveFileTo (aside));
+        ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+        c.change (hub);
+        EXPECT_TRUE (hub.haveFilesFailedToSave());
+
+        // Away for longer than the quiet period: every retry meanwhile fails too.
+        tickFor (hub, MidiCntrState::bankSaveQuietMs + 2 * SharedFiles::saveRetryMs);
+        EXPECT_TRUE (aside.isDirectory());
+        EXPECT_FALSE (folder.isDirectory());
+
+        ASSERT_TRUE (folder.deleteFile());
+        ASSERT_TRUE (aside.moveFileTo (folder));
+        EXPECT_FALSE (c.isInFile());
+
+        // Back, and nothing changes any more: the owed save lands within a few seconds.
+        tickFor (hub, SharedFiles::saveRetryMs + 1000);
+        EXPECT_TRUE (c.isInFile());
     }
 }

@@ -6,6 +6,7 @@
 #include <thread>
 #include "BankDataFile.h"
 #include "FileMan.h"
+#include "FileSizeLimit.h"
 #include "KorbixAudioProcessor.h"
 #include "MidiCntrState.h"
 #include "MidiDeviceBackend.h"
@@ -14,6 +15,7 @@
 #include "SettingsFile.h"
 #include "TempHome.h"
 #include "TestMidiBackend.h"
+#include "UnreadableFile.h"
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -446,6 +448,88 @@ TEST_F (SharedFilesTest, AFileThatCouldNotBeTakenIsKeptBesideBeforeAWriteReplace
 
         EXPECT_EQ (copiesOf (damaged, file), kept);
         EXPECT_EQ (copiesOf (damagedAgain, file).size(), 1);
+    }
+}
+
+// A kept copy is whole or absent. Where none can be made (the disk is full, or every kept name
+// holds other bytes) the file it could not read stays exactly as it is, however many starts try,
+// and nothing is left beside it; once a copy can be made again, the next save keeps the file and
+// writes the banks.
+TEST_F (SharedFilesTest, ASaveWhoseKeptCopyCannotBeMadeWritesNothingUntilItCan)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<FileSizeLimit>()> obstruct;   // held during the failing starts
+        bool takeEveryName;
+    };
+
+    const Case cases[] = {
+        { "every kept name taken by other bytes", [] { return std::unique_ptr<FileSizeLimit>(); }, true },
+        { "the disk full", [] { return std::make_unique<FileSizeLimit> (100000); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (! c.takeEveryName)
+        {
+            KORBIX_NEEDS_FILE_SIZE_LIMIT();
+        }
+
+        TempHome::clear();
+        const auto file = BankDataFile::getFile();
+
+        {
+            MidiCntrState first;
+            first.getBank (0)->setProgramName (0, "Only In The File");
+        }
+
+        auto damaged = fileBytes (file);
+        damaged.append ("\n", 1);
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
+
+        if (c.takeEveryName)
+            for (int n = 1; n <= UnreadableFile::maxKeptCopies; ++n)
+                ASSERT_TRUE (UnreadableFile::getKeptFile (file, n).replaceWithText ("other bytes " + juce::String (n)));
+
+        const auto folderBefore = FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false);
+
+        {
+            const auto obstacle = c.obstruct();
+
+            // More starts than there are kept names: none of them may use one up.
+            for (int start = 0; start < UnreadableFile::maxKeptCopies + 2; ++start)
+            {
+                MidiCntrState hub;
+                hub.getBank (1)->setProgramName (2, "Renamed Here");
+                ASSERT_FALSE (hub.saveDataFile()) << start;
+                EXPECT_TRUE (hub.haveFilesFailedToSave());
+            }
+        }
+
+        EXPECT_TRUE (fileBytes (file) == damaged) << "written over the file it could not read";
+        EXPECT_EQ (FileMan::getDataFolder().findChildFiles (juce::File::findFiles, false), folderBefore)
+            << "a copy, whole or cut off, or a temporary file was left";
+
+        // Room again (or a kept name freed): the next save keeps the file whole and writes.
+        const auto freed = UnreadableFile::getKeptFile (file, c.takeEveryName ? 50 : 1);
+
+        if (c.takeEveryName)
+            ASSERT_TRUE (freed.deleteFile());
+
+        {
+            MidiCntrState hub;
+            hub.getBank (1)->setProgramName (2, "Renamed Here");
+            EXPECT_TRUE (hub.saveDataFile());
+        }
+
+        EXPECT_EQ (copiesOf (damaged, file), juce::Array<juce::File> { freed });
+        EXPECT_EQ (file.getSize(), BankDataFile::fileSize);
+
+        MidiCntrState again;
+        EXPECT_EQ (again.getBank (1)->getProgramName (2).trimEnd(), "Renamed Here");
     }
 }
 

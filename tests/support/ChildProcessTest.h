@@ -34,21 +34,26 @@ namespace ChildProcessTest
        #endif
     }
 
-    /** Runs the test "Suite.DISABLED_Name" of this program in a child process and waits for it. */
-    inline Result run (const juce::String& fullTestName, int timeoutMs = 60000)
+    /** Starts the test "Suite.DISABLED_Name" of this program in a child process; the caller
+        waits for it with finish().
+    */
+    inline bool start (juce::ChildProcess& child, const juce::String& fullTestName)
     {
-        Result result;
         setVariable (TempHome::parentHomeVariable, TempHome::get().getFullPathName());
 
-        juce::ChildProcess child;
-        result.started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                          "--gtest_also_run_disabled_tests",
-                                                          "--gtest_filter=" + fullTestName },
-                                      juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        const auto started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                              "--gtest_also_run_disabled_tests",
+                                                              "--gtest_filter=" + fullTestName },
+                                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
         setVariable (TempHome::parentHomeVariable, {});
+        return started;
+    }
 
-        if (! result.started)
-            return result;
+    /** Waits for a child that start() started. */
+    inline Result finish (juce::ChildProcess& child, int timeoutMs = 60000)
+    {
+        Result result;
+        result.started = true;
 
         // The child writes little, so its pipe never fills while this waits.
         result.finished = child.waitForProcessToFinish (timeoutMs);
@@ -62,6 +67,17 @@ namespace ChildProcessTest
         result.output = child.readAllProcessOutput();
         result.exitCode = (int) child.getExitCode();
         return result;
+    }
+
+    /** Runs the test "Suite.DISABLED_Name" of this program in a child process and waits for it. */
+    inline Result run (const juce::String& fullTestName, int timeoutMs = 60000)
+    {
+        juce::ChildProcess child;
+
+        if (! start (child, fullTestName))
+            return {};
+
+        return finish (child, timeoutMs);
     }
 
     /** Ends the child at once, as a host that crashes or is killed: no destructor and no exit

@@ -28,7 +28,7 @@ protected:
         EXPECT_EQ (box->getTitle(), "FILES NOT SAVED!");
         if (wholePath)
             EXPECT_TRUE (box->getText().contains (FileMan::getDataFolder().getFullPathName())) << box->getText();
-        EXPECT_TRUE (box->getText().endsWith ("banks A to G are lost when it closes.")) << box->getText();
+        EXPECT_TRUE (box->getText().endsWith ("banks A to G are not saved yet: it keeps trying.")) << box->getText();
         EXPECT_TRUE (box->isVisible());
         EditorTest::expectWholeTextShown (*box);
     }
