@@ -311,6 +311,16 @@ const juce::String KorbixAudioProcessor::getParameterText (int index)
     return {};
 }
 
+std::vector<int> KorbixAudioProcessor::getParameterSteps()
+{
+    std::vector<int> steps;
+
+    for (int index = 0; index < Map::numParameters; ++index)
+        steps.push_back (Map::getNumSteps (index));
+
+    return steps;
+}
+
 juce::String KorbixAudioProcessor::getBankText (int bankValue)
 {
     // A bank select from the synthesizer or the host may name a bank that does not exist.
@@ -455,10 +465,8 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
     state.getHandler().takeChanges (dispatchIndices, dispatchValues);
 
     // Only each parameter's last value of the batch is told. A batch grows while the message
-    // thread is held up and a control moves meanwhile; the host could hand any value it is told
-    // back later, and the echo filter knows only a parameter's last few reports: an echo from
-    // deep inside a long batch would pull the synthesizer back to it. The earlier values would
-    // reach the host in the same instant anyway.
+    // thread is held up and a control moves meanwhile; the earlier values would reach the host in
+    // the same instant, only to be handed back as echoes.
     std::bitset<(size_t) Map::numParameters> later;
 
     for (int i = dispatchIndices.size(); --i >= 0;)
@@ -507,7 +515,32 @@ void KorbixAudioProcessor::reportLoadedEdit()
         const auto x = getParameter (index);
 
         if (hostSees[(size_t) index].load (std::memory_order_relaxed) != x)
+        {
+            endGestureBeforeLoad (index);
             reportToHost (index, x);
+        }
+    }
+}
+
+void KorbixAudioProcessor::endGestureBeforeLoad (int index)
+{
+    // A control moved a moment ago still holds its gesture open; a host in touch or latch mode
+    // would record the load's value as the musician's move. The move is over: the load replaced it.
+    if (gestureFlags[(size_t) index] == 0)
+        return;
+
+    endParameterGesture (index);
+    pendingGestures.removeFirstMatchingValue ((juce::int16) index);
+}
+
+void KorbixAudioProcessor::noteHostSeesSound (const ProgramRecord& sound)
+{
+    // What a host reads back from getParameter once this sound is the edit.
+    for (int index = 0; index < Map::firstTouchIndex; ++index)
+    {
+        const auto internal = Map::hostToInternal (index);
+        const auto x = Map::normalise (index, ParameterControllerMap::getHostValue (internal, sound.values[(size_t) internal]));
+        hostSees[(size_t) index].store (x, std::memory_order_relaxed);
     }
 }
 
