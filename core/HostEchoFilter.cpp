@@ -9,7 +9,7 @@
 //   through that synchronisation). A reader that finds the entry's generation still current after
 //   loading the entry has found a report that no forget ordered before the reader has cancelled.
 // - The generation needs no ordering of its own: it carries no other data, and a forget that
-//   happens before a report or a look (through the host's or the test's own synchronisation) is
+//   happens before a report or a look (through the callers' own synchronisation) is
 //   seen by it through coherence alone.
 // - A writer that finds the generation moved on since it began gives up: its report counts as made
 //   just before that forget, which is what storing it under the old generation would mean anyway,

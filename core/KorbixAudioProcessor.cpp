@@ -462,7 +462,7 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         hostProgramNamesChanged();
     }
 
-    state.getHandler().takeChanges (dispatchIndices, dispatchValues);
+    const auto loadedAfter = state.getHandler().takeChanges (dispatchIndices, dispatchValues);
 
     // Only each parameter's last value of the batch is told. A batch grows while the message
     // thread is held up and a control moves meanwhile; the earlier values would reach the host in
@@ -490,6 +490,11 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         if (! juce::isPositiveAndBelow (h, Map::numParameters) || std::isnan (x))
             continue;
 
+        // A program the edit took after this panel value replaced it: applied now, the value
+        // would undo part of the program on the synthesizer. The touch surface is live.
+        if (i < loadedAfter && h < Map::firstTouchIndex)
+            continue;
+
         // A mapping value is recorded as the synthesizer reported it (even beyond the
         // parameter's end), so that reporting it to the host sends nothing back.
         if (h >= Map::numPanelParameters)
@@ -502,7 +507,7 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
     dispatchValues.clearQuick();
 
     // After the queue: what the host is told of a load is what the edit holds now.
-    if (state.takeEditLoadedForHost())
+    if (loadedAfter >= 0)
         reportLoadedEdit();
 }
 

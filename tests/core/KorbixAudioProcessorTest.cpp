@@ -1089,6 +1089,71 @@ TEST_F (KorbixAudioProcessorTest, ALoadRightAfterAMoveIsToldOutsideTheMovesGestu
     teardown (*p);
 }
 
+// A control moved on the synthesizer, then a program loaded before the message thread has told the
+// host of the move: the program replaced the moved value. The move is neither applied after the
+// load (sending the synthesizer the old value into the new program) nor told to the host inside a
+// gesture; the host hears the program's value. Every way a load the host did not make can come.
+TEST_F (KorbixAudioProcessorTest, AMoveStillQueuedWhenAProgramLoadsDoesNotUndoTheProgram)
+{
+    constexpr int loadedProgram = 11, dumpSlot = 13;
+
+    const auto sysexOf = [] (const juce::MemoryBlock& dump) { return juce::MidiMessage (dump.getData(), (int) dump.getSize()); };
+
+    using Load = std::function<void (KorbixAudioProcessor&, const ProgramRecord&)>;
+
+    const struct { const char* way; Load load; } loads[] = {
+        { "a program change on the synthesizer", [&] (auto&, auto&) { synth.sendRaw (juce::MidiMessage::programChange (1, loadedProgram)); } },
+        { "a panel dump from the synthesizer", [&] (auto&, auto& r) { synth.sendRaw (sysexOf (PanelDump::build (r, 0))); } },
+        { "a program dump from the synthesizer", [&] (auto&, auto& r) { synth.sendRaw (sysexOf (ProgramDump::build (r, dumpSlot, 0))); } },
+        { "a program chosen in the editor", [&] (auto& p, auto&)
+          {
+              backend.advanceBy (10);
+              ASSERT_TRUE (backend.waitForInputs());
+              p.getState().selectProgram (0, loadedProgram, true, true);
+          } },
+    };
+
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE (load.way);
+        auto p = makeProcessor();
+        auto& state = p->getState();
+        auto& bankA = *state.getBank (0);
+        auto record = bankA.getProgramRecord (loadedProgram);
+        record.values[17] = (juce::int16) (60 * 256);   // LFO Rate
+        bankA.setProgramValues (loadedProgram, record.toArray());
+
+        state.selectProgram (0, 0, true, true);
+        runMessageLoop();
+        received();
+        host.calls.clear();
+
+        // Both reach the plug-in before the message thread hands anything to the host.
+        synth.movePanel (17, 200);
+        load.load (*p, record);
+        backend.advanceBy (100);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+
+        EXPECT_EQ (state.getParameterValue (17), 60);
+
+        std::vector<HostRecorder::Call> lfoRateCalls;
+
+        for (const auto& c : host.calls)
+            if (c.index == 0)
+                lfoRateCalls.push_back (c);
+
+        EXPECT_EQ (lfoRateCalls, (std::vector<HostRecorder::Call> { { 'v', 0, 60.0f / 255.0f } }));
+
+        const auto bytes = received();
+
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            EXPECT_FALSE (bytes[i] == 0xB0 && (bytes[i + 1] == 3 || bytes[i + 1] == 35)) << "LFO Rate sent to the synthesizer";
+
+        teardown (*p);
+    }
+}
+
 // A program the host did not load itself changes up to 32 panel values behind its back: the
 // host is told each value that changed, outside any gesture, so that its view and the starting
 // point of what it records follow the synthesizer.
