@@ -32,8 +32,6 @@ public:
     */
     explicit HostEchoFilter (const std::vector<int>& numStepsPerParameter);
 
-    int getNumParameters() const noexcept  { return numParameters; }
-
     /** Notes that the host is about to be told this value; before telling it, so that the echo
         can never come first. An index outside the parameters and a NaN are ignored. Any thread;
         several at once may note reports of one parameter.
