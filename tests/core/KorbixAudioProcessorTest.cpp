@@ -994,7 +994,7 @@ TEST_F (KorbixAudioProcessorTest, AfterARestoreALoadTellsTheHostWhatDiffersFromT
         }
 
         if (! project.withSound)
-            chunk.setSize (51227);
+            chunk.setSize (51227);   // the bank chunk alone
 
         // The host has seen the knobs at 100.
         state.selectProgram (0, seenProgram, true, true);
