@@ -10,6 +10,7 @@
 #include "MidiDeviceBackend.h"
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 //==============================================================================
 // Every heap allocation of the thread that counts: the framework's containers take their
@@ -268,6 +269,71 @@ void runBlocks (benchmark::State& s, bool korbix, double rate, int blockSize, in
     p.reset();
 }
 
+/** Blocks whose host events are all echoes: the wheel and pitch bend swept on the synthesizer,
+    each report handed back by the host up to 100 reports later, as a host with long blocks does.
+    The reports of a block are made (on this thread, as the message thread makes them) with the
+    timing paused, so that they stay within the echo window however long the run.
+*/
+void echoBlocks (benchmark::State& s, int numEvents)
+{
+    framework();
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+    constexpr int wheel = 58, bend = 313;
+
+    KorbixAudioProcessor p (KorbixVariant::main);
+    auto& handler = p.getState().getHandler();
+    p.setRateAndBufferSizeDetails (rate, blockSize);
+    p.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (1, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    buffer.clear();
+
+    std::vector<std::pair<int, float>> reported;
+    int sweep = 0;
+
+    const auto report = [&] (int count)
+    {
+        reported.clear();
+
+        for (int r = 0; r < count; ++r, ++sweep)
+        {
+            const auto index = r % 2 == 0 ? wheel : bend;
+            const auto value = index == wheel ? (float) (sweep % 128) / 127.0f : (float) ((sweep * 97) % 16384) / 16383.0f;
+            handler.postParameterChange (index, value);
+            p.changeListenerCallback (&handler);
+            reported.emplace_back (index, value);
+        }
+    };
+
+    long allocations = 0, blocks = 0;
+
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        report (2 * numEvents);
+        s.ResumeTiming();
+
+        countingAllocations = true;
+        numAllocations = 0;
+
+        // The oldest first: each echo is up to 2 x numEvents reports behind.
+        for (int e = 0; e < numEvents; ++e)
+            p.setParameter (reported[(size_t) e].first, reported[(size_t) e].second);
+
+        p.processBlock (buffer, midi);
+        countingAllocations = false;
+        allocations += numAllocations;
+        ++blocks;
+    }
+
+    s.counters["allocs"] = benchmark::Counter ((double) allocations / (double) juce::jmax (1L, blocks));
+    p.stopTimer();
+    p.releaseResources();
+}
+
 //==============================================================================
 // The MIDI clock of one block, and blocks whose host MIDI goes on to the synthesizer.
 
@@ -411,6 +477,8 @@ BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_100ev, true, 44100.0, 512, 100);
 // Bypassed blocks: the host's parameters still arrive, its MIDI goes nowhere.
 BENCHMARK_CAPTURE (runBlocks, minimal_44k_512_100ev_bypassed, false, 44100.0, 512, 100, false, true);
 BENCHMARK_CAPTURE (runBlocks, korbix_44k_512_100ev_bypassed, true, 44100.0, 512, 100, false, true);
+// Host events that are all echoes of values the plug-in reported, against the host's own above.
+BENCHMARK_CAPTURE (echoBlocks, korbix_44k_512_100echoes, 100);
 BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_0ev, false, 48000.0, 64, 0);
 BENCHMARK_CAPTURE (runBlocks, korbix_48k_64_0ev, true, 48000.0, 64, 0);
 BENCHMARK_CAPTURE (runBlocks, minimal_48k_64_100ev, false, 48000.0, 64, 100);

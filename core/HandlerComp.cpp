@@ -1,4 +1,5 @@
 #include "HandlerComp.h"
+#include <utility>
 
 HandlerComp::HandlerComp() = default;
 
@@ -15,13 +16,24 @@ void HandlerComp::postParameterChange (int hostIndex, float normalised)
     sendChangeMessage();
 }
 
-void HandlerComp::takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues)
+void HandlerComp::noteEditLoaded()
+{
+    {
+        const juce::ScopedLock sl (queueLock);
+        loadedAfter = indices.size();
+    }
+
+    sendChangeMessage();
+}
+
+int HandlerComp::takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues)
 {
     const juce::ScopedLock sl (queueLock);
     hostIndices = indices;
     normalisedValues = values;
     indices.clearQuick();
     values.clearQuick();
+    return std::exchange (loadedAfter, -1);
 }
 
 int HandlerComp::getNumPending() const

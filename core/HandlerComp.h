@@ -18,10 +18,17 @@ public:
     /** Appends one change and triggers the (asynchronous) change message. Safe from any thread. */
     void postParameterChange (int hostIndex, float normalised);
 
-    /** Copies the queued changes in arrival order into the two arrays and empties the queue,
-        in one step under the queue lock.
+    /** Marks the place in the queue where the edit took a program the host did not load, and
+        triggers the change message: the panel values queued before it were replaced by that
+        program. Safe from any thread but the audio thread.
     */
-    void takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues);
+    void noteEditLoaded();
+
+    /** Copies the queued changes in arrival order into the two arrays and empties the queue,
+        in one step under the queue lock. Returns how many of them came before the last
+        noteEditLoaded since the previous take, or -1 when there was none.
+    */
+    int takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues);
 
     /** The number of changes waiting. */
     int getNumPending() const;
@@ -29,6 +36,7 @@ public:
 private:
     juce::Array<float> values;
     juce::Array<int> indices;
+    int loadedAfter = -1;
     juce::CriticalSection queueLock;   // the last lock taken: see the order beside the ports' lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HandlerComp)

@@ -1,85 +1,129 @@
 #include "HostEchoFilter.h"
-#include <cstring>
+#include <cmath>
+#include "HostParameterMap.h"
+
+// How the threads agree without a lock:
+//
+// - An entry is written only by a compare-and-swap with release and read with acquire, so whoever
+//   reads an entry also sees the generation its writer saw, or a later one (read-read coherence
+//   through that synchronisation). A reader that finds the entry's generation still current after
+//   loading the entry has found a report that no forget ordered before the reader has cancelled.
+// - The generation needs no ordering of its own: it carries no other data, and a forget that
+//   happens before a report or a look (through the callers' own synchronisation) is
+//   seen by it through coherence alone.
+// - A writer that finds the generation moved on since it began gives up: its report counts as made
+//   just before that forget, which is what storing it under the old generation would mean anyway,
+//   and it can never overwrite a later generation's report.
+// - Of two writers noting one step at once, the later report (within the window: their clocks were
+//   read on different threads) stays, whichever stores first: the result is that of the serial order.
+static_assert (std::atomic<juce::uint64>::is_always_lock_free, "the audio thread reads entries");
+static_assert (std::atomic<juce::uint32>::is_always_lock_free, "the audio thread forgets");
 
 namespace
 {
-// A slot that holds no report: its value is a NaN, which equals nothing.
-constexpr juce::uint64 emptyReport = (juce::uint64) 0x7fc00000u << 32;
-
-juce::uint64 pack (float value, juce::uint32 timeMs) noexcept
+constexpr juce::uint64 pack (juce::uint32 generation, juce::uint32 timeMs) noexcept
 {
-    juce::uint32 bits = 0;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return ((juce::uint64) bits << 32) | timeMs;
+    return ((juce::uint64) generation << 32) | timeMs;
 }
 
-float valueOf (juce::uint64 report) noexcept
-{
-    const auto bits = (juce::uint32) (report >> 32);
-    float value = 0.0f;
-    std::memcpy (&value, &bits, sizeof (value));
-    return value;
-}
+constexpr juce::uint32 generationOf (juce::uint64 entry) noexcept  { return (juce::uint32) (entry >> 32); }
+constexpr juce::uint32 timeOf (juce::uint64 entry) noexcept        { return (juce::uint32) entry; }
 } // namespace
 
-HostEchoFilter::HostEchoFilter (int n)
-    : numParameters (juce::jmax (0, n)),
-      parameters (new Parameter[(size_t) numParameters])
+HostEchoFilter::HostEchoFilter (const std::vector<int>& numStepsPerParameter)
+    : numParameters ((int) numStepsPerParameter.size()),
+      parameters (new Parameter[numStepsPerParameter.size()])
 {
+    int total = 0;
+
     for (int i = 0; i < numParameters; ++i)
-        for (auto& r : parameters[(size_t) i].reports)
-            r.store (emptyReport, std::memory_order_relaxed);
+    {
+        auto& p = parameters[(size_t) i];
+        p.firstEntry = total;
+        p.numSteps = juce::jmax (1, numStepsPerParameter[(size_t) i]);
+        total += p.numSteps;
+    }
+
+    // Generation 0 is never a parameter's: an entry of 0 holds no report.
+    entries.reset (new std::atomic<juce::uint64>[(size_t) total]);
+
+    for (int i = 0; i < total; ++i)
+        entries[(size_t) i].store (0, std::memory_order_relaxed);
+}
+
+const HostEchoFilter::Parameter* HostEchoFilter::find (int index, float value, int& step) const noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numParameters) || std::isnan (value))
+        return nullptr;
+
+    const auto& p = parameters[(size_t) index];
+    const auto x = juce::jlimit (0.0, 1.0, (double) value);
+    // Rounded as the processor takes a host value, so that an echo is the value the report stood for.
+    step = juce::jlimit (0, p.numSteps - 1, HostParameterMap::roundHalfToEven (x * (p.numSteps - 1)));
+    return &p;
 }
 
 void HostEchoFilter::noteReported (int index, float value, juce::uint32 nowMs) noexcept
 {
-    if (! juce::isPositiveAndBelow (index, numParameters) || std::isnan (value))
+    int step = 0;
+    const auto* p = find (index, value, step);
+
+    if (p == nullptr)
         return;
 
-    auto& p = parameters[(size_t) index];
-    const auto slot = p.next.fetch_add (1, std::memory_order_relaxed) % (juce::uint32) reportsPerParameter;
+    auto& entry = entries[(size_t) (p->firstEntry + step)];
+    const auto generation = p->generation.load (std::memory_order_relaxed);
+    const auto report = pack (generation, nowMs);
+    auto held = entry.load (std::memory_order_acquire);
 
-    // The host hears of the value only after this store, through the wrapper and the host's own
-    // hand-over to its threads; the echo is read after that, so it finds this report (or a later
-    // one in the slot, which is then recent too). Release only makes that explicit.
-    p.reports[slot].store (pack (value, nowMs), std::memory_order_release);
+    for (;;)
+    {
+        // Forgotten since this report began: it was made before that forget.
+        if (p->generation.load (std::memory_order_relaxed) != generation)
+            return;
+
+        // A report of the step as recent as this one (another thread's clock read a moment later)
+        // stands. An older one, or one of a forgotten generation, gives way.
+        if (generationOf (held) == generation && timeOf (held) - nowMs <= windowMs)
+            return;
+
+        // The host hears of the value only after this, so its echo finds this report (or a later
+        // one of the step). A failed exchange reloads the entry with acquire, as above.
+        if (entry.compare_exchange_weak (held, report, std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+    }
 }
 
 bool HostEchoFilter::isEcho (int index, float value, juce::uint32 nowMs) const noexcept
 {
-    if (! juce::isPositiveAndBelow (index, numParameters) || std::isnan (value))
+    int step = 0;
+    const auto* p = find (index, value, step);
+
+    if (p == nullptr)
         return false;
 
-    const auto& p = parameters[(size_t) index];
+    const auto held = entries[(size_t) (p->firstEntry + step)].load (std::memory_order_acquire);
 
-    for (const auto& r : p.reports)
-    {
-        const auto report = r.load (std::memory_order_acquire);
+    // An empty entry's generation, 0, is never current.
+    if (generationOf (held) != p->generation.load (std::memory_order_relaxed))
+        return false;
 
-        if (valueOf (report) != value)
-            continue;
-
-        // Unsigned, so that the counter's wrap costs nothing; a report stamped a moment after the
-        // reader's clock (another thread read it later) counts as recent too.
-        const auto age = nowMs - (juce::uint32) report;
-
-        if (age <= windowMs || age >= 0u - windowMs)
-            return true;
-    }
-
-    return false;
+    // Unsigned, so that the counter's wrap costs nothing; a report stamped a moment after the
+    // reader's clock (another thread read it later) counts as recent too.
+    const auto age = nowMs - timeOf (held);
+    return age <= windowMs || age >= 0u - windowMs;
 }
 
 bool HostEchoFilter::mayBeEcho (int index, float value) const noexcept
 {
-    if (! juce::isPositiveAndBelow (index, numParameters) || std::isnan (value))
+    int step = 0;
+    const auto* p = find (index, value, step);
+
+    if (p == nullptr)
         return false;
 
-    for (const auto& r : parameters[(size_t) index].reports)
-        if (valueOf (r.load (std::memory_order_acquire)) == value)
-            return true;
-
-    return false;
+    const auto held = entries[(size_t) (p->firstEntry + step)].load (std::memory_order_acquire);
+    return generationOf (held) == p->generation.load (std::memory_order_relaxed);
 }
 
 void HostEchoFilter::forget (int index) noexcept
@@ -87,8 +131,8 @@ void HostEchoFilter::forget (int index) noexcept
     if (! juce::isPositiveAndBelow (index, numParameters))
         return;
 
-    // A report noted meanwhile on another thread may go too: its echo is then taken as the host's
-    // value, which is what the host holds once it has heard of it.
-    for (auto& r : parameters[(size_t) index].reports)
-        r.store (emptyReport, std::memory_order_relaxed);
+    // One step for every entry of the parameter, however many values it has. After 2^31 forgets
+    // a generation comes round again; an entry left from then would also need a time within the
+    // window of the clock's 49.7-day wrap to count.
+    parameters[(size_t) index].generation.fetch_add (2, std::memory_order_relaxed);
 }

@@ -3,62 +3,74 @@
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The values the plug-in has lately reported to the host, per host parameter, so that the
     host's echo of one of them is not taken for a value of the host's own.
 
     A VST3 host hands every reported value back a block or more later, by then perhaps behind
-    newer reports (a knob on the synthesizer turned quickly, a program loaded meanwhile). An
-    incoming value equal to any of the last few reports of its parameter, made within the
-    window, is such an echo.
+    many newer reports (a wheel swept on the synthesizer reports every few milliseconds, a program
+    loaded meanwhile). An incoming value that equals any report of its parameter made within the
+    window is such an echo, however many reports came between.
 
-    Each report is one 64-bit word (the value's bits, the time it was made), so that a reader on
-    any thread sees a whole report or none, without a lock: the message thread writes, while the
-    host's threads, the audio thread among them, read (and forget). Writers may also be several:
-    each takes its own slot.
+    A parameter takes one of a fixed number of values (its steps), so the filter keeps, for each
+    step of each parameter, the time of that step's latest report: nothing a sweep can outgrow.
+    Values are compared by the step they round to, so that an echo is the same value the report
+    stood for. Each entry is one 64-bit word (the parameter's generation and the time), so that a
+    reader on any thread sees a whole report or none, without a lock; forgetting a parameter moves
+    its generation on, which leaves every earlier entry of it stale at once. Writers may be several
+    (any thread); readers and forgetters never wait (the audio thread among them).
 */
 class HostEchoFilter
 {
 public:
-    /** Reports kept per parameter: an echo behind more reports than this is no longer known. */
-    static constexpr int reportsPerParameter = 16;
-
     /** How long a report's echo is expected, in milliseconds. */
     static constexpr juce::uint32 windowMs = 1000;
 
-    explicit HostEchoFilter (int numParameters);
+    /** One parameter per entry, each with the number of values it can take (at least 1); the
+        memory for all of them is taken here, once.
+    */
+    explicit HostEchoFilter (const std::vector<int>& numStepsPerParameter);
 
     /** Notes that the host is about to be told this value; before telling it, so that the echo
-        can never come first. An index outside the parameters is ignored. Any thread.
+        can never come first. An index outside the parameters and a NaN are ignored. Any thread;
+        several at once may note reports of one parameter.
     */
     void noteReported (int index, float value, juce::uint32 nowMs) noexcept;
 
-    /** True when the value equals a report of the parameter made within the window before (or,
-        on a clock read a little earlier than the report's, after) nowMs. Any thread; never waits.
+    /** True when the value's step was reported for the parameter within the window before (or,
+        on a clock read a little earlier than the report's, after) nowMs, and the parameter has
+        not been forgotten since. Any thread; never waits.
     */
     bool isEcho (int index, float value, juce::uint32 nowMs) const noexcept;
 
-    /** True when the value equals any report of the parameter still kept, however old: a cheap
-        first look, so that a value of the host's own needs no clock reading. Any thread.
+    /** True when the value's step was reported for the parameter since it was last forgotten,
+        however long ago: a cheap first look, so that a value of the host's own needs no clock
+        reading. Any thread; never waits.
     */
     bool mayBeEcho (int index, float value) const noexcept;
 
     /** Forgets the parameter's reports: the host has since set a value of its own, so a value
         equal to one of them is the host's again (automation going back and forth), not an echo.
-        Later reports are kept as ever. An index outside the parameters is ignored. Any thread;
-        never waits.
+        Reports noted after it are kept as ever. An index outside the parameters is ignored. Any
+        thread; never waits.
     */
     void forget (int index) noexcept;
 
 private:
     struct Parameter
     {
-        std::atomic<juce::uint64> reports[reportsPerParameter];
-        std::atomic<juce::uint32> next { 0 };
+        int firstEntry = 0, numSteps = 1;
+
+        // Odd, and moved on by 2 at each forget, so that it never equals an empty entry's 0.
+        std::atomic<juce::uint32> generation { 1 };
     };
+
+    const Parameter* find (int index, float value, int& step) const noexcept;
 
     const int numParameters;
     std::unique_ptr<Parameter[]> parameters;
+    std::unique_ptr<std::atomic<juce::uint64>[]> entries;
 
     JUCE_DECLARE_NON_COPYABLE (HostEchoFilter)
 };

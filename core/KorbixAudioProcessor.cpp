@@ -311,6 +311,16 @@ const juce::String KorbixAudioProcessor::getParameterText (int index)
     return {};
 }
 
+std::vector<int> KorbixAudioProcessor::getParameterSteps()
+{
+    std::vector<int> steps;
+
+    for (int index = 0; index < Map::numParameters; ++index)
+        steps.push_back (Map::getNumSteps (index));
+
+    return steps;
+}
+
 juce::String KorbixAudioProcessor::getBankText (int bankValue)
 {
     // A bank select from the synthesizer or the host may name a bank that does not exist.
@@ -452,13 +462,11 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         hostProgramNamesChanged();
     }
 
-    state.getHandler().takeChanges (dispatchIndices, dispatchValues);
+    const auto loadedAfter = state.getHandler().takeChanges (dispatchIndices, dispatchValues);
 
     // Only each parameter's last value of the batch is told. A batch grows while the message
-    // thread is held up and a control moves meanwhile; the host could hand any value it is told
-    // back later, and the echo filter knows only a parameter's last few reports: an echo from
-    // deep inside a long batch would pull the synthesizer back to it. The earlier values would
-    // reach the host in the same instant anyway.
+    // thread is held up and a control moves meanwhile; the earlier values would reach the host in
+    // the same instant, only to be handed back as echoes.
     std::bitset<(size_t) Map::numParameters> later;
 
     for (int i = dispatchIndices.size(); --i >= 0;)
@@ -482,6 +490,11 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         if (! juce::isPositiveAndBelow (h, Map::numParameters) || std::isnan (x))
             continue;
 
+        // A program the edit took after this panel value replaced it: applied now, the value
+        // would undo part of the program on the synthesizer. The touch surface is live.
+        if (i < loadedAfter && h < Map::firstTouchIndex)
+            continue;
+
         // A mapping value is recorded as the synthesizer reported it (even beyond the
         // parameter's end), so that reporting it to the host sends nothing back.
         if (h >= Map::numPanelParameters)
@@ -494,7 +507,7 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
     dispatchValues.clearQuick();
 
     // After the queue: what the host is told of a load is what the edit holds now.
-    if (state.takeEditLoadedForHost())
+    if (loadedAfter >= 0)
         reportLoadedEdit();
 }
 
@@ -507,7 +520,32 @@ void KorbixAudioProcessor::reportLoadedEdit()
         const auto x = getParameter (index);
 
         if (hostSees[(size_t) index].load (std::memory_order_relaxed) != x)
+        {
+            endGestureBeforeLoad (index);
             reportToHost (index, x);
+        }
+    }
+}
+
+void KorbixAudioProcessor::endGestureBeforeLoad (int index)
+{
+    // A control moved a moment ago still holds its gesture open; a host in touch or latch mode
+    // would record the load's value as the musician's move. The move is over: the load replaced it.
+    if (gestureFlags[(size_t) index] == 0)
+        return;
+
+    endParameterGesture (index);
+    pendingGestures.removeFirstMatchingValue ((juce::int16) index);
+}
+
+void KorbixAudioProcessor::noteHostSeesSound (const ProgramRecord& sound)
+{
+    // What a host reads back from getParameter once this sound is the edit.
+    for (int index = 0; index < Map::firstTouchIndex; ++index)
+    {
+        const auto internal = Map::hostToInternal (index);
+        const auto x = Map::normalise (index, ParameterControllerMap::getHostValue (internal, sound.values[(size_t) internal]));
+        hostSees[(size_t) index].store (x, std::memory_order_relaxed);
     }
 }
 

@@ -210,6 +210,9 @@ private:
     void reportToHost (int index, float normalised);
     void reportLoadedEdit();
     static juce::String getBankText (int bankValue);
+    static std::vector<int> getParameterSteps();
+    void endGestureBeforeLoad (int index);
+    void noteHostSeesSound (const ProgramRecord&);
 
     static constexpr int numIndexSlots = HostParameterMap::indexTableSize;
 
@@ -241,8 +244,8 @@ private:
     // Set from the host's threads (the audio thread among them) and from the dispatcher.
     std::array<std::atomic<int>, numIndexSlots> mappingValues {};
 
-    // Written by the reports on the message thread, read by the host's threads.
-    HostEchoFilter echoFilter { HostParameterMap::numParameters };
+    // Written by the reports on the message thread, read (and forgotten) by the host's threads.
+    HostEchoFilter echoFilter { getParameterSteps() };
 
     // The panel values the host was last told or set itself (NaN: not known), so that a load
     // the host did not make tells it only what changed. Any thread.

@@ -91,10 +91,16 @@ void KorbixAudioProcessor::setStateInformation (const void* data, int sizeInByte
     // A VST3 host sends no program call after restoring the state, so the sound is restored
     // here: the one being edited when the project was saved, or, from an older project that
     // did not keep it, the current host program's slot.
-    if (const auto sound = HostBankChunk::readCurrentSound (data, sizeInBytes))
+    const auto sound = HostBankChunk::readCurrentSound (data, sizeInBytes);
+
+    if (sound)
         state.loadEditSound (sound->hostProgram, sound->editValues);
     else
         state.loadHostProgram();
+
+    // The host reads every value back after a restore: what it sees now is the restored sound,
+    // so that a later load is told what differs from that, not from what it saw before.
+    noteHostSeesSound (sound ? sound->editValues : state.getHostBank().getProgramRecord (state.hostProgramNumber.load()));
 
     state.noteHostProgramsChanged();
 }

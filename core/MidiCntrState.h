@@ -290,14 +290,11 @@ public:
     bool takeHostProgramsChanged() noexcept  { return hostProgramsChanged.exchange (false); }
 
     /** Notes that the edit took a program the host did not load itself (a program change or dump
-        from the synthesizer, a choice in the editor) and wakes the change listeners: the
-        processor then tells the host the panel values that changed. Any thread but the audio
-        thread.
+        from the synthesizer, a choice in the editor) at this place in the change queue, and wakes
+        the change listeners: the processor then drops the panel values queued before it and
+        tells the host the panel values that changed. Any thread but the audio thread.
     */
     void noteEditLoadedForHost();
-
-    /** True once after each noteEditLoadedForHost. */
-    bool takeEditLoadedForHost() noexcept  { return editLoadedForHost.exchange (false); }
 
     /** The longest System Exclusive message kept while it is reassembled; longer ones are dropped. */
     static constexpr int maxSysexSize = 1024;
@@ -671,7 +668,6 @@ private:
 
     std::unique_ptr<MIDI_PORTS_Control> ports;
     std::atomic<bool> hostProgramsChanged { false };
-    std::atomic<bool> editLoadedForHost { false };
 
     juce::Array<MidiCntrEventCode> eventQueue;
     std::unique_ptr<HandlerComp> handler;

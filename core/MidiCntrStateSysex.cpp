@@ -669,6 +669,6 @@ void MidiCntrState::noteHostProgramsChanged()
 
 void MidiCntrState::noteEditLoadedForHost()
 {
-    editLoadedForHost = true;
-    handler->sendChangeMessage();
+    // In the change queue's order: panel values from before the load are no longer the edit's.
+    handler->noteEditLoaded();
 }

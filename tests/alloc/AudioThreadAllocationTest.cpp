@@ -344,6 +344,18 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
 
         const auto x = (float) (block % 100) / 100.0f;
         const bool warmingUp = block < 20;
+
+        // The synthesizer's wheel, pressure and a knob (none of them automated here) reported to
+        // the host on the message thread; the host hands each back 20 blocks later, with a block.
+        const auto reported = [] (int b, int top) { return (float) ((b * 5) % (top + 1)) / (float) top; };
+        const int echoed[] = { HostParameterMap::modWheelIndex, HostParameterMap::channelPressureIndex, 2 };
+        const int tops[] = { 127, 127, 255 };
+
+        for (int i = 0; i < 3; ++i)
+            state.getHandler().postParameterChange (echoed[i], reported (block, tops[i]));
+
+        processor.changeListenerCallback (&state.getHandler());
+
         const auto phase = block % 50;
         const bool bypassed = phase >= 30 && phase < 40, offline = phase >= 40 && phase < 45;
         const auto before = counted;
@@ -356,6 +368,10 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
             processor.setParameter (HostParameterMap::volumeIndex, x);       // control change
             processor.setParameter (HostParameterMap::pitchBendIndex, x);    // pitch bend
             processor.setParameter (HostParameterMap::programIndex, x);      // program select
+
+            for (int i = 0; i < 3; ++i)                                      // echoes
+                if (block >= 20)
+                    processor.setParameter (echoed[i], reported (block - 20, tops[i]));
 
             if (bypassed)
                 processor.processBlockBypassed (audio, hostMidi);

@@ -1,10 +1,13 @@
-// The memory of values lately reported to the host: which incoming values are echoes of them,
-// at the window's edges, and with reports being written while the host's threads read.
+// The memory of values lately reported to the host: which incoming values are echoes of them, at
+// the window's edges and however many reports came between, what a value of the host's own makes
+// it forget, and reports being written while the host's threads read and forget.
 
 #include <gtest/gtest.h>
 #include "HostEchoFilter.h"
+#include "HostParameterMap.h"
 #include <array>
 #include <atomic>
+#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -12,28 +15,43 @@
 namespace
 {
 constexpr juce::uint32 window = HostEchoFilter::windowMs;
-constexpr int kept = HostEchoFilter::reportsPerParameter;
+
+/** The host's parameters, each with as many values as it can take. */
+std::vector<int> hostSteps()
+{
+    std::vector<int> steps;
+
+    for (int i = 0; i < HostParameterMap::numParameters; ++i)
+        steps.push_back (HostParameterMap::getNumSteps (i));
+
+    return steps;
+}
 
 TEST (HostEchoFilterTest, AnEchoIsAValueReportedWithinTheWindow)
 {
     const juce::uint32 t = 50000;
+    constexpr int knob = 3, bend = HostParameterMap::pitchBendIndex, pressure = HostParameterMap::channelPressureIndex;
 
     const struct { const char* what; juce::uint32 reportedAt; float reported; int index; float incoming; juce::uint32 at; bool echo; } cases[] = {
-        { "at once",                         t, 0.5f,  3, 0.5f,  t,                     true },
-        { "at the window's end",             t, 0.5f,  3, 0.5f,  t + window,            true },
-        { "just after it",                   t, 0.5f,  3, 0.5f,  t + window + 1,        false },
-        { "a clock read before the report",  t, 0.5f,  3, 0.5f,  t - 5,                 true },
-        { "long before it",                  t, 0.5f,  3, 0.5f,  t - window - 1,        false },
-        { "another value",                   t, 0.5f,  3, 0.25f, t + 1,                 false },
-        { "another parameter",               t, 0.5f,  3, 0.5f,  t + 1,                 false },
-        { "negative zero is zero",           t, 0.0f,  3, -0.0f, t + 1,                 true },
-        { "across the clock's wrap",         0xffffff00u, 1.0f, 314, 1.0f, 0x100u,        true },
-        { "a whole wrap later",              t, 0.5f,  3, 0.5f,  t + 0x80000000u,       false },
+        { "at once",                         t, 0.5f,  knob, 0.5f,  t,                     true },
+        { "at the window's end",             t, 0.5f,  knob, 0.5f,  t + window,            true },
+        { "just after it",                   t, 0.5f,  knob, 0.5f,  t + window + 1,        false },
+        { "a clock read before the report",  t, 0.5f,  knob, 0.5f,  t - 5,                 true },
+        { "long before it",                  t, 0.5f,  knob, 0.5f,  t - window - 1,        false },
+        { "another value",                   t, 0.5f,  knob, 0.25f, t + 1,                 false },
+        { "the next step of a knob",         t, 128.0f / 255.0f, knob, 129.0f / 255.0f, t + 1, false },
+        { "the next step of pitch bend",     t, 8192.0f / 16383.0f, bend, 8193.0f / 16383.0f, t + 1, false },
+        { "pitch bend's own step",           t, 8192.0f / 16383.0f, bend, 8192.0f / 16383.0f, t + 1, true },
+        { "another parameter",               t, 0.5f,  knob, 0.5f,  t + 1,                 false },
+        { "negative zero is zero",           t, 0.0f,  knob, -0.0f, t + 1,                 true },
+        { "beyond the end is the end",       t, 1.0f,  knob, 1.5f,  t + 1,                 true },
+        { "across the clock's wrap",         0xffffff00u, 1.0f, pressure, 1.0f, 0x100u,   true },
+        { "a whole wrap later",              t, 0.5f,  knob, 0.5f,  t + 0x80000000u,       false },
     };
 
     for (const auto& c : cases)
     {
-        HostEchoFilter filter (315);
+        HostEchoFilter filter (hostSteps());
         filter.noteReported (c.index, c.reported, c.reportedAt);
         const auto asked = std::string (c.what) == "another parameter" ? c.index + 1 : c.index;
         EXPECT_EQ (filter.isEcho (asked, c.incoming, c.at), c.echo) << c.what;
@@ -42,11 +60,14 @@ TEST (HostEchoFilterTest, AnEchoIsAValueReportedWithinTheWindow)
 
 TEST (HostEchoFilterTest, NothingIsAnEchoBeforeAReportNorOutsideTheParameters)
 {
-    HostEchoFilter filter (315);
+    HostEchoFilter filter (hostSteps());
 
     // A fresh filter knows no value, not even 0 at time 0.
     for (const auto value : { 0.0f, 0.5f, 1.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
         EXPECT_FALSE (filter.isEcho (0, value, 0)) << value;
+        EXPECT_FALSE (filter.mayBeEcho (0, value)) << value;
+    }
 
     filter.noteReported (-1, 0.5f, 10);
     filter.noteReported (315, 0.5f, 10);
@@ -58,32 +79,75 @@ TEST (HostEchoFilterTest, NothingIsAnEchoBeforeAReportNorOutsideTheParameters)
     EXPECT_FALSE (filter.isEcho (7, std::numeric_limits<float>::quiet_NaN(), 10));
 }
 
-TEST (HostEchoFilterTest, TheLastReportsOfEachParameterAreKnownNotOnlyTheLatest)
+// A control swept on the synthesizer reports a value every few milliseconds, and the host may hand
+// any of them back up to a second later. Every report made within the window is known, however
+// many came after it, for every kind of parameter; one older than the window, whose value was not
+// reported again since, is not.
+TEST (HostEchoFilterTest, EveryReportWithinTheWindowIsKnownHoweverManyFollowed)
 {
-    HostEchoFilter filter (315);
-    const auto valueOf = [] (int n) { return (float) n / 255.0f; };
+    const struct { const char* what; int index, stride; } sweeps[] = {
+        { "a switch",      45, 1 },
+        { "an octave",     36, 1 },
+        { "the mod wheel", HostParameterMap::modWheelIndex, 1 },
+        { "a knob",        0, 1 },
+        { "pitch bend",    HostParameterMap::pitchBendIndex, 37 },
+    };
 
-    // A knob turned quickly: more reports than are kept, all within the window.
-    const int reports = kept + 4;
-    for (int n = 0; n < reports; ++n)
-        filter.noteReported (0, valueOf (n), 1000 + (juce::uint32) n);
+    for (const auto& s : sweeps)
+    {
+        SCOPED_TRACE (s.what);
+        HostEchoFilter filter (hostSteps());
+        std::mt19937 random (7);
+        const auto numValues = HostParameterMap::getNumSteps (s.index);
+        std::uniform_int_distribution<juce::uint32> pace (1, 4);
+        std::uniform_int_distribution<int> anyValue (0, numValues - 1);
 
-    const auto now = 1000u + (juce::uint32) reports;
+        const auto valueOf = [&] (int v) { return (float) v / (float) (numValues - 1); };
 
-    for (int n = 0; n < reports; ++n)
-        EXPECT_EQ (filter.isEcho (0, valueOf (n), now), n >= reports - kept) << "report " << n;
+        // Up and down, wherever the stride leaves it: more than a window's worth of reports.
+        std::vector<int> swept;
+        std::vector<juce::uint32> times;
+        std::map<int, juce::uint32> lastReported;
+        int position = 0, direction = 1, faults = 0;
+        juce::uint32 now = 900;   // the clock wraps during pitch bend's sweep
 
-    // Another parameter's reports take nothing away.
-    for (int n = 0; n < 3 * kept; ++n)
-        filter.noteReported (1, 0.5f, now);
+        if (s.index == HostParameterMap::pitchBendIndex)
+            now = 0u - 2000u;
 
-    EXPECT_TRUE (filter.isEcho (0, valueOf (reports - 1), now));
-    EXPECT_TRUE (filter.isEcho (0, valueOf (reports - kept), now));
+        for (int n = 0; n < 1500; ++n)
+        {
+            now += pace (random);
+            filter.noteReported (s.index, valueOf (position), now);
+            swept.push_back (position);
+            times.push_back (now);
+            lastReported[position] = now;
+
+            // Echoes from 1 to 500 reports behind, while within the window.
+            for (const auto lag : { 1, 2, 16, 17, 23, 64, 100, 250, 500 })
+                if (lag <= n && now - times[(size_t) (n - lag)] <= window && ! filter.isEcho (s.index, valueOf (swept[(size_t) (n - lag)]), now))
+                    ++faults;
+
+            // Any value: an echo exactly when it was reported within the window.
+            const auto v = anyValue (random);
+            const auto found = lastReported.find (v);
+            const auto expected = found != lastReported.end() && now - found->second <= window;
+
+            if (filter.isEcho (s.index, valueOf (v), now) != expected)
+                ++faults;
+
+            if (position + direction * s.stride < 0 || position + direction * s.stride >= numValues)
+                direction = -direction;
+
+            position += direction * s.stride;
+        }
+
+        EXPECT_EQ (faults, 0);
+    }
 }
 
 TEST (HostEchoFilterTest, ForgettingAParameterLeavesItsLaterReportsAndTheOtherParameters)
 {
-    HostEchoFilter filter (315);
+    HostEchoFilter filter (hostSteps());
 
     for (const auto index : { 5, 6 })
         for (const auto value : { 0.25f, 0.5f })
@@ -92,55 +156,77 @@ TEST (HostEchoFilterTest, ForgettingAParameterLeavesItsLaterReportsAndTheOtherPa
     filter.forget (5);
     filter.forget (-1);
     filter.forget (315);
-    filter.noteReported (5, 0.75f, 110);
 
-    EXPECT_FALSE (filter.isEcho (5, 0.25f, 120));
-    EXPECT_FALSE (filter.isEcho (5, 0.5f, 120));
-    EXPECT_TRUE (filter.isEcho (5, 0.75f, 120));
-    EXPECT_TRUE (filter.isEcho (6, 0.25f, 120));
-    EXPECT_TRUE (filter.isEcho (6, 0.5f, 120));
+    // However many reports follow the forget, their echoes are known: a sweep of the upper half.
+    for (int v = 0; v < 126; ++v)
+        filter.noteReported (5, (float) (130 + (v * 7) % 126) / 255.0f, 110 + (juce::uint32) v);
+
+    filter.noteReported (5, 0.75f, 400);
+
+    EXPECT_FALSE (filter.isEcho (5, 0.25f, 420)) << "reported before the forget only";
+    EXPECT_FALSE (filter.mayBeEcho (5, 0.25f));
+    EXPECT_TRUE (filter.isEcho (5, 0.75f, 420));
+    EXPECT_TRUE (filter.isEcho (5, 130.0f / 255.0f, 420)) << "the first report after the forget";
+    EXPECT_TRUE (filter.isEcho (6, 0.25f, 420));
+    EXPECT_TRUE (filter.isEcho (6, 0.5f, 420));
+
+    // Forgotten again: nothing of it is known, until it is reported again.
+    filter.forget (5);
+    EXPECT_FALSE (filter.isEcho (5, 0.75f, 420));
+    filter.noteReported (5, 0.75f, 430);
+    EXPECT_TRUE (filter.isEcho (5, 0.75f, 440));
 }
 
 //==============================================================================
-// Reports written from several threads while another reads. Each writer owns some parameters, whose
-// reports it alone makes, and all of them also report a few shared parameters. A reader never takes
-// a value that was not reported for the parameter, and always recognises a report of an owned
-// parameter that fewer than the kept number of its parameter's reports have followed; a writer
-// finds its own report of a shared parameter unless enough others may have taken its slot since,
-// so that two writers never take one slot. Once all are done, the owned parameters know what a
-// replay of the same reports on one thread leaves known. Run under ThreadSanitizer for the races.
-TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
+// Several writers note reports (the message thread's part) while a reader looks for echoes and,
+// as a value of the host's own does on the audio thread, forgets some parameters. The reader never
+// takes a value that was not reported for an echo, and always finds a report it has heard of
+// unless it forgot that parameter since the report began; a writer finds its own report just
+// noted. Once all are done, the parameters never forgotten hold what the same reports noted on one
+// thread leave (the latest report of each value, whatever the order), and the forgotten ones
+// nothing more, and nothing less than what was reported after their last forget. Run under
+// ThreadSanitizer for the races.
+TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
 {
-    constexpr int numParameters = 315;
+    // Parameters of every size; the last few are the ones the reader forgets.
+    const std::vector<int> steps { 16384, 256, 256, 256, 128, 128, 128, 7, 6, 4, 2, 2, 16384, 256, 128, 2 };
+    const int numParameters = (int) steps.size();
+    constexpr int firstForgotten = 12;
     constexpr int numWriters = 3;
-    constexpr int firstShared = 300;
-    constexpr int reportsPerWriter = 4000;
+    constexpr int reportsPerWriter = 3000;
+    constexpr juce::uint32 base = 7000, spread = 400;
 
-    // Writers report even steps only; an odd step was never reported.
-    const auto valueOf = [] (int step) { return (float) step / 256.0f; };
+    // Writers report even values only: an odd one was never reported. A report is logged and
+    // published with the count of forgets its writer had seen of the parameter before noting it.
+    struct Report { int index, step; juce::uint32 time, forgetsSeen; };
+
+    const auto valueOf = [&] (int index, int step) { return (float) step / (float) (steps[(size_t) index] - 1); };
+    const auto pack = [] (const Report& r)
+    {
+        return ((juce::uint64) r.forgetsSeen << 32) | ((juce::uint64) r.index << 24) | ((juce::uint64) r.step << 8) | (r.time - base) / 2;
+    };
+    const auto unpack = [] (juce::uint64 p)
+    {
+        return Report { (int) ((p >> 24) & 0xff), (int) ((p >> 8) & 0xffff), base + 2 * (juce::uint32) (p & 0xff), (juce::uint32) (p >> 32) };
+    };
+
+    // The clock times the checks are made at: every report is recent at the first, some at the others.
+    const juce::uint32 checkTimes[] = { base + spread, base + window, base + window + 100, base + window + 250, base + window + spread + 1 };
 
     int checkedWhileWriting = 0;
 
-    for (unsigned seed = 1; seed <= 12; ++seed)
+    for (unsigned seed = 1; seed <= 16; ++seed)
     {
-        HostEchoFilter filter (numParameters);
+        HostEchoFilter filter (steps);
 
-        // Reports made of each owned parameter (counted after each is noted), and each writer's
-        // last report of one: parameter, value step and the count it was made at.
-        std::array<std::atomic<juce::uint32>, numParameters> made {};
-        std::array<std::atomic<juce::uint32>, numParameters - firstShared> sharedMade {};
+        std::vector<std::atomic<juce::uint32>> forgets ((size_t) numParameters);
         std::array<std::atomic<juce::uint64>, numWriters> published {};
-        std::atomic<int> writersDone { 0 };
+        std::array<std::vector<Report>, numWriters> logs;
+        std::atomic<int> writersDone { 0 }, faults { 0 }, checked { 0 };
         std::atomic<bool> readerRunning { false };
-        std::atomic<int> faults { 0 }, checked { 0 };
-        const juce::uint32 now = 7000;
 
         for (auto& p : published)
             p.store (~(juce::uint64) 0);
-
-        // Each writer's reports of its owned parameters in order, to be replayed on one thread.
-        struct Report { int index, step; juce::uint32 time; };
-        std::array<std::vector<Report>, numWriters> logs;
 
         for (auto& log : logs)
             log.reserve (reportsPerWriter);
@@ -152,47 +238,29 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
             writers.emplace_back ([&, w]
             {
                 std::mt19937 random (seed * 131u + (unsigned) w);
-                // A few owned parameters often, so that their reports pile up and wrap around.
-                std::uniform_int_distribution<int> hot (0, 3), owned (0, firstShared / numWriters - 1),
-                                                   shared (firstShared, numParameters - 1), step (0, 127), kind (0, 2);
+                // A few parameters often, so that one value is noted by several writers at once.
+                std::uniform_int_distribution<int> hot (0, 2), any (0, numParameters - 1), kind (0, 3), offset (0, (int) spread / 2);
 
                 while (! readerRunning.load())
                     std::this_thread::yield();
 
                 for (int i = 0; i < reportsPerWriter; ++i)
                 {
-                    const auto s = 2 * step (random);
-                    const auto k = kind (random);
+                    const auto index = kind (random) == 0 ? hot (random) : any (random);
+                    const auto evenValues = (steps[(size_t) index] + 1) / 2;
+                    const Report r { index,
+                                     2 * std::uniform_int_distribution<int> (0, evenValues - 1) (random),
+                                     base + 2 * (juce::uint32) offset (random),
+                                     forgets[(size_t) index].load (std::memory_order_acquire) };
 
-                    if (k == 2)
-                    {
-                        // Counted before it is made: a report that takes this one's slot was counted
-                        // after it, unless its writer was between counting and making it; each
-                        // other writer can be there once.
-                        const auto index = shared (random);
-                        auto& count = sharedMade[(size_t) (index - firstShared)];
-                        const auto before = count.fetch_add (1, std::memory_order_acq_rel);
-                        filter.noteReported (index, valueOf (s), now + (juce::uint32) (i % 50));
-                        const auto echo = filter.isEcho (index, valueOf (s), now);
-                        const auto others = count.load (std::memory_order_acquire) - before - 1;
+                    filter.noteReported (r.index, valueOf (r.index, r.step), r.time);
+                    logs[(size_t) w].push_back (r);
 
-                        if (others + (juce::uint32) (numWriters - 1) < (juce::uint32) kept && ! echo)
-                            ++faults;
-
-                        continue;
-                    }
-
-                    const auto index = (k == 0 ? hot (random) : owned (random)) * numWriters + w;
-                    filter.noteReported (index, valueOf (s), now + (juce::uint32) (i % 50));
-                    logs[(size_t) w].push_back ({ index, s, now + (juce::uint32) (i % 50) });
-                    const auto count = made[(size_t) index].fetch_add (1, std::memory_order_acq_rel) + 1;
-
-                    // The writer's own report, just made, of a parameter only it reports.
-                    if (! filter.isEcho (index, valueOf (s), now))
+                    // Its own report, just noted, of a parameter nothing forgets.
+                    if (index < firstForgotten && ! filter.isEcho (index, valueOf (index, r.step), base + spread))
                         ++faults;
 
-                    published[(size_t) w].store (((juce::uint64) count << 32) | ((juce::uint64) index << 16) | (juce::uint64) s,
-                                                 std::memory_order_release);
+                    published[(size_t) w].store (pack (r), std::memory_order_release);
                 }
 
                 ++writersDone;
@@ -202,10 +270,12 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
         std::thread reader ([&]
         {
             std::mt19937 random (seed);
-            std::uniform_int_distribution<int> any (0, numParameters - 1), oddStep (0, 127), writer (0, numWriters - 1);
+            std::uniform_int_distribution<int> any (0, numParameters - 1), writer (0, numWriters - 1),
+                                               forgotten (firstForgotten, numParameters - 1), chance (0, 15);
+            std::vector<juce::uint32> forgetsMade ((size_t) numParameters);
             readerRunning = true;
 
-            // A writer's last report of an owned parameter, unless too many have followed it.
+            // A writer's latest report: found, unless forgotten since its writer began it.
             const auto checkPublished = [&] (int w)
             {
                 const auto p = published[(size_t) w].load (std::memory_order_acquire);
@@ -213,17 +283,13 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
                 if (p == ~(juce::uint64) 0)
                     return false;
 
-                const auto count = (juce::uint32) (p >> 32);
-                const auto index = (int) ((p >> 16) & 0xffff);
-                const auto s = (int) (p & 0xffff);
-                const auto echo = filter.isEcho (index, valueOf (s), now + 20);
-                const auto since = made[(size_t) index].load (std::memory_order_acquire) - count;
+                const auto r = unpack (p);
 
-                // Its writer may be noting one more report of the parameter, not yet counted.
-                if (since + 1 >= (juce::uint32) kept)
+                if (forgetsMade[(size_t) r.index] != r.forgetsSeen)
                     return false;
 
-                if (! echo)
+                if (! filter.isEcho (r.index, valueOf (r.index, r.step), base + spread)
+                     || ! filter.isEcho (r.index, valueOf (r.index, r.step), r.time + window))
                     ++faults;
 
                 return true;
@@ -232,16 +298,27 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
             while (writersDone.load() < numWriters)
             {
                 // Never an echo: a value no writer reported.
-                if (filter.isEcho (any (random), valueOf (2 * oddStep (random) + 1), now))
+                const auto index = any (random);
+                const auto odd = 2 * std::uniform_int_distribution<int> (0, steps[(size_t) index] / 2 - 1) (random) + 1;
+
+                if (filter.isEcho (index, valueOf (index, odd), base + spread) || filter.mayBeEcho (index, valueOf (index, odd)))
                     ++faults;
 
                 if (checkPublished (writer (random)))
                     ++checked;
+
+                // A value of the host's own.
+                if (chance (random) == 0)
+                {
+                    const auto f = forgotten (random);
+                    filter.forget (f);
+                    forgets[(size_t) f].store (++forgetsMade[(size_t) f], std::memory_order_release);
+                }
             }
 
-            // Each writer's very last report is still known once all are done.
+            // Each writer's very last report is still known once all are done, unless forgotten.
             for (int w = 0; w < numWriters; ++w)
-                if (! checkPublished (w))
+                if (! checkPublished (w) && unpack (published[(size_t) w].load()).index < firstForgotten)
                     ++faults;
         });
 
@@ -251,21 +328,45 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeOnWhatWasReported)
         reader.join();
         EXPECT_EQ (faults.load(), 0) << "seed " << seed;
 
-        // Only its writer reports an owned parameter, so its reports end as they would had every
-        // report been made on one thread: the same values known, however the writers interleaved.
-        HostEchoFilter serial (numParameters);
+        // The same reports on one thread, writer after writer, with no forget.
+        HostEchoFilter serial (steps);
 
         for (const auto& log : logs)
             for (const auto& r : log)
-                serial.noteReported (r.index, valueOf (r.step), r.time);
+                serial.noteReported (r.index, valueOf (r.index, r.step), r.time);
+
+        // What was reported after the last forget of each forgotten parameter must be known.
+        std::vector<std::map<int, juce::uint32>> sinceLastForget ((size_t) numParameters);
+
+        for (const auto& log : logs)
+            for (const auto& r : log)
+                if (r.forgetsSeen == forgets[(size_t) r.index].load())
+                    sinceLastForget[(size_t) r.index][r.step] = juce::jmax (sinceLastForget[(size_t) r.index][r.step], r.time);
 
         int differences = 0;
 
-        for (int index = 0; index < firstShared; ++index)
-            for (int s = 0; s < 256; ++s)
-                if (filter.mayBeEcho (index, valueOf (s)) != serial.mayBeEcho (index, valueOf (s))
-                     || filter.isEcho (index, valueOf (s), now + 20) != serial.isEcho (index, valueOf (s), now + 20))
+        for (int index = 0; index < numParameters; ++index)
+        {
+            for (int step = 0; step < steps[(size_t) index]; ++step)
+            {
+                const auto x = valueOf (index, step);
+
+                for (const auto at : checkTimes)
+                {
+                    const auto echo = filter.isEcho (index, x, at), serialEcho = serial.isEcho (index, x, at);
+
+                    if (index < firstForgotten ? echo != serialEcho : (echo && ! serialEcho))
+                        ++differences;
+                }
+
+                if (index < firstForgotten && filter.mayBeEcho (index, x) != serial.mayBeEcho (index, x))
                     ++differences;
+
+                if (const auto found = sinceLastForget[(size_t) index].find (step);
+                    found != sinceLastForget[(size_t) index].end() && ! filter.isEcho (index, x, found->second + window))
+                    ++differences;
+            }
+        }
 
         EXPECT_EQ (differences, 0) << "seed " << seed;
         checkedWhileWriting += checked.load();

@@ -803,13 +803,13 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
     }
 }
 
-// The message thread busy while a control moves on the synthesizer: more of its values wait than
-// the echo filter keeps. Whatever the host is then told, none of its echoes may pull the
-// synthesizer back from the control's last value.
+// The message thread busy while a control moves on the synthesizer: many of its values wait.
+// Whatever the host is then told, none of its echoes may pull the synthesizer back from the
+// control's last value.
 TEST_F (KorbixAudioProcessorTest, AControlMovedWhileTheMessageThreadWasBusyKeepsItsLastValueThroughTheEchoes)
 {
     const auto wheel = HostParameterMap::modWheelIndex;
-    const int last = 2 * HostEchoFilter::reportsPerParameter + 3;
+    const int last = 35;
     auto p = makeProcessor();
 
     for (int v = 1; v <= last; ++v)
@@ -842,6 +842,316 @@ TEST_F (KorbixAudioProcessorTest, AControlMovedWhileTheMessageThreadWasBusyKeeps
 
     EXPECT_TRUE (received().empty());
     teardown (*p);
+}
+
+// A control swept on the synthesizer reports a value every few milliseconds, and a host whose
+// blocks are long hands each report back many reports later. However far behind, within the
+// second the host takes, no echo sends anything to the synthesizer or moves the control from
+// where the synthesizer has it: for the mod wheel as for a knob of 14-bit controller pairs.
+TEST_F (KorbixAudioProcessorTest, ASweptControlIsNeverPulledBackByItsEchoesHoweverLate)
+{
+    const struct { const char* what; int index, internal, top; } controls[] = {
+        { "the mod wheel", HostParameterMap::modWheelIndex, -1, 127 },
+        { "LFO Rate, a knob of controller pairs", 0, 17, 255 },
+    };
+
+    for (const auto& control : controls)
+    {
+        for (const int paceMs : { 1, 2, 3, 4 })
+        {
+            for (const int lag : { 1, 16, 17, 23, 50, 100 })
+            {
+                SCOPED_TRACE (juce::String (control.what) + ", a value every " + juce::String (paceMs)
+                              + " ms, echoed " + juce::String (lag) + " reports behind");
+                auto p = makeProcessor();
+                auto& state = p->getState();
+                received();
+                host.calls.clear();
+
+                const auto valueNow = [&]
+                {
+                    return control.internal < 0 ? p->getMappingValue (control.index) : state.getParameterValue (control.internal);
+                };
+
+                // Up from 10 to the top and down again.
+                const auto sweptValue = [&] (int n)
+                {
+                    const auto v = (10 + n) % (2 * control.top);
+                    return v <= control.top ? v : 2 * control.top - v;
+                };
+
+                std::vector<float> told;
+                size_t heard = 0;
+                int echoed = 0, pulledBack = 0;
+
+                for (int n = 0; n < 2 * lag + 40; ++n)
+                {
+                    if (control.internal < 0)
+                        synth.sendRaw (juce::MidiMessage::controllerEvent (1, 1, sweptValue (n)));
+                    else
+                        synth.movePanel (control.internal, sweptValue (n));
+
+                    backend.advanceBy (paceMs);
+                    ASSERT_TRUE (backend.waitForInputs());
+                    runMessageLoop();
+
+                    for (; heard < host.calls.size(); ++heard)
+                        if (host.calls[heard].kind == 'v' && host.calls[heard].index == control.index)
+                            told.push_back (host.calls[heard].value);
+
+                    // Each report comes back once it is lag reports behind, twice over (from the
+                    // host's controller and with a block).
+                    for (; echoed + lag < (int) told.size(); ++echoed)
+                    {
+                        for (int twice = 0; twice < 2; ++twice)
+                            p->setParameter (control.index, told[(size_t) echoed]);
+
+                        if (valueNow() != juce::roundToInt (told.back() * (float) control.top))
+                            ++pulledBack;
+                    }
+                }
+
+                ASSERT_GT ((int) told.size(), lag) << "the sweep did not reach the host";
+                EXPECT_EQ (pulledBack, 0);
+
+                // What reached the synthesizer: nothing for the wheel; for the knob, each reported
+                // value sent back once as the dispatcher does, in order, and nothing else.
+                backend.advanceBy (HostEchoFilter::windowMs);
+                const auto bytes = bytesOf (synth.getReceived());
+                synth.clearReceived();
+
+                if (control.internal < 0)
+                {
+                    EXPECT_TRUE (bytes.empty()) << bytes.size() << " bytes sent";
+                }
+                else
+                {
+                    std::vector<int> sentValues, toldValues;
+
+                    for (size_t i = 0; i + 5 < bytes.size(); i += 6)
+                        sentValues.push_back ((bytes[i + 2] << 1) | (bytes[i + 5] >> 6));
+
+                    for (const auto x : told)
+                        toldValues.push_back (juce::roundToInt (x * (float) control.top));
+
+                    EXPECT_EQ (sentValues, toldValues);
+                    EXPECT_EQ (bytes.size(), sentValues.size() * 6);
+                }
+
+                teardown (*p);
+            }
+        }
+    }
+}
+
+// A host reads every value back after it restores a project: what it sees then is the restored
+// sound. A program the synthesizer loads afterwards tells the host what differs from that sound,
+// not from what the host saw before the restore, whether the project kept the sound being edited
+// or (an older project) only the bank.
+TEST_F (KorbixAudioProcessorTest, AfterARestoreALoadTellsTheHostWhatDiffersFromTheRestoredSound)
+{
+    constexpr int seenProgram = 9, loadedProgram = 11;
+
+    // Four knobs: what the host saw before the restore, what the project holds, what the program
+    // loaded afterwards holds, and whether the host is to be told of that load.
+    const struct { int index, seen, project, loaded; bool told; } knobs[] = {
+        { 0, 100, 50, 100, true },    // back to what the host saw before the restore
+        { 1, 100, 50, 50, false },    // what the restore showed it
+        { 2, 100, 100, 100, false },
+        { 3, 100, 100, 50, true },
+    };
+
+    const struct { const char* what; bool withSound; } projects[] = {
+        { "a project with the sound being edited", true },
+        { "an older project: the bank only", false },
+    };
+
+    for (const auto& project : projects)
+    {
+        SCOPED_TRACE (project.what);
+        auto p = makeProcessor();
+        auto& state = p->getState();
+        auto& bankA = *state.getBank (0);
+        auto seen = bankA.getProgramRecord (seenProgram), restored = seen, loaded = seen;
+
+        for (const auto& k : knobs)
+        {
+            seen.values[(size_t) k.index + 17] = (juce::int16) (k.seen * 256);
+            restored.values[(size_t) k.index + 17] = (juce::int16) (k.project * 256);
+            loaded.values[(size_t) k.index + 17] = (juce::int16) (k.loaded * 256);
+        }
+
+        bankA.setProgramValues (seenProgram, seen.toArray());
+        bankA.setProgramValues (loadedProgram, loaded.toArray());
+
+        // The project, as another instance saved it: the sound in host program 0 and being edited.
+        juce::MemoryBlock chunk;
+        {
+            KorbixAudioProcessor saver (KorbixVariant::main);
+            saver.getState().getHostBank().setProgramValues (0, restored.toArray());
+            saver.getState().getHostBank().setEditRecord (restored);
+            saver.getStateInformation (chunk);
+        }
+
+        if (! project.withSound)
+            chunk.setSize (51227);   // the bank chunk alone
+
+        // The host has seen the knobs at 100.
+        state.selectProgram (0, seenProgram, true, true);
+        runMessageLoop();
+        received();
+        ASSERT_TRUE (std::find (host.calls.begin(), host.calls.end(), HostRecorder::Call { 'v', 0, 100.0f / 255.0f }) != host.calls.end());
+
+        p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        runMessageLoop();
+        ASSERT_EQ (state.getParameterValue (17), 50) << "the project's sound was not restored";
+        host.calls.clear();
+
+        fromSynth (juce::MidiMessage::programChange (1, loadedProgram));
+        ASSERT_EQ (state.getParameterValue (20), 50) << "the program did not arrive";
+
+        std::map<int, float> panelValuesTold;
+
+        for (const auto& call : host.calls)
+            if (call.kind == 'v' && call.index < HostParameterMap::firstTouchIndex)
+                panelValuesTold[call.index] = call.value;
+
+        std::map<int, float> expected;
+
+        for (const auto& k : knobs)
+            if (k.told)
+                expected[k.index] = (float) k.loaded / 255.0f;
+
+        EXPECT_EQ (panelValuesTold, expected);
+        teardown (*p);
+    }
+}
+
+// A program chosen on the synthesizer a moment after a control moved: the move's gesture is still
+// open, and a host in touch or latch mode would record the program's value as the musician's move.
+// The host hears the load's value of that control only after that gesture has ended; a control
+// the load leaves alone keeps its gesture to the timeout, and a later move opens a new one.
+TEST_F (KorbixAudioProcessorTest, ALoadRightAfterAMoveIsToldOutsideTheMovesGesture)
+{
+    constexpr int loadedProgram = 11;
+    auto p = makeProcessor();
+    auto& state = p->getState();
+    auto& bankA = *state.getBank (0);
+    auto record = bankA.getProgramRecord (loadedProgram);
+    record.values[17] = (juce::int16) (60 * 256);    // LFO Rate, moved to 200 just before
+    record.values[18] = (juce::int16) (120 * 256);   // host 1, moved to 120: the load leaves it alone
+    bankA.setProgramValues (loadedProgram, record.toArray());
+
+    // The host has seen the program the synthesizer starts on.
+    state.selectProgram (0, 0, true, true);
+    runMessageLoop();
+    received();
+    host.calls.clear();
+
+    const auto step = [this] (double ms)
+    {
+        backend.advanceBy (ms);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+    };
+
+    synth.movePanel (17, 200);
+    synth.movePanel (18, 120);
+    step (10);
+    synth.sendRaw (juce::MidiMessage::programChange (1, loadedProgram));
+    step (20);
+    ASSERT_EQ (state.getParameterValue (17), 60) << "the program did not arrive";
+
+    backend.advanceBy (KorbixAudioProcessor::gestureTimeoutMs);
+    p->timerCallback();
+    synth.movePanel (17, 90);
+    step (10);
+    backend.advanceBy (KorbixAudioProcessor::gestureTimeoutMs);
+    p->timerCallback();
+
+    const auto callsOf = [this] (int index)
+    {
+        std::vector<HostRecorder::Call> calls;
+
+        for (const auto& c : host.calls)
+            if (c.index == index)
+                calls.push_back (c);
+
+        return calls;
+    };
+
+    using Calls = std::vector<HostRecorder::Call>;
+    EXPECT_EQ (callsOf (0), (Calls { { 'b', 0, 0.0f }, { 'v', 0, 200.0f / 255.0f }, { 'e', 0, 0.0f }, { 'v', 0, 60.0f / 255.0f },
+                                     { 'b', 0, 0.0f }, { 'v', 0, 90.0f / 255.0f }, { 'e', 0, 0.0f } }));
+    EXPECT_EQ (callsOf (1), (Calls { { 'b', 1, 0.0f }, { 'v', 1, 120.0f / 255.0f }, { 'e', 1, 0.0f } }));
+    EXPECT_FALSE (p->isTimerRunning());
+
+    teardown (*p);
+}
+
+// A control moved on the synthesizer, then a program loaded before the message thread has told the
+// host of the move: the program replaced the moved value. The move is neither applied after the
+// load (sending the synthesizer the old value into the new program) nor told to the host inside a
+// gesture; the host hears the program's value. Every way a load the host did not make can come.
+TEST_F (KorbixAudioProcessorTest, AMoveStillQueuedWhenAProgramLoadsDoesNotUndoTheProgram)
+{
+    constexpr int loadedProgram = 11, dumpSlot = 13;
+
+    const auto sysexOf = [] (const juce::MemoryBlock& dump) { return juce::MidiMessage (dump.getData(), (int) dump.getSize()); };
+
+    using Load = std::function<void (KorbixAudioProcessor&, const ProgramRecord&)>;
+
+    const struct { const char* way; Load load; } loads[] = {
+        { "a program change on the synthesizer", [&] (auto&, auto&) { synth.sendRaw (juce::MidiMessage::programChange (1, loadedProgram)); } },
+        { "a panel dump from the synthesizer", [&] (auto&, auto& r) { synth.sendRaw (sysexOf (PanelDump::build (r, 0))); } },
+        { "a program dump from the synthesizer", [&] (auto&, auto& r) { synth.sendRaw (sysexOf (ProgramDump::build (r, dumpSlot, 0))); } },
+        { "a program chosen in the editor", [&] (auto& p, auto&)
+          {
+              backend.advanceBy (10);
+              ASSERT_TRUE (backend.waitForInputs());
+              p.getState().selectProgram (0, loadedProgram, true, true);
+          } },
+    };
+
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE (load.way);
+        auto p = makeProcessor();
+        auto& state = p->getState();
+        auto& bankA = *state.getBank (0);
+        auto record = bankA.getProgramRecord (loadedProgram);
+        record.values[17] = (juce::int16) (60 * 256);   // LFO Rate
+        bankA.setProgramValues (loadedProgram, record.toArray());
+
+        state.selectProgram (0, 0, true, true);
+        runMessageLoop();
+        received();
+        host.calls.clear();
+
+        // Both reach the plug-in before the message thread hands anything to the host.
+        synth.movePanel (17, 200);
+        load.load (*p, record);
+        backend.advanceBy (100);
+        ASSERT_TRUE (backend.waitForInputs());
+        runMessageLoop();
+
+        EXPECT_EQ (state.getParameterValue (17), 60);
+
+        std::vector<HostRecorder::Call> lfoRateCalls;
+
+        for (const auto& c : host.calls)
+            if (c.index == 0)
+                lfoRateCalls.push_back (c);
+
+        EXPECT_EQ (lfoRateCalls, (std::vector<HostRecorder::Call> { { 'v', 0, 60.0f / 255.0f } }));
+
+        const auto bytes = received();
+
+        for (size_t i = 0; i + 1 < bytes.size(); ++i)
+            EXPECT_FALSE (bytes[i] == 0xB0 && (bytes[i + 1] == 3 || bytes[i + 1] == 35)) << "LFO Rate sent to the synthesizer";
+
+        teardown (*p);
+    }
 }
 
 // A program the host did not load itself changes up to 32 panel values behind its back: the
