@@ -2,6 +2,7 @@
 // the editor, host parameters and notes towards the synthesizer, and one audio block of the
 // host's MIDI in both directions, on the virtual clock of the test devices.
 
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include "MidiCntrState.h"
@@ -1412,5 +1413,78 @@ TEST_F (HubChannelTest, LettingGoWithNoChoiceWaitingSendsNoBankSelectOrProgramCh
 
         plugIn.reset();
         synth.clearReceived();
+    }
+}
+
+// The musician plays on the synthesizer while choosing another input, or none: a note-on that the
+// input's thread is delivering at that moment still gets its note-off at the host.
+TEST_F (HubChannelTest, ANoteOnDeliveredWhileTheInputIsLetGoOfIsEndedAtTheHost)
+{
+    backend.addInput ("Other In", "other-out");
+
+    struct LetGoSignal final : public MidiCntrStateListener
+    {
+        std::atomic<bool> armed { false };
+        juce::WaitableEvent seen;
+        void midiCntrStateChanged (MidiCntrState*) override  { if (armed) seen.signal(); }
+    };
+
+    const struct Case
+    {
+        const char* what;
+        std::function<void (MidiCntrState&)> choose;
+    } cases[] = {
+        { "NONE chosen",         [] (MidiCntrState& h) { h.selectInputPort (0); } },
+        { "another input chosen", [] (MidiCntrState& h) { h.selectInputPort (h.findInputPort ("Other In")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LetGoSignal signal;
+        juce::WaitableEvent delivering;
+
+        // The input's thread is held past the input's flag until the let-go has posted its
+        // note-off to the editor, or for half a second when the let-go waits for the thread.
+        backend.setInputDeliveryHook ([&] (const juce::MidiMessage& m)
+        {
+            if (m.getNoteNumber() == 62)
+            {
+                delivering.signal();
+                signal.seen.wait (500);
+            }
+        });
+
+        hub.selectInputPort (hub.findInputPort ("Stelvar In"));
+        hub.addListener (&signal);
+        block ({});
+
+        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+        ASSERT_TRUE (backend.waitForInputs());
+        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100)));
+        ASSERT_TRUE (delivering.wait (5000));
+        signal.armed = true;
+        c.choose (hub);
+        backend.waitForInputs();
+        juce::Thread::sleep (50);
+
+        {
+            const juce::ScopedLock sl (hub.getLock());
+            hub.removeListener (&signal);
+        }
+
+        // Every note the host was given has its note-off after its note-on.
+        std::map<int, int> sounding;
+        for (const auto e : block ({}))
+        {
+            const auto m = e.getMessage();
+            if (m.isNoteOn())
+                ++sounding[m.getNoteNumber()];
+            else if (m.isNoteOff())
+                --sounding[m.getNoteNumber()];
+        }
+
+        EXPECT_EQ (sounding, (std::map<int, int> { { 60, 0 }, { 62, 0 } }));
+        backend.setInputDeliveryHook ({});
     }
 }
