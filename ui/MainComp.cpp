@@ -35,6 +35,15 @@ MainComp::~MainComp()
     }
     cancelPendingUpdate();
 
+    // A key held while the editor closes gets no mouse-up: its note would sound on, at the
+    // synthesizer and in the host. A press still on its way is played first, so that its note-off
+    // follows its note-on.
+    if (keyboard != nullptr)
+    {
+        keyboard->piano.dispatchPendingMessages();
+        endPianoNotes();
+    }
+
     // A receive still running is ended here and not left to the hub's time-out: the synthesizer
     // goes back to its bank and nothing arrives in a bank once the editor has gone.
     hub.stopBankReceive (MidiCntrState::ReceiveStop::editorClosed);
