@@ -412,6 +412,7 @@ void MainComp::showMidiSetup (bool show)
         midiSetup->setBounds (20, 32, 400, 220);
 
         midiSetup->showPorts (hub.getPorts(), hub.getPortNames());
+        midiSetup->followPorts (hub.getPorts());
         midiSetup->thirdChoice = 0;
         if (midiSetup->clockSwitch != nullptr)
             midiSetup->clockSwitch->setState (hub.clockOutput.load());

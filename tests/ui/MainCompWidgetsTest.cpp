@@ -244,6 +244,33 @@ TEST_F (EditorWidgetsTest, APianoKeyHeldWhileTheEditorClosesEndsItsNote)
     }
 }
 
+// The synthesizer's output device is unplugged while the MIDI set-up dialog is open, and plugged
+// in again: the dialog's output lamp follows on its own.
+TEST_F (EditorWidgetsTest, TheSetUpDialogsLampFollowsTheOutputDevice)
+{
+    main().showPanel (MainComp::midiSetupPanel, true, 0);
+    auto* dialog = main().getMidiSetup();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (dialog->outputLamp);
+
+    const auto outputLampAfterAWhile = [dialog]
+    {
+        for (auto until = juce::Time::getMillisecondCounter() + 3 * MIDI_Setup::lampIntervalMs;
+             juce::Time::getMillisecondCounter() < until;)
+        {
+            WidgetHarness::pumpMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return dialog->outputLamp;
+    };
+
+    backend.removeDevice (false, "synth-in");
+    EXPECT_FALSE (outputLampAfterAWhile());
+    backend.addOutput ("Stelvar Out", "synth-in");
+    EXPECT_TRUE (outputLampAfterAWhile());
+}
+
 TEST_F (EditorWidgetsTest, WheelsGoToTheHostAndStraightToTheSynthesizer)
 {
     auto& keyboard = main().getKeyboard();
