@@ -1488,3 +1488,54 @@ TEST_F (HubChannelTest, ANoteOnDeliveredWhileTheInputIsLetGoOfIsEndedAtTheHost)
         backend.setInputDeliveryHook ({});
     }
 }
+
+// The host's bank parameter moved the plug-in to bank B alone, while the synthesizer stayed on F.
+// Then another output is chosen: the synthesizer behind it may be on any bank, so the plug-in no
+// longer takes it to be on F. A program change or a single program dump from it is taken against
+// the bank the plug-in shows, B, and never lands in F.
+TEST_F (HubChannelTest, AfterAnotherOutputIsChosenTheNewSynthesizersProgramIsOfTheShownBank)
+{
+    backend.addOutput ("Other Out", "other-in");
+    constexpr int shownBank = 1, oldSynthBank = 5, program = 7;
+
+    const struct Case
+    {
+        const char* what;
+        bool dump;   // else a program change
+    } cases[] = { { "program change", false }, { "program dump", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub.selectProgram (oldSynthBank, 9, true, false));
+        received();
+        hub.sendHostParameter (89, shownBank);
+        ASSERT_EQ (hub.currentBank.load(), shownBank);
+        ASSERT_EQ (hub.getSynthBank(), oldSynthBank);
+
+        hub.selectOutputPort (hub.findOutputPort ("Other Out"));
+        clearAll();
+
+        const auto oldSynthBanksProgram = hub.getBank (oldSynthBank)->getProgramRecord (program);
+        const auto incoming = hub.getBank (2)->getProgramRecord (program);
+        ASSERT_FALSE (hub.getBank (shownBank)->getProgramRecord (program) == oldSynthBanksProgram);
+
+        if (c.dump)
+        {
+            const auto frame = hub.getBank (2)->buildProgramDump (program, program, hub.deviceByte.load());
+            fromSynth (juce::MidiMessage (frame.getData(), (int) frame.getSize()));
+            EXPECT_TRUE (hub.getBank (shownBank)->getProgramRecord (program) == incoming);
+        }
+        else
+        {
+            fromSynth (msg (0xC0, program));
+            const auto shown = hub.getBank (shownBank)->getProgramRecord (program);
+            const auto edit = hub.getHostBank().getEditValues();
+            EXPECT_TRUE (std::equal (shown.values.begin(), shown.values.end(), edit.begin(), edit.end()));
+        }
+
+        EXPECT_TRUE (hub.getBank (oldSynthBank)->getProgramRecord (program) == oldSynthBanksProgram);
+        EXPECT_EQ (hub.currentBank.load(), shownBank);
+    }
+}
