@@ -552,7 +552,7 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     // than one it already holds would overtake it. Such a message goes at that one's time
     // instead; the rest keep theirs, so that a host running ahead of time moves nothing later
     // than its own delay. Each message is noted at the time it leaves, which near the counter's
-    // wrap can be sooner than the time it is given.
+    // wrap can be later than the time it is given.
     if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
     {
         for (const auto event : buffer)
