@@ -1441,6 +1441,7 @@ TEST_F (HubChannelTest, ANoteOnDeliveredWhileTheInputIsLetGoOfIsEndedAtTheHost)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        const auto held = 60 + 4 * (int) (&c - cases), late = held + 2;   // notes of this case alone
         LetGoSignal signal;
         juce::WaitableEvent delivering;
 
@@ -1448,7 +1449,7 @@ TEST_F (HubChannelTest, ANoteOnDeliveredWhileTheInputIsLetGoOfIsEndedAtTheHost)
         // note-off to the editor, or for half a second when the let-go waits for the thread.
         backend.setInputDeliveryHook ([&] (const juce::MidiMessage& m)
         {
-            if (m.getNoteNumber() == 62)
+            if (m.getNoteNumber() == late)
             {
                 delivering.signal();
                 signal.seen.wait (500);
@@ -1459,9 +1460,9 @@ TEST_F (HubChannelTest, ANoteOnDeliveredWhileTheInputIsLetGoOfIsEndedAtTheHost)
         hub.addListener (&signal);
         block ({});
 
-        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, held, (juce::uint8) 100)));
         ASSERT_TRUE (backend.waitForInputs());
-        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100)));
+        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, late, (juce::uint8) 100)));
         ASSERT_TRUE (delivering.wait (5000));
         signal.armed = true;
         c.choose (hub);
@@ -1484,7 +1485,7 @@ TEST_F (HubChannelTest, ANoteOnDeliveredWhileTheInputIsLetGoOfIsEndedAtTheHost)
                 --sounding[m.getNoteNumber()];
         }
 
-        EXPECT_EQ (sounding, (std::map<int, int> { { 60, 0 }, { 62, 0 } }));
+        EXPECT_EQ (sounding, (std::map<int, int> { { held, 0 }, { late, 0 } }));
         backend.setInputDeliveryHook ({});
     }
 }
