@@ -169,7 +169,7 @@ double CounterTimedOutput::nextReleaseAfter (double now) const
     {
         const juce::SpinLock::ScopedLockType sl (holdLock);
 
-        if (! held.empty())
+        if (! held.empty() && threadRunning)
             return releaseAt;
     }
 
@@ -181,7 +181,9 @@ double CounterTimedOutput::nextReleaseAfter (double now) const
 double CounterTimedOutput::getReleaseTime() const
 {
     const juce::SpinLock::ScopedLockType sl (holdLock);
-    return held.empty() ? std::numeric_limits<double>::infinity() : releaseAt;
+
+    // With the sending thread stopped nothing is released: its start does that.
+    return held.empty() || ! threadRunning ? std::numeric_limits<double>::infinity() : releaseAt;
 }
 
 void CounterTimedOutput::startBackgroundThread()

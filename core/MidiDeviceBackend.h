@@ -181,7 +181,8 @@ public:
     /** Near the wrap, later than its time: the release time of a message that would be held. */
     double leavesAt (double time) override;
 
-    /** When what is held goes to the framework's queue; infinity while nothing is held. */
+    /** When what is held goes to the framework's queue; infinity while nothing is held, or while
+        the sending thread is stopped. */
     double getReleaseTime() const;
 
     /** Hands what is held to the framework's queue once its release time has come. */
