@@ -180,6 +180,10 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
         if (entry->getReferenceCount() == 1 && entry->openInput != nullptr)
             entry->openInput->stop();
 
+    // A stop lets a callback already under way run on: only deleting the input waits for it. The
+    // input's notes are ended once nothing of it can be delivered any more.
+    replaced.clear();
+
     if (inputGone && inputLetGo != nullptr)
         inputLetGo();
 }
@@ -288,9 +292,13 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
         }
     }
 
-    // Detached under the lock, stopped after it: an input callback may be waiting for the lock.
+    // Detached under the lock, stopped and deleted after it: an input callback may be waiting for
+    // the lock. Deleting is what waits for a callback already under way, so it comes before the
+    // input's notes are ended.
     if (input != nullptr)
         input->stop();
+
+    input.reset();
 
     if (inputClosed && inputLetGo != nullptr)
         inputLetGo();
@@ -544,7 +552,7 @@ void MIDI_PORTS_Control::handOverLocked (MidiOutputDevice& output, const juce::M
     // than one it already holds would overtake it. Such a message goes at that one's time
     // instead; the rest keep theirs, so that a host running ahead of time moves nothing later
     // than its own delay. Each message is noted at the time it leaves, which near the counter's
-    // wrap can be sooner than the time it is given.
+    // wrap can be later than the time it is given.
     if (startMs + msPerSample * buffer.getFirstEventTime() >= latestQueuedMs)
     {
         for (const auto event : buffer)

@@ -99,66 +99,224 @@ double MillisecondCounterExtension::extend (double counterReading) noexcept
 }
 
 //==============================================================================
-CounterTimedOutput::CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framework, std::function<double()> now)
+/** Hands what is held to the framework's queue at its release time: wakes then, and at least once a
+    minute, so that a long sleep needs no exact clock.
+*/
+class CounterTimedOutput::Releaser final : public juce::Thread
+{
+public:
+    explicit Releaser (CounterTimedOutput& o) : juce::Thread ("midi wrap"), owner (o) {}
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            owner.releaseHeld();
+            const auto now = owner.readNow();
+            wait ((int) juce::jlimit (1.0, 60000.0, std::ceil (owner.nextReleaseAfter (now) - now)));
+        }
+    }
+
+private:
+    CounterTimedOutput& owner;
+};
+
+CounterTimedOutput::CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framework, std::function<double()> now,
+                                        Release release)
     : output (std::move (framework)), readNow (std::move (now))
 {
     single.ensureSize (256);
+    held.reserve (1024);
+    heldBytes.reserve (16384);
+
+    if (release == Release::ownThread)
+    {
+        releaser = std::make_unique<Releaser> (*this);
+        releaser->startThread();
+    }
 }
 
-CounterTimedOutput::Rounds::Rounds (double now) noexcept
-    : nextWrap ((std::floor ((now - afterWrapMs) / MillisecondCounterExtension::wrapMs) + 1.0) * MillisecondCounterExtension::wrapMs)
+CounterTimedOutput::~CounterTimedOutput()
 {
-    round = nextWrap - MillisecondCounterExtension::wrapMs;
-    beforeWrap = nextWrap - beforeWrapMs;
+    if (releaser != nullptr)
+        releaser->stopThread (2000);
+
+    output.reset();
 }
 
-bool CounterTimedOutput::isQueued (double time, double now, const Rounds& r, double& at) noexcept
+double CounterTimedOutput::lastWrapBefore (double now) noexcept
 {
-    if (now < r.beforeWrap)
-        // One due before this round was due 250 ms ago at least: the counter's start takes it
-        // for as late as it is.
-        at = juce::jlimit (r.round, r.beforeWrap - 1.0, time);
-    else if (now >= r.nextWrap && time >= r.nextWrap + afterWrapMs)
-        at = time;
-    else
-        return false;
+    return std::floor (now / MillisecondCounterExtension::wrapMs) * MillisecondCounterExtension::wrapMs;
+}
 
-    return true;
+double CounterTimedOutput::releaseTimeFor (double time, double now) noexcept
+{
+    const auto lastWrap = lastWrapBefore (now);
+    const auto nextWrap = lastWrap + MillisecondCounterExtension::wrapMs;
+
+    // The counter starts at zero without a wrap before it.
+    if (lastWrap > 0 && now < lastWrap + afterWrapMs)
+        return lastWrap + afterWrapMs;
+
+    if (now >= nextWrap - beforeWrapMs || time >= nextWrap - beforeWrapMs)
+        return nextWrap + afterWrapMs;
+
+    return -1.0;
+}
+
+double CounterTimedOutput::nextReleaseAfter (double now) const
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (holdLock);
+
+        if (! held.empty() && threadRunning)
+            return releaseAt;
+    }
+
+    const auto lastWrap = lastWrapBefore (now);
+    return now < lastWrap + afterWrapMs ? lastWrap + afterWrapMs
+                                        : lastWrap + MillisecondCounterExtension::wrapMs + afterWrapMs;
+}
+
+double CounterTimedOutput::getReleaseTime() const
+{
+    const juce::SpinLock::ScopedLockType sl (holdLock);
+
+    // With the sending thread stopped nothing is released: its start does that.
+    return held.empty() || ! threadRunning ? std::numeric_limits<double>::infinity() : releaseAt;
+}
+
+void CounterTimedOutput::startBackgroundThread()
+{
+    output->startBackgroundThread();
+    const auto now = readNow();
+    const juce::SpinLock::ScopedLockType sl (holdLock);
+    threadRunning = true;
+
+    if (! held.empty() && now >= releaseAt)
+        releaseLocked (now);
+}
+
+void CounterTimedOutput::stopBackgroundThread()
+{
+    // The framework's thread clears its queue on its way out: what is held here goes with it.
+    {
+        const juce::SpinLock::ScopedLockType sl (holdLock);
+        threadRunning = false;
+        discardHeldLocked();
+    }
+
+    output->stopBackgroundThread();
+}
+
+void CounterTimedOutput::clearAllPendingMessages()
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (holdLock);
+        discardHeldLocked();
+    }
+
+    output->clearAllPendingMessages();
+}
+
+void CounterTimedOutput::discardHeldLocked() noexcept
+{
+    held.clear();
+    heldBytes.clear();
+    releaseAt = std::numeric_limits<double>::infinity();
+}
+
+void CounterTimedOutput::releaseHeld()
+{
+    const auto now = readNow();
+    const juce::SpinLock::ScopedLockType sl (holdLock);
+
+    if (! held.empty() && now >= releaseAt && threadRunning)
+        releaseLocked (now);
 }
 
 double CounterTimedOutput::leavesAt (double time)
 {
     const auto now = readNow();
-    auto at = now;
-    return isQueued (time, now, Rounds (now), at) ? at : now;
+    const juce::SpinLock::ScopedLockType sl (holdLock);
+
+    if (! held.empty())
+        return juce::jmax (time, releaseAt);
+
+    const auto release = releaseTimeFor (time, now);
+    return release >= 0 ? juce::jmax (time, release) : time;
+}
+
+void CounterTimedOutput::queueLocked (const juce::uint8* data, int numBytes, double time, double round)
+{
+    single.clear();
+    single.addEvent (data, numBytes, 0);
+
+    // A time before the round is late by the whole stretch after the wrap at least: the round's
+    // start takes it for as late as it is, where a negative time would read as 49.7 days ahead.
+    output->sendBlockOfMessages (single, juce::jmax (0.0, time - round), 1000.0);
+}
+
+void CounterTimedOutput::holdLocked (const juce::uint8* data, int numBytes, double time)
+{
+    held.push_back ({ time, heldBytes.size(), numBytes });
+    heldBytes.insert (heldBytes.end(), data, data + numBytes);
+}
+
+void CounterTimedOutput::releaseLocked (double now)
+{
+    // The wrap whose stretch has ended: a whole number of wraps, so the counter's times are exact.
+    const auto round = releaseAt - afterWrapMs;
+    auto previous = now;
+
+    // In the order held, none before the one ahead of it nor before now: the framework's queue
+    // keeps equal times in the order queued, and a time already passed would count as late.
+    for (const auto& h : held)
+    {
+        previous = juce::jmax (previous, h.time);
+        queueLocked (heldBytes.data() + h.offset, h.numBytes, previous, round);
+    }
+
+    discardHeldLocked();
 }
 
 void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, double start, double samplesPerSecond)
 {
     const auto now = readNow();
-    const Rounds r (now);
+    const juce::SpinLock::ScopedLockType sl (holdLock);
+
+    // What waited goes ahead of what comes now.
+    if (! held.empty() && now >= releaseAt && threadRunning)
+        releaseLocked (now);
+
+    const auto round = lastWrapBefore (now);
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
-    if (now < r.beforeWrap && start + msPerSample * buffer.getLastEventTime() < r.beforeWrap
-         && start + msPerSample * buffer.getFirstEventTime() >= r.round)
+    if (held.empty() && releaseTimeFor (start + msPerSample * buffer.getLastEventTime(), now) < 0
+         && start + msPerSample * buffer.getFirstEventTime() >= round)
     {
-        output->sendBlockOfMessages (buffer, start - r.round, samplesPerSecond);
+        output->sendBlockOfMessages (buffer, start - round, samplesPerSecond);
         return;
     }
 
     for (const auto event : buffer)
     {
-        double at;
+        const auto time = start + msPerSample * event.samplePosition;
 
-        if (! isQueued (start + msPerSample * event.samplePosition, now, r, at))
+        if (held.empty())
         {
-            output->sendMessageNow (event.getMessage());
-            continue;
+            const auto release = releaseTimeFor (time, now);
+
+            if (release < 0)
+            {
+                queueLocked (event.data, event.numBytes, time, round);
+                continue;
+            }
+
+            releaseAt = release;
         }
 
-        single.clear();
-        single.addEvent (event.data, event.numBytes, 0);
-        output->sendBlockOfMessages (single, at - (now < r.beforeWrap ? r.round : r.nextWrap), 1000.0);
+        holdLocked (event.data, event.numBytes, time);
     }
 }
 

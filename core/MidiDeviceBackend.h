@@ -3,20 +3,25 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
 #include <functional>
+#include <limits>
+#include <vector>
 
 /** An open MIDI input, as the ports see it.
 
     Messages reach the callback given when the device was opened, on the device's own thread,
-    from start() until stop() has returned.
+    from start() on. stop() keeps callbacks from beginning, but one already under way may still
+    run, and deliver its message, after stop() has returned. Only deleting the device waits for
+    it: once the destructor has returned, nothing more of this input is delivered.
 */
 class MidiInputDevice
 {
 public:
+    /** Waits for a callback under way. */
     virtual ~MidiInputDevice() = default;
 
     virtual void start() = 0;
 
-    /** Returns once no callback is running any more; may wait for one in progress. */
+    /** Keeps callbacks from beginning; never waits for one under way. */
     virtual void stop() = 0;
 };
 
@@ -129,16 +134,25 @@ private:
 
     Times in come on the extended clock and go to the framework's output on its counter. Near the
     wrap that output cannot keep time: it takes a message up to 20 ms early and drops one it finds
-    200 ms late, with the counter's own unsigned arithmetic, so that in the 20 ms before the wrap
-    a message still queued is held for another 49.7 days (and all behind it), one due after the
-    wrap is deleted if the thread reaches it before the wrap, and for 200 ms after the wrap
-    everything it takes counts as late. Messages in reach of that are therefore not left to its
-    queue. One due within beforeWrapMs of the wrap or later, handed over before that, is queued
-    for just before it and goes out early, in its order (by as much as its delay and that stretch).
-    One handed over from beforeWrapMs before the wrap to afterWrapMs after it is written at once on
-    the calling thread, unless the counter has wrapped already and the message is due after that
-    stretch. Everything else is queued at its own time. The ports keep their own times for the
-    order they hand messages over in, and ask leavesAt() when a message is on its way until.
+    200 ms late, with the counter's own unsigned arithmetic, so that a message still queued when
+    the counter wraps is held for another 49.7 days (and all behind it), one due after the wrap is
+    deleted if the thread reaches it before the wrap, and for 200 ms after the wrap everything it
+    takes counts as late. Its thread may also run late (by up to 80 ms, say).
+
+    So nothing is left to its queue that its thread could reach near the wrap. A message handed
+    over from beforeWrapMs before a wrap to afterWrapMs after it, or due from beforeWrapMs before
+    the wrap on, is held here instead, and so is everything handed over after it while anything is
+    held: held messages keep the order they were handed over in. Once the counter is afterWrapMs
+    past the wrap they go to the framework's queue, each at its own time or, should that have
+    passed, at the time it goes there, never earlier than the one before it. A message is thus
+    late by a few hundred milliseconds at most, once every 49.7 days, and never early, lost or
+    held past that. Nothing is written at once here either: while its thread runs, the framework's
+    thread stays the only one to write the device (the ports write at once only with it stopped).
+
+    Held messages go to the framework's queue on a thread of this output's (Release::ownThread) or
+    when the owner calls releaseHeld() (Release::byOwner: a clock of the owner's), and at the
+    latest at the first hand-over after their release time. Stopping the output's thread or
+    clearing its queue discards them with the queue.
 */
 class CounterTimedOutput final : public MidiOutputDevice
 {
@@ -146,39 +160,69 @@ public:
     static constexpr double beforeWrapMs = 100.0;   // the sending thread may be 80 ms late
     static constexpr double afterWrapMs = 250.0;    // the 200 ms after the wrap and the 20 ms early
 
-    /** `now` reads the extended clock; `framework` takes its start times on the counter. */
-    CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framework, std::function<double()> now);
+    enum class Release { ownThread, byOwner };
 
-    void startBackgroundThread() override   { output->startBackgroundThread(); }
-    void stopBackgroundThread() override    { output->stopBackgroundThread(); }
-    void clearAllPendingMessages() override { output->clearAllPendingMessages(); }
+    /** `now` reads the extended clock; `framework` takes its start times on the counter. */
+    CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framework, std::function<double()> now,
+                        Release = Release::ownThread);
+    ~CounterTimedOutput() override;
+
+    void startBackgroundThread() override;
+    void stopBackgroundThread() override;
+    void clearAllPendingMessages() override;
     void sendMessageNow (const juce::MidiMessage& m) override { output->sendMessageNow (m); }
 
-    /** Called by one thread at a time (the ports hand over under their lock). */
+    /** Called by one thread at a time (the ports hand over under their lock); the release may
+        run beside it on this output's own thread.
+    */
     void sendBlockOfMessages (const juce::MidiBuffer&, double millisecondCounterToStartAt,
                               double samplesPerSecond) override;
 
-    /** Near the wrap, sooner than its time: when it is written at once, or the time it is queued for. */
+    /** Near the wrap, later than its time: the release time of a message that would be held. */
     double leavesAt (double time) override;
+
+    /** When what is held goes to the framework's queue; infinity while nothing is held, or while
+        the sending thread is stopped. */
+    double getReleaseTime() const;
+
+    /** Hands what is held to the framework's queue once its release time has come. */
+    void releaseHeld();
 
     MidiOutputDevice& getFrameworkOutput() noexcept { return *output; }
 
 private:
-    /** Where the counter stands around now: `round` is when it last showed zero, `nextWrap` the
-        wrap ahead (the first whose stretch afterwards has not ended yet).
-    */
-    struct Rounds
-    {
-        explicit Rounds (double now) noexcept;
-        double round, nextWrap, beforeWrap;
-    };
+    class Releaser;
 
-    /** Whether a message for `time`, handed over at now, is left to the framework's queue, and if
-        so at which time of the clock that never wraps; else it is written at once.
+    /** When a message due at `time`, handed over at `now`, may go to the framework's queue:
+        negative when it may go there at once.
     */
-    static bool isQueued (double time, double now, const Rounds&, double& at) noexcept;
+    static double releaseTimeFor (double time, double now) noexcept;
 
-    const std::unique_ptr<MidiOutputDevice> output;
+    /** The wrap the counter last passed, before `now`, on the clock that never wraps. */
+    static double lastWrapBefore (double now) noexcept;
+
+    /** The next time at which anything held could be released, for the release thread. */
+    double nextReleaseAfter (double now) const;
+
+    void holdLocked (const juce::uint8* data, int numBytes, double time);
+    void releaseLocked (double now);
+    void queueLocked (const juce::uint8* data, int numBytes, double time, double round);
+    void discardHeldLocked() noexcept;
+
+    std::unique_ptr<MidiOutputDevice> output;
     const std::function<double()> readNow;
+
+    // Guards what follows. The hand-over holds it for its own messages, the release for the held
+    // ones: short, but the release of many messages (once per 49.7 days) may keep a sender on the
+    // audio thread spinning for as long as the framework takes to queue them.
+    mutable juce::SpinLock holdLock;
+    struct Held { double time; size_t offset; int numBytes; };
+    std::vector<Held> held;
+    std::vector<juce::uint8> heldBytes;
+    double releaseAt = std::numeric_limits<double>::infinity();
+    bool threadRunning = false;
     juce::MidiBuffer single;   // near the wrap each event is handed over on its own
+
+    std::unique_ptr<Releaser> releaser;
 };
+

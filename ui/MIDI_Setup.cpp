@@ -99,6 +99,31 @@ void MIDI_Setup::showPorts (MIDI_PORTS_Control& ports, const juce::StringArray& 
     }
 }
 
+void MIDI_Setup::followPorts (const MIDI_PORTS_Control& ports)
+{
+    followed = &ports;
+    startTimer (lampIntervalMs);
+}
+
+void MIDI_Setup::showLamps()
+{
+    if (followed == nullptr)
+        return;
+
+    auto changed = false;
+
+    for (auto* lamp : { &inputLamp, &outputLamp })
+    {
+        const auto port = followed->getOpenPort (lamp == &inputLamp);
+        const auto lit = port.isOpen && port.isOffered;
+        changed = changed || lit != *lamp;
+        *lamp = lit;
+    }
+
+    if (changed)
+        repaint();
+}
+
 juce::String MIDI_Setup::getShownName (int code) const
 {
     const auto choice = code == outputCode ? outputChoice : inputChoice;

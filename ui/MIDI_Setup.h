@@ -20,7 +20,8 @@
 */
 class MIDI_Setup : public juce::Component,
                    public juce::ChangeListener,
-                   public juce::ChangeBroadcaster
+                   public juce::ChangeBroadcaster,
+                   private juce::Timer
 {
 public:
     explicit MIDI_Setup (KorbixVariant variant = KorbixVariant::main);
@@ -39,6 +40,16 @@ public:
         last (remembered: input, output) with its lamp dark.
     */
     void showPorts (MIDI_PORTS_Control&, const juce::StringArray& remembered);
+
+    /** Keeps the lamps following the ports while the dialog is open: a device unplugged goes dark,
+        one that comes back lights again. The ports must outlive the dialog.
+    */
+    void followPorts (const MIDI_PORTS_Control&);
+
+    /** Lights each lamp as the ports tell now: the direction's device open and offered by the
+        system. Only the lamps change; the lists and the names shown stay as they are.
+    */
+    void showLamps();
 
     /** The name shown in the input (300) or output (302) box. */
     juce::String getShownName (int code) const;
@@ -95,11 +106,16 @@ public:
     /** The room for a port's name in its box, left of the lamp. */
     static constexpr int nameWidth = 262;
 
+    /** How often the lamps look at the ports. */
+    static constexpr int lampIntervalMs = 500;
+
 private:
+    void timerCallback() override  { showLamps(); }
     void paintPortBox (juce::Graphics&, int top, const juce::String& name, bool lamp) const;
     const juce::StringArray& listFor (int code) const noexcept;
 
     const KorbixVariant variant;
+    const MIDI_PORTS_Control* followed = nullptr;
     JuxLookAndFeel menuLook;
     bool menuOpen = false;
 

@@ -35,6 +35,15 @@ MainComp::~MainComp()
     }
     cancelPendingUpdate();
 
+    // A key held while the editor closes gets no mouse-up: its note would sound on, at the
+    // synthesizer and in the host. A press still on its way is played first, so that its note-off
+    // follows its note-on.
+    if (keyboard != nullptr)
+    {
+        keyboard->piano.dispatchPendingMessages();
+        endPianoNotes();
+    }
+
     // A receive still running is ended here and not left to the hub's time-out: the synthesizer
     // goes back to its bank and nothing arrives in a bank once the editor has gone.
     hub.stopBankReceive (MidiCntrState::ReceiveStop::editorClosed);
@@ -403,6 +412,7 @@ void MainComp::showMidiSetup (bool show)
         midiSetup->setBounds (20, 32, 400, 220);
 
         midiSetup->showPorts (hub.getPorts(), hub.getPortNames());
+        midiSetup->followPorts (hub.getPorts());
         midiSetup->thirdChoice = 0;
         if (midiSetup->clockSwitch != nullptr)
             midiSetup->clockSwitch->setState (hub.clockOutput.load());

@@ -168,6 +168,9 @@ public:
     void handleToolButton (int id);
     void handleMidiSetupCommand (int code, int value);
     void playPianoPad();
+
+    /** Ends, at the synthesizer and in the host, the notes of the keys the piano holds down. */
+    void endPianoNotes();
     void sendModWheel();
     void sendPitchWheel();
 

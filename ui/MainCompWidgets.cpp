@@ -345,16 +345,25 @@ void MainComp::playPianoPad()
     }
     else if (piano.changeCode == WidgetChangeCode::allNotesOff)
     {
-        // The notes the piano started, and no other: a key lit by the synthesizer or the host
-        // shows a note that is theirs to end.
-        for (int key = 0; key < PianoPad::numKeyStates; ++key)
+        endPianoNotes();
+    }
+}
+
+void MainComp::endPianoNotes()
+{
+    auto& piano = keyboard->piano;
+    const auto baseNote = hub.keyboardBaseNote.load();
+    const auto channel = hub.midiChannel.load();
+
+    // The notes the piano started, and no other: a key lit by the synthesizer or the host
+    // shows a note that is theirs to end.
+    for (int key = 0; key < PianoPad::numKeyStates; ++key)
+    {
+        if (std::exchange (piano.playedKeys[(size_t) key], false))
         {
-            if (std::exchange (piano.playedKeys[(size_t) key], false))
-            {
-                piano.keyStates[(size_t) key] = 0;
-                hub.sendNoteOff (channel, key + baseNote, true);
-                piano.repaint (piano.getKeyBounds (key));
-            }
+            piano.keyStates[(size_t) key] = 0;
+            hub.sendNoteOff (channel, key + baseNote, true);
+            piano.repaint (piano.getKeyBounds (key));
         }
     }
 }

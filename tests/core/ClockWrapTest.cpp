@@ -71,20 +71,24 @@ struct Sent
     double handedAt, due;
 };
 
-/** Where the framework's output cannot keep time, a message may leave early, never late. */
-bool awayFromTheWrap (const Sent& s)
+/** Where the framework's output cannot keep time, a message may wait for the stretch after the wrap
+    to end, never leave early. */
+bool awayFromTheWrap (const Sent& s, double wrap)
 {
-    const auto before = wrapMs - CounterTimedOutput::beforeWrapMs, after = wrapMs + CounterTimedOutput::afterWrapMs;
-    return s.due < before || s.handedAt >= after || (s.handedAt >= wrapMs && s.due >= after);
+    const auto before = wrap - CounterTimedOutput::beforeWrapMs, after = wrap + CounterTimedOutput::afterWrapMs;
+    return (s.due < before && s.handedAt < before) || s.handedAt >= after;
 }
 
-/** Every numbered message reached the synthesizer once, in order, none late, none dropped or left
-    waiting; away from the wrap each at its own millisecond. */
-void expectAllArrived (Rig& rig, const std::vector<Sent>& sent)
+/** Every numbered message reached the synthesizer once, in order, none early, none dropped or left
+    waiting, and only the framework's thread wrote the device; away from the wrap each at its own
+    millisecond (or its hand-over, if that was later), by a thread lagMs late, and near it no later
+    than the end of the stretch after it. */
+void expectAllArrived (Rig& rig, const std::vector<Sent>& sent, double wrap = wrapMs, double lagMs = 0)
 {
     const auto log = rig.backend.getOutputLog ("synth-in");
     EXPECT_EQ (log.lateDropped, 0);
     EXPECT_EQ (log.stopDropped, 0);
+    EXPECT_EQ (log.writtenBesideThread, 0) << "written beside the framework's thread";
     EXPECT_EQ (rig.backend.getNumPending ("synth-in"), 0);
 
     std::vector<TestMidiBackend::Delivered> numberedOnes;
@@ -98,14 +102,15 @@ void expectAllArrived (Rig& rig, const std::vector<Sent>& sent)
     {
         const auto& d = numberedOnes[i];
         const auto& s = sent[i];
-        SCOPED_TRACE (juce::String ("message handed over at the wrap ") + (s.handedAt >= wrapMs ? "+" : "")
-                      + juce::String (s.handedAt - wrapMs, 2) + " ms, due at " + juce::String (s.due - wrapMs, 2));
+        SCOPED_TRACE (juce::String ("message handed over at the wrap ") + (s.handedAt >= wrap ? "+" : "")
+                      + juce::String (s.handedAt - wrap, 2) + " ms, due at " + juce::String (s.due - wrap, 2));
         ASSERT_EQ (numberOf (d.message), (int) i) << "out of order";
-        EXPECT_GE (d.deliveredAt, std::floor (s.handedAt));
-        EXPECT_LE (d.deliveredAt, std::nearbyint (s.due)) << "late";
+        EXPECT_GE (d.deliveredAt, std::nearbyint (s.due)) << "early";
 
-        if (awayFromTheWrap (s))
-            EXPECT_EQ (d.deliveredAt, std::nearbyint (s.due)) << "not at its time";
+        if (awayFromTheWrap (s, wrap))
+            EXPECT_EQ (d.deliveredAt - wrap, juce::jmax (std::nearbyint (s.due), s.handedAt) + lagMs - wrap) << "not at its time";
+        else
+            EXPECT_LE (d.deliveredAt, juce::jmax (std::nearbyint (s.due), wrap + CounterTimedOutput::afterWrapMs) + lagMs) << "held too long";
     }
 }
 } // namespace
@@ -263,10 +268,16 @@ TEST (ClockWrapTest, SendsAroundTheWrapAllArriveInOrder)
         { -900, 1000 },
     };
 
+    // At the second wrap too, where the times of a block come back to the counter by two wraps; the
+    // framework's thread on time, and late as a loaded machine makes it.
+    for (const auto wrap : { wrapMs, 2 * wrapMs })
+    for (const auto lag : { 0.0, 5.0, 40.0 })
     for (const auto& stream : streams)
     {
-        SCOPED_TRACE ("from " + std::to_string ((int) stream.from) + " ms, delay " + std::to_string ((int) stream.delay));
-        Rig rig (wrapMs + stream.from);
+        SCOPED_TRACE ("wrap " + std::to_string ((int) (wrap / wrapMs)) + ", thread " + std::to_string ((int) lag)
+                      + " ms late, from " + std::to_string ((int) stream.from) + " ms, delay " + std::to_string ((int) stream.delay));
+        Rig rig (wrap + stream.from);
+        rig.backend.setOutputLag ("synth-in", lag);
         auto& ports = rig.hub.getPorts();
         rig.backend.clearOutputLog ("synth-in");
         std::vector<Sent> sent;
@@ -280,14 +291,14 @@ TEST (ClockWrapTest, SendsAroundTheWrapAllArriveInOrder)
             rig.advanceBy (7);
         }
 
-        rig.walkTo (wrapMs + 5000.0);
+        rig.walkTo (wrap + 5000.0);
         juce::MidiBuffer last;
         last.addEvent (numbered ((int) sent.size()), 0);
-        sent.push_back ({ wrapMs + 5000.0, wrapMs + 5000.0 });
+        sent.push_back ({ wrap + 5000.0, wrap + 5000.0 });
         ports.sendNow (last);
         rig.advanceBy (2000);
 
-        expectAllArrived (rig, sent);
+        expectAllArrived (rig, sent, wrap, lag);
     }
 }
 
@@ -298,13 +309,18 @@ TEST (ClockWrapTest, TheMidiDelayKeepsItsNotesAcrossTheWrap)
     constexpr int blockSize = 512;
     constexpr double rate = 44100.0;
 
-    for (const auto delay : { 20, 200, 1000 })
+    for (const auto wrap : { wrapMs, 2 * wrapMs })
+    for (const auto lag : { 0.0, 5.0, 40.0 })
+    for (const auto delay : { 0, 20, 200, 1000 })
     {
-        SCOPED_TRACE ("delay " + std::to_string (delay));
-        Rig rig (wrapMs - 1500.0);
+        SCOPED_TRACE ("wrap " + std::to_string ((int) (wrap / wrapMs)) + ", thread " + std::to_string ((int) lag)
+                      + " ms late, delay " + std::to_string (delay));
+        Rig rig (wrap - 1500.0);
+        rig.backend.setOutputLag ("synth-in", lag);
         rig.hub.setMidiDelaySettings (0, { delay, delay, delay, delay, delay, delay, delay });
         rig.backend.clearOutputLog ("synth-in");
         std::vector<Sent> sent;
+        int lastNote = 0;
 
         for (int block = 0; block < 3000.0 * rate / 1000.0 / blockSize; ++block)
         {
@@ -317,12 +333,71 @@ TEST (ClockWrapTest, TheMidiDelayKeepsItsNotesAcrossTheWrap)
                 sent.push_back ({ now, now + delay + 1000.0 * position / rate });
             }
 
+            // A short note from the end of each block into the next: its note-off, handed over with
+            // the next block, must never overtake its note-on.
+            if (block > 0)
+                host.addEvent (juce::MidiMessage::noteOff (1, 60 + (block - 1) % 12), 10);
+
+            host.addEvent (juce::MidiMessage::noteOn (1, 60 + block % 12, (juce::uint8) 100), 500);
+            rig.hub.processHostMidi (host, blockSize, (int) rate, true);
+            rig.advanceBy (1000.0 * blockSize / rate);
+            lastNote = 60 + block % 12;
+        }
+
+        juce::MidiBuffer end;
+        end.addEvent (juce::MidiMessage::noteOff (1, lastNote), 0);
+        rig.hub.processHostMidi (end, blockSize, (int) rate, true);
+
+        rig.advanceBy (2500);
+        expectAllArrived (rig, sent, wrap, lag);
+        EXPECT_TRUE (rig.synth.getSoundingNotes().empty()) << "a note hangs";
+    }
+}
+
+// The host chooses a bank and a program in every block across the wrap: the synthesizer hears every
+// choice in the order made and ends on the last, and the plug-in records the bank it is on.
+TEST (ClockWrapTest, TheHostsBankAndProgramChoicesArriveInOrderAcrossTheWrap)
+{
+    constexpr int blockSize = 512;
+    constexpr double rate = 44100.0;
+
+    for (const auto wrap : { wrapMs, 2 * wrapMs })
+    for (const auto lag : { 0.0, 5.0, 40.0 })
+    for (const auto delay : { 0, 300 })
+    {
+        SCOPED_TRACE ("wrap " + std::to_string ((int) (wrap / wrapMs)) + ", thread " + std::to_string ((int) lag)
+                      + " ms late, delay " + std::to_string (delay));
+        Rig rig (wrap - 900.0);
+        rig.synth.fillWithTestPatterns();
+        rig.backend.setOutputLag ("synth-in", lag);
+        rig.hub.setMidiDelaySettings (0, { delay, delay, delay, delay, delay, delay, delay });
+        std::vector<int> programs;
+        int bank = 0;
+
+        for (int block = 0; rig.now < wrap + 900.0; ++block)
+        {
+            bank = block % 7;
+            programs.push_back ((block * 5) % 128);
+            juce::MidiBuffer host;
+            host.addEvent (juce::MidiMessage (0xB0, 32, bank), 0);
+            host.addEvent (juce::MidiMessage (0xC0, programs.back()), 0);
             rig.hub.processHostMidi (host, blockSize, (int) rate, true);
             rig.advanceBy (1000.0 * blockSize / rate);
         }
 
-        rig.advanceBy (2500);
-        expectAllArrived (rig, sent);
+        rig.advanceBy (2000);
+        std::vector<int> heard;
+        for (const auto& m : rig.synth.getReceived ([] (const juce::MidiMessage& m) { return m.isProgramChange(); }))
+            heard.push_back (m.getProgramChangeNumber());
+
+        // The choice in force when the synthesizer was placed on its ports may come first.
+        if (heard.size() == programs.size() + 1)
+            heard.erase (heard.begin());
+
+        EXPECT_EQ (heard, programs);
+        EXPECT_EQ (rig.synth.getCurrentBank(), bank);
+        EXPECT_EQ (rig.hub.getSynthBank(), bank);
+        EXPECT_EQ (rig.backend.getOutputLog ("synth-in").writtenBesideThread, 0);
     }
 }
 
@@ -343,8 +418,9 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
         { "choice carried across the wrap by the delay",      -600, 200, 1200, 6 },
         { "choice and press after the wrap",                   400,   0,  400, 6 },
         { "press while the choice is on its way, after the wrap", 400, 200, 50, 2 },
-        { "choice sent early before the wrap, press before its time", -300, 250, 230, 6 },
-        { "choice written at once at the wrap, press before its time", -60, 200, 100, 6 },
+        { "choice held at the wrap, press while it waits",    -300, 250, 230, 2 },
+        { "choice handed over at the wrap, press while it is held", -60, 200, 100, 2 },
+        { "choice held at the wrap, press once it has gone",   -60, 200, 500, 6 },
     };
 
     for (const auto& c : cases)
@@ -371,13 +447,13 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
     }
 }
 
-// Near the wrap a choice can leave before its own time. Letting go of the output takes it for sent
-// once it has left, so that the synthesizer does not load the program again (the musician may be
-// editing it by then), and for not sent while it still waits, so that it still gets there.
-TEST (ClockWrapTest, AChoiceThatLeftEarlyIsNotSentAgainWhenTheOutputIsLetGoOf)
+// Near the wrap a choice waits for the stretch after it to end. Letting go of the output takes it
+// for not sent while it still waits, so that it still gets there, and for sent once it has left, so
+// that the synthesizer does not load the program again (the musician may be editing it by then).
+TEST (ClockWrapTest, AChoiceHeldAtTheWrapReachesTheSynthesizerOnceWhenTheOutputIsLetGoOf)
 {
-    // The choice is made 300 ms before the wrap, due 250 ms later, and leaves 101 ms before the wrap.
-    for (const auto letGoAfter : { 100.0, 230.0 })
+    // The choice is made 300 ms before the wrap, due 250 ms later, and leaves 250 ms after the wrap.
+    for (const auto letGoAfter : { 100.0, 230.0, 700.0 })
     {
         SCOPED_TRACE ("let go of " + std::to_string ((int) letGoAfter) + " ms after the choice");
         Rig rig (wrapMs - 800.0);

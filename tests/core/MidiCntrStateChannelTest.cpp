@@ -2,6 +2,7 @@
 // the editor, host parameters and notes towards the synthesizer, and one audio block of the
 // host's MIDI in both directions, on the virtual clock of the test devices.
 
+#include <map>
 #include <set>
 #include <gtest/gtest.h>
 #include "MidiCntrState.h"
@@ -1412,5 +1413,130 @@ TEST_F (HubChannelTest, LettingGoWithNoChoiceWaitingSendsNoBankSelectOrProgramCh
 
         plugIn.reset();
         synth.clearReceived();
+    }
+}
+
+// The musician plays on the synthesizer while choosing another input, or none: a note-on that the
+// input's thread is delivering at that moment still gets its note-off at the host.
+TEST_F (HubChannelTest, ANoteOnDeliveredWhileTheInputIsLetGoOfIsEndedAtTheHost)
+{
+    backend.addInput ("Other In", "other-out");
+
+    struct LetGoSignal final : public MidiCntrStateListener
+    {
+        std::atomic<bool> armed { false };
+        juce::WaitableEvent seen;
+        void midiCntrStateChanged (MidiCntrState*) override  { if (armed) seen.signal(); }
+    };
+
+    const struct Case
+    {
+        const char* what;
+        std::function<void (MidiCntrState&)> choose;
+    } cases[] = {
+        { "NONE chosen",         [] (MidiCntrState& h) { h.selectInputPort (0); } },
+        { "another input chosen", [] (MidiCntrState& h) { h.selectInputPort (h.findInputPort ("Other In")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto held = 60 + 4 * (int) (&c - cases), late = held + 2;   // notes of this case alone
+        LetGoSignal signal;
+        juce::WaitableEvent delivering;
+
+        // The input's thread is held past the input's flag until the let-go has posted its
+        // note-off to the editor, or for half a second when the let-go waits for the thread.
+        backend.setInputDeliveryHook ([&] (const juce::MidiMessage& m)
+        {
+            if (m.getNoteNumber() == late)
+            {
+                delivering.signal();
+                signal.seen.wait (500);
+            }
+        });
+
+        hub.selectInputPort (hub.findInputPort ("Stelvar In"));
+        hub.addListener (&signal);
+        block ({});
+
+        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, held, (juce::uint8) 100)));
+        ASSERT_TRUE (backend.waitForInputs());
+        ASSERT_TRUE (backend.injectInput ("synth-out", juce::MidiMessage::noteOn (1, late, (juce::uint8) 100)));
+        ASSERT_TRUE (delivering.wait (5000));
+        signal.armed = true;
+        c.choose (hub);
+        backend.waitForInputs();
+        juce::Thread::sleep (50);
+
+        {
+            const juce::ScopedLock sl (hub.getLock());
+            hub.removeListener (&signal);
+        }
+
+        // Every note the host was given has its note-off after its note-on.
+        std::map<int, int> sounding;
+        for (const auto e : block ({}))
+        {
+            const auto m = e.getMessage();
+            if (m.isNoteOn())
+                ++sounding[m.getNoteNumber()];
+            else if (m.isNoteOff())
+                --sounding[m.getNoteNumber()];
+        }
+
+        EXPECT_EQ (sounding, (std::map<int, int> { { held, 0 }, { late, 0 } }));
+        backend.setInputDeliveryHook ({});
+    }
+}
+
+// The host's bank parameter moved the plug-in to bank B alone, while the synthesizer stayed on F.
+// Then another output is chosen: the synthesizer behind it may be on any bank, so the plug-in no
+// longer takes it to be on F. A program change or a single program dump from it is taken against
+// the bank the plug-in shows, B, and never lands in F.
+TEST_F (HubChannelTest, AfterAnotherOutputIsChosenTheNewSynthesizersProgramIsOfTheShownBank)
+{
+    backend.addOutput ("Other Out", "other-in");
+    constexpr int shownBank = 1, oldSynthBank = 5, program = 7;
+
+    const struct Case
+    {
+        const char* what;
+        bool dump;   // else a program change
+    } cases[] = { { "program change", false }, { "program dump", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        ASSERT_TRUE (hub.selectProgram (oldSynthBank, 9, true, false));
+        received();
+        hub.sendHostParameter (89, shownBank);
+        ASSERT_EQ (hub.currentBank.load(), shownBank);
+        ASSERT_EQ (hub.getSynthBank(), oldSynthBank);
+
+        hub.selectOutputPort (hub.findOutputPort ("Other Out"));
+        clearAll();
+
+        const auto oldSynthBanksProgram = hub.getBank (oldSynthBank)->getProgramRecord (program);
+        const auto incoming = hub.getBank (2)->getProgramRecord (program);
+        ASSERT_FALSE (hub.getBank (shownBank)->getProgramRecord (program) == oldSynthBanksProgram);
+
+        if (c.dump)
+        {
+            const auto frame = hub.getBank (2)->buildProgramDump (program, program, hub.deviceByte.load());
+            fromSynth (juce::MidiMessage (frame.getData(), (int) frame.getSize()));
+            EXPECT_TRUE (hub.getBank (shownBank)->getProgramRecord (program) == incoming);
+        }
+        else
+        {
+            fromSynth (msg (0xC0, program));
+            const auto shown = hub.getBank (shownBank)->getProgramRecord (program);
+            const auto edit = hub.getHostBank().getEditValues();
+            EXPECT_TRUE (std::equal (shown.values.begin(), shown.values.end(), edit.begin(), edit.end()));
+        }
+
+        EXPECT_TRUE (hub.getBank (oldSynthBank)->getProgramRecord (program) == oldSynthBanksProgram);
+        EXPECT_EQ (hub.currentBank.load(), shownBank);
     }
 }

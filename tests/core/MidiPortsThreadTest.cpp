@@ -3,6 +3,7 @@
 #include "SimulatedSynth.h"
 #include "Watchdog.h"
 #include <future>
+#include <mutex>
 
 // Real threads on the real clock: meant to run under ThreadSanitizer as well as plainly.
 namespace
@@ -334,4 +335,89 @@ TEST_F (MidiPortsThreadTest, AChoiceKeptWhileThePortsAreHeldStillReachesAnOutput
     }
 
     EXPECT_EQ (lost, 0) << "of " << rounds << " choices kept while the ports were held, some never reached the output";
+}
+
+//==============================================================================
+// An input is let go of while its thread is delivering a note-on: past the input's flag, so that
+// a stop no longer keeps it from the callback, as the framework's Linux input allows. The let-go,
+// which ends the input's notes at the host, must come after that note-on, whichever way the input
+// is let go of, or the note hangs there.
+TEST (MidiPortsLetGoTest, AnInputIsLetGoOfOnlyOnceItsNoteOnUnderWayWasDelivered)
+{
+    const struct Case
+    {
+        const char* what;
+        std::function<void (TestMidiBackend&, MIDI_PORTS_Control&, juce::MidiInputCallback*)> letGo;
+    } cases[] = {
+        { "closed (NONE chosen)",      [] (auto&, auto& ports, auto*) { ports.closeDevice (true, ports.getInputIndex()); } },
+        { "gone when the list is read again", [] (auto& b, auto& ports, auto*) { b.removeDevice (true, "in-a"); ports.updateDeviceList (true); } },
+        { "opened again in its place", [] (auto&, auto& ports, auto* cb) { ports.openDevice (true, 0, cb); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        struct Recorder final : juce::MidiInputCallback
+        {
+            std::mutex mutex;
+            std::vector<juce::String> log;
+
+            void add (const juce::String& s)
+            {
+                const std::lock_guard<std::mutex> l (mutex);
+                log.push_back (s);
+            }
+
+            std::vector<juce::String> get()
+            {
+                const std::lock_guard<std::mutex> l (mutex);
+                return log;
+            }
+
+            void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& m) override
+            {
+                add ("on " + juce::String (m.getNoteNumber()));
+            }
+        } recorder;
+
+        TestMidiBackend backend { TestMidiBackend::ClockMode::realTime };
+        MidiDeviceBackend::ScopedOverride installed { backend };
+        backend.addInput ("In A", "in-a");
+        backend.addInput ("In B", "in-b");
+
+        juce::WaitableEvent delivering, letGo;
+
+        // The thread waits past the flag until the let-go has run, or for half a second when the
+        // let-go waits for it.
+        backend.setInputDeliveryHook ([&] (const juce::MidiMessage& m)
+        {
+            if (m.getNoteNumber() == 62)
+            {
+                delivering.signal();
+                letGo.wait (500);
+            }
+        });
+
+        {
+            MIDI_PORTS_Control ports;
+            ports.setInputLetGo ([&] { recorder.add ("let go"); letGo.signal(); });
+            ports.updateDeviceList (true);
+            ports.openDevice (true, 0, &recorder);
+
+            ASSERT_TRUE (backend.injectInput ("in-a", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+            ASSERT_TRUE (backend.waitForInputs());
+            ASSERT_TRUE (backend.injectInput ("in-a", juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100)));
+            ASSERT_TRUE (delivering.wait (5000));
+
+            underWatchdog ("letting go of the input", [&] { c.letGo (backend, ports, &recorder); });
+
+            // Whatever the thread still had to deliver has gone by now, or never comes.
+            for (int i = 0; i < 100 && recorder.get().size() < 3; ++i)
+                juce::Thread::sleep (10);
+
+            EXPECT_EQ (recorder.get(), (std::vector<juce::String> { "on 60", "on 62", "let go" }));
+            ports.closeDevice (true, ports.getInputIndex());
+        }
+    }
 }

@@ -290,6 +290,7 @@ TEST (TestMidiOutputTest, AroundTheCountersWrapTheThreadComparesAsTheFrameworksD
         double queuedAt, counterTime;   // on the clock that never wraps; on the counter
         double sentAt;                  // never: not sent
         int lateDropped, pending;       // 2 s later
+        double lagMs = 0;
     } cases[] = {
         { "due before the wrap",                        wrap - 1000, wrap - 500, wrap - 500, 0, 0 },
         { "due just before it, taken before it",        wrap - 40,   wrap - 30,  wrap - 30,  0, 0 },
@@ -297,6 +298,9 @@ TEST (TestMidiOutputTest, AroundTheCountersWrapTheThreadComparesAsTheFrameworksD
         { "in the last 20 ms: held 49 days",            wrap - 15,   wrap - 5,   never,      0, 1 },
         { "taken in the 200 ms after it",               wrap + 50,   60,         never,      1, 0 },
         { "due after those 200 ms",                     wrap + 300,  310,        wrap + 310, 0, 0 },
+        { "a thread 40 ms late, reaching it before the wrap", wrap - 200, wrap - 150, wrap - 110, 0, 0, 40 },
+        { "a thread 5 ms late, reaching it after the wrap: held 49 days", wrap - 40, wrap - 3, never, 0, 1, 5 },
+        { "a thread 40 ms late, reaching it after the wrap: held 49 days", wrap - 200, wrap - 30, never, 0, 1, 40 },
     };
 
     for (const auto& c : cases)
@@ -311,7 +315,7 @@ TEST (TestMidiOutputTest, AroundTheCountersWrapTheThreadComparesAsTheFrameworksD
         }
 
         d.backend.advanceTo (c.queuedAt);
-        d.open();
+        d.open (c.lagMs);
         juce::MidiBuffer buffer;
         buffer.addEvent (juce::MidiMessage::controllerEvent (1, 7, 1), 0);
         static_cast<CounterTimedOutput&> (*d.output).getFrameworkOutput().sendBlockOfMessages (buffer, c.counterTime, 1000.0);
@@ -331,8 +335,27 @@ TEST (TestMidiOutputTest, AroundTheCountersWrapTheThreadComparesAsTheFrameworksD
             static_cast<CounterTimedOutput&> (*d.output).getFrameworkOutput().sendBlockOfMessages (buffer, 3000, 1000.0);
             d.backend.advanceTo (wrap + 4000);
             ASSERT_EQ (d.backend.getOutputLog ("out").delivered.size(), 1u);
-            EXPECT_EQ (d.backend.getOutputLog ("out").delivered[0].deliveredAt, wrap + 3000);
+            EXPECT_EQ (d.backend.getOutputLog ("out").delivered[0].deliveredAt, wrap + 3000 + c.lagMs);
             EXPECT_EQ (d.backend.getNumPending ("out"), 1);
         }
+    }
+}
+
+// The framework's sending thread writes the port while it runs, with an encoder it shares with any
+// other writer unlocked: a message written at once counts as written beside it while it runs, on
+// either clock, and not while it is stopped.
+TEST (TestMidiOutputTest, AMessageWrittenAtOnceWhileTheThreadRunsIsWrittenBesideIt)
+{
+    for (const auto mode : { ClockMode::virtualTime, ClockMode::realTime })
+    {
+        TestOutputDouble out (mode);
+        out.open();
+        out.output->sendMessageNow (juce::MidiMessage::controllerEvent (1, 7, 1));
+        EXPECT_EQ (out.backend.getOutputLog ("out").writtenBesideThread, 1);
+
+        out.output->stopBackgroundThread();
+        out.output->sendMessageNow (juce::MidiMessage::controllerEvent (1, 7, 2));
+        EXPECT_EQ (out.backend.getOutputLog ("out").writtenBesideThread, 1);
+        EXPECT_EQ (out.deliveredValues(), (std::vector<int> { 1, 2 }));
     }
 }

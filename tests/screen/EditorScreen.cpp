@@ -493,6 +493,93 @@ namespace
         aside.moveFileTo (folder);
     }
 
+    /** A processor on the simulated synthesizer's ports with its editor in a window. */
+    struct OnSynthPorts
+    {
+        OnSynthPorts (int width, int height)
+        {
+            selectSynthPorts (hub);
+            processor.prepareToPlay (44100.0, 512);
+            editor = openEditorWindow (processor, width, height);
+
+            if (editor->getMainComp().getAboutBox() != nullptr)
+                editor->getMainComp().showPanel (MainComp::aboutPanel, false, 0);
+        }
+
+        SynthOnTestPorts devices { TestMidiBackend::ClockMode::realTime };
+        KorbixAudioProcessor processor { KorbixVariant::main };
+        MidiCntrState& hub = processor.getState();
+        std::unique_ptr<KorbixAudioProcessorEditor> editor;
+    };
+
+    /** The synthesizer's output unplugged and plugged in again while the MIDI set-up dialog is
+        open: its lamp follows. */
+    void lampFollowsTheOutput (int width, int height)
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        OnSynthPorts rig (width, height);
+        auto& main = rig.editor->getMainComp();
+        const auto window = rig.editor->getScreenBounds();
+
+        if (auto* b = toolButton (main, midiButtonId))
+            click (*b);
+
+        check (waitFor ([&main] { return main.getMidiSetup() != nullptr; }, 5000), size + ": MIDI opens the MIDI set-up dialog");
+
+        if (auto* setup = main.getMidiSetup())
+        {
+            check (setup->outputLamp, size + ": the output lamp is lit");
+            screenshot ("lamp-lit-" + size, window);
+            rig.devices.backend.removeDevice (false, "synth-in");
+            check (waitFor ([setup] { return ! setup->outputLamp; }, 3000), size + ": the output lamp goes dark when its device is unplugged");
+            screenshot ("lamp-unplugged-" + size, window);
+            rig.devices.backend.addOutput ("Stelvar Out", "synth-in");
+            check (waitFor ([setup] { return setup->outputLamp; }, 3000), size + ": the output lamp lights again when its device is back");
+            screenshot ("lamp-back-" + size, window);
+            click (setup->okButton);
+            check (waitFor ([&main] { return main.getMidiSetup() == nullptr; }, 5000), size + ": OK closes the MIDI set-up dialog");
+        }
+    }
+
+    /** A key of the piano held with the real mouse while the editor closes: its note ends at the
+        synthesizer and in the host. The mouse is let go only after the window has gone, which the
+        framework never sees: a window opened afterwards takes the pointer for still pressed, so
+        this comes last, once. */
+    void heldKeyWhileTheEditorCloses (int width, int height)
+    {
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        OnSynthPorts rig (width, height);
+        auto& main = rig.editor->getMainComp();
+        const auto window = rig.editor->getScreenBounds();
+
+        hostBlock (rig.processor);
+        rig.devices.synth.clearReceived();
+        auto& piano = main.getKeyboard().piano;
+        const auto key = piano.getKeyBounds (14);
+        const auto at = piano.localPointToGlobal (key.getBottomLeft().translated (key.getWidth() / 2, -10));
+        const auto peer = piano.getPeer() != nullptr ? (Window) piano.getPeer()->getNativeHandle() : Window {};
+        runTool ({ "xdotool", "mousemove", "--sync", juce::String (at.x), juce::String (at.y) });
+        runTool ({ "xdotool", "mousedown", "1" });
+        check (waitForX (peer, [&piano] { return piano.keyStates[14] > 0; }, 5000), size + ": the key pressed with the mouse goes down");
+        spin (100);
+
+        // The host takes its blocks as it goes: the note-on now, the note-off after the close.
+        const auto velocity = juce::String::toHexString (rig.hub.noteVelocity.load() & 0x7f);
+        auto notes = hostBlock (rig.processor);
+        check (notes == juce::StringArray ("90 3e " + velocity), size + ": the held key's note-on reaches the host: " + notes.joinIntoString (", "));
+        screenshot ("piano-held-" + size, window);
+
+        rig.editor.reset();
+        spin (200);
+        runTool ({ "xdotool", "mouseup", "1" });
+
+        notes = hostBlock (rig.processor);
+        check (notes == juce::StringArray ("80 3e 00"),
+               size + ": closing the editor with the key held ends its note in the host: " + notes.joinIntoString (", "));
+        check (waitFor ([&rig] { return rig.devices.synth.getReceivedNotes().size() == 2 && rig.devices.synth.getSoundingNotes().empty(); }, 3000),
+               size + ": and at the synthesizer");
+    }
+
     void run()
     {
         // A first start: the settings file is there but unreadable, so the plug-in starts from its
@@ -517,6 +604,10 @@ namespace
 
         filesNotSaved (978, 480);
         filesNotSaved (1505, 739);
+
+        lampFollowsTheOutput (978, 480);
+        lampFollowsTheOutput (1505, 739);
+        heldKeyWhileTheEditorCloses (1505, 739);
     }
 }
 

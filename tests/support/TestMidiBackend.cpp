@@ -46,11 +46,16 @@ public:
         std::thread thread;
         bool running = false, exiting = false, busy = false;
 
+        // The framework's port flag: start() sets it, stop() clears it, and the input thread looks
+        // at it, under the callback lock when that is in use, just before each callback.
+        std::atomic<bool> enabled { false };
+        std::function<void (const juce::MidiMessage&)> deliveryHook;
+
         bool push (const juce::MidiMessage& m)
         {
             const std::lock_guard<std::mutex> l (mutex);
 
-            if (! running || exiting)
+            if (! running || exiting || ! enabled)
                 return false;
 
             queue.push_back (m);
@@ -95,11 +100,23 @@ public:
         {
             if (sharedCallbackLock == nullptr)
             {
-                callback->handleIncomingMidiMessage (nullptr, m);
+                deliverIfEnabled (m);
                 return;
             }
 
             const std::lock_guard<std::recursive_mutex> l (*sharedCallbackLock);
+            deliverIfEnabled (m);
+        }
+
+        void deliverIfEnabled (const juce::MidiMessage& m)
+        {
+            if (! enabled)
+                return;
+
+            // Past the flag: a stop from here on no longer keeps this message from the callback.
+            if (deliveryHook)
+                deliveryHook (m);
+
             callback->handleIncomingMidiMessage (nullptr, m);
         }
     };
@@ -110,7 +127,17 @@ public:
     {
         stop();
 
-        // The framework's client deletes the port under its callback lock.
+        // Deleting is what waits for a callback under way, as the framework's client removes the
+        // port under its callback lock, which the input thread holds for each callback.
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+            core->exiting = true;
+            core->wake.notify_all();
+        }
+
+        if (core->thread.joinable())
+            core->thread.join();
+
         {
             const auto deletingPort = owner.lockCallbacksIfShared();
         }
@@ -120,24 +147,31 @@ public:
 
     void start() override
     {
+        std::function<void (const juce::MidiMessage&)> hook;
+        {
+            const std::lock_guard<std::recursive_mutex> l (owner.lock);
+            hook = owner.inputDeliveryHook;
+        }
+
         const std::lock_guard<std::mutex> l (core->mutex);
+        core->enabled = true;
 
         if (core->running)
             return;
 
+        core->deliveryHook = std::move (hook);
         core->running = true;
         core->exiting = false;
         core->thread = std::thread ([c = core.get()] { c->run(); });
     }
 
+    /** As the framework's Linux input: clears the flag and returns. A callback already past the
+        flag runs on; only deleting the device waits for it.
+    */
     void stop() override
     {
-        {
-            const std::lock_guard<std::mutex> l (core->mutex);
-
-            if (! core->running)
-                return;
-        }
+        if (! core->enabled)
+            return;
 
         std::function<void()> hook;
         {
@@ -148,17 +182,7 @@ public:
         if (hook)
             hook();
 
-        {
-            const std::lock_guard<std::mutex> l (core->mutex);
-            core->exiting = true;
-            core->wake.notify_all();
-        }
-
-        // Like the framework's input, stop() returns only after a callback in progress ends.
-        core->thread.join();
-
-        const std::lock_guard<std::mutex> l (core->mutex);
-        core->running = false;
+        core->enabled = false;
     }
 
     TestMidiBackend& owner;
@@ -184,6 +208,10 @@ public:
         std::thread thread;
         std::atomic<double> lagMs { 0.0 };
         bool running = false, exiting = false;
+
+        // Virtual clock: the output the plug-in sees, whose held messages go to this queue at their
+        // release time as the clock moves on. Set when it is opened; cleared as it is deleted.
+        CounterTimedOutput* seenThrough = nullptr;
         bool taken = false;     // real clock: off the queue, not yet sent or dropped
         bool waiting = false;   // real clock: taken early, waiting for its time
 
@@ -213,8 +241,17 @@ public:
 
             if (lagMs.load() > 0)
             {
-                p.takeAt = p.sendAt = juce::jmax (nearestTimeOf (due, first.second.queuedAt), first.second.queuedAt) + lagMs.load();
-                p.drop = ! (due > counterAt (p.takeAt) - 200u);
+                const auto look = juce::jmax (nearestTimeOf (due, first.second.queuedAt), first.second.queuedAt) + lagMs.load();
+                const auto counter = counterAt (look);
+
+                // Looked at after the wrap, a message due just before it reads as 49.7 days ahead:
+                // the thread waits for it, and whatever is queued meanwhile only wakes it to find
+                // the same.
+                if (due > counter + 20u && (juce::int32) (due - (counter + 20u)) < 0)
+                    return p;
+
+                p.takeAt = p.sendAt = look;
+                p.drop = ! (due > counter - 200u);
                 return p;
             }
 
@@ -277,6 +314,11 @@ public:
 
     ~Output() override
     {
+        {
+            const std::lock_guard<std::recursive_mutex> l (owner.lock);
+            core->seenThrough = nullptr;
+        }
+
         // As the framework's output: its sending thread is stopped, as stopBackgroundThread() does.
         stopThread();
         {
@@ -370,6 +412,16 @@ public:
 
     void sendMessageNow (const juce::MidiMessage& m) override
     {
+        bool threadRuns;
+        {
+            const std::lock_guard<std::mutex> l (core->mutex);
+            threadRuns = core->running;
+        }
+
+        // The framework's thread writes the port while it runs, with an encoder shared unlocked.
+        if (threadRuns)
+            owner.record (core->identifier, [] (OutputLog& log) { ++log.writtenBesideThread; });
+
         owner.deliver (core->identifier, m, owner.getMillisecondCounter(), true);
     }
 
@@ -635,6 +687,12 @@ void TestMidiBackend::setInputStopHook (std::function<void()> hook)
     inputStopHook = std::move (hook);
 }
 
+void TestMidiBackend::setInputDeliveryHook (std::function<void (const juce::MidiMessage&)> hook)
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    inputDeliveryHook = std::move (hook);
+}
+
 void TestMidiBackend::setOutputStopHook (std::function<void()> hook)
 {
     const std::lock_guard<std::recursive_mutex> l (lock);
@@ -758,6 +816,7 @@ void TestMidiBackend::advanceTo (double time)
     {
         Output* nextOutput = nullptr;
         TimedSource* nextSource = nullptr;
+        CounterTimedOutput* nextRelease = nullptr;
         auto next = never;
         {
             const std::lock_guard<std::recursive_mutex> l (lock);
@@ -765,13 +824,19 @@ void TestMidiBackend::advanceTo (double time)
             for (auto* out : openOutputs)
             {
                 const auto t = out->core->earliest();
-                if (t < next) { next = t; nextOutput = out; nextSource = nullptr; }
+                if (t < next) { next = t; nextOutput = out; nextSource = nullptr; nextRelease = nullptr; }
+
+                if (auto* seen = out->core->seenThrough)
+                {
+                    const auto r = seen->getReleaseTime();
+                    if (r < next) { next = r; nextRelease = seen; nextOutput = nullptr; nextSource = nullptr; }
+                }
             }
 
             for (auto* s : sources)
             {
                 const auto t = s->nextEventTime();
-                if (t < next) { next = t; nextSource = s; nextOutput = nullptr; }
+                if (t < next) { next = t; nextSource = s; nextOutput = nullptr; nextRelease = nullptr; }
             }
         }
 
@@ -781,7 +846,9 @@ void TestMidiBackend::advanceTo (double time)
         if (next > virtualNow.load())
             virtualNow = next;
 
-        if (nextOutput != nullptr)
+        if (nextRelease != nullptr)
+            nextRelease->releaseHeld();
+        else if (nextOutput != nullptr)
             nextOutput->deliverEarliest();
         else if (nextSource != nullptr)
             nextSource->runEventsDue (virtualNow.load());
@@ -838,7 +905,17 @@ std::unique_ptr<MidiOutputDevice> TestMidiBackend::openOutput (const juce::Strin
     auto device = std::make_unique<Output> (*this, core);
     openOutputs.push_back (device.get());
     ++logs[identifier].opens;
-    return std::make_unique<CounterTimedOutput> (std::move (device), [this] { return readExtendedCounter(); });
+
+    // On the virtual clock what the output holds near the wrap goes to the queue as the clock
+    // passes its release time; on the real one its own thread sees to that, as the framework's do.
+    const auto virtualClock = clockMode == ClockMode::virtualTime;
+    auto seen = std::make_unique<CounterTimedOutput> (std::move (device), [this] { return readExtendedCounter(); },
+                                                      virtualClock ? CounterTimedOutput::Release::byOwner
+                                                                   : CounterTimedOutput::Release::ownThread);
+    if (virtualClock)
+        core->seenThrough = seen.get();
+
+    return seen;
 }
 
 void TestMidiBackend::setClockHook (std::function<void()> hook)

@@ -31,7 +31,9 @@
     20 ms: a stop drops it and moves the clock on to its time, as the stopping caller would have
     waited that long (what other devices had due meanwhile goes at the next advance). On the real
     clock each started output delivers from its own thread (ThreadSanitizer tests). Inputs always
-    deliver on a thread of their own, as the framework's MIDI input thread does.
+    deliver on a thread of their own, as the framework's MIDI input thread does, and stop as the
+    framework's Linux inputs do: stop() only clears a flag that the thread looks at before each
+    callback, so a callback already past it runs on; deleting the input waits for it.
 */
 class TestMidiBackend final : public MidiDeviceBackend
 {
@@ -63,6 +65,7 @@ public:
         int stopDropped = 0;    // messages the sending thread held, waiting for their time, when it
                                 // was stopped (or its output deleted): deleted unsent
         int opens = 0, closes = 0;
+        int writtenBesideThread = 0;   // written at once while the sending thread ran: two writers
     };
 
     /** Receives what an output delivers (a simulated synthesizer, say); any thread. */
@@ -81,9 +84,11 @@ public:
 
     /** Makes the sending thread of the outputs of that identifier run late, from now on and across
         reopenings, as a thread kept from running would: it gets to each message lagMs after its
-        time (or after it was queued, if that was later), and then sends it at once, or deletes it
-        when it is 200 ms or more late by then. A late thread takes nothing early, so a stop never
-        waits for it. 0 is the framework's prompt thread.
+        time (or after it was queued, if that was later) and compares it with its counter as the
+        framework's thread does: it sends it at once, deletes it when it is 200 ms or more late by
+        then, or, when the counter has wrapped since the message's time, finds it 49.7 days ahead
+        and waits for it (and for all behind it). A late thread takes nothing early, so a stop
+        never waits for it. 0 is the framework's prompt thread.
     */
     void setOutputLag (const juce::String& identifier, double lagMs);
 
@@ -101,8 +106,14 @@ public:
     /** Waits until every open input has delivered what it was given; false on time-out. */
     bool waitForInputs (int timeoutMs = 5000);
 
-    /** Runs before an input's stop() starts waiting for its thread (to line up races). */
+    /** Runs when an input's stop() is called, before it clears the input's flag (to line up races). */
     void setInputStopHook (std::function<void()>);
+
+    /** Runs on an input's thread for each message once it is past the input's flag, just before
+        the callback, as a thread that the system keeps waiting there would be: a stop meanwhile
+        does not keep the message from the callback. Applies to inputs started from now on.
+    */
+    void setInputDeliveryHook (std::function<void (const juce::MidiMessage&)>);
 
     /** Makes the next stopBackgroundThread() calls wait until released (to hold a transfer). */
     void setOutputStopHook (std::function<void()>);
@@ -201,6 +212,7 @@ private:
     std::vector<Output*> openOutputs;
     std::vector<TimedSource*> sources;
     std::function<void()> inputStopHook, outputStopHook, clockHook;
+    std::function<void (const juce::MidiMessage&)> inputDeliveryHook;
     MillisecondCounterExtension counter;
     std::atomic<bool> hasClockHook { false };
     std::atomic<double> stopReturnsLateMs { 0.0 };

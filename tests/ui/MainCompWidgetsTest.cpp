@@ -213,6 +213,64 @@ TEST_F (EditorWidgetsTest, APianoClickLeavesTheSynthesizersAndTheHostsNotesSound
     EXPECT_EQ (piano.keyStates[16], 80);
 }
 
+// The host closes the editor (or switches projects) while a key of the on-screen piano is held:
+// no mouse-up ever comes, and the note must end all the same, at the synthesizer and in the host,
+// whether the press had reached the editor yet or was still on its way.
+TEST_F (EditorWidgetsTest, APianoKeyHeldWhileTheEditorClosesEndsItsNote)
+{
+    for (const auto pressDelivered : { true, false })
+    {
+        SCOPED_TRACE (pressDelivered ? "press delivered" : "press still on its way");
+        closeEditor();
+        openEditor();
+        processor->prepareToPlay (44100.0, 512);
+        hostBlock ({});
+        synth.clearReceived();
+
+        auto& piano = main().getKeyboard().piano;
+        const auto key = piano.getKeyBounds (14).getBottomLeft().translated (3, -5);
+        MouseDriver (piano).down (key.x, key.y);
+
+        if (pressDelivered)
+            settle();
+
+        closeEditor();
+        settle();
+
+        const auto velocity = hub().noteVelocity.load();
+        EXPECT_EQ (notesToSynth(), (Notes { { 0x90, 62, velocity }, { 0x80, 62, 0 } }));
+        EXPECT_EQ (hostBlock ({}), (Notes { { 0x90, 62, velocity }, { 0x80, 62, 0 } }));
+        EXPECT_TRUE (synth.getSoundingNotes().empty());
+    }
+}
+
+// The synthesizer's output device is unplugged while the MIDI set-up dialog is open, and plugged
+// in again: the dialog's output lamp follows on its own.
+TEST_F (EditorWidgetsTest, TheSetUpDialogsLampFollowsTheOutputDevice)
+{
+    main().showPanel (MainComp::midiSetupPanel, true, 0);
+    auto* dialog = main().getMidiSetup();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (dialog->outputLamp);
+
+    const auto outputLampAfterAWhile = [dialog]
+    {
+        for (auto until = juce::Time::getMillisecondCounter() + 3 * MIDI_Setup::lampIntervalMs;
+             juce::Time::getMillisecondCounter() < until;)
+        {
+            WidgetHarness::pumpMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return dialog->outputLamp;
+    };
+
+    backend.removeDevice (false, "synth-in");
+    EXPECT_FALSE (outputLampAfterAWhile());
+    backend.addOutput ("Stelvar Out", "synth-in");
+    EXPECT_TRUE (outputLampAfterAWhile());
+}
+
 TEST_F (EditorWidgetsTest, WheelsGoToTheHostAndStraightToTheSynthesizer)
 {
     auto& keyboard = main().getKeyboard();

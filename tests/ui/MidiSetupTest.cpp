@@ -357,6 +357,72 @@ TEST (SetupDialogPorts, ShowsTheOpenPortByNameAndAVanishedOneUnlit)
     EXPECT_EQ (dialog.inputChoice, 0);
 }
 
+// While the dialog is open, a device is unplugged and plugged in again: its lamp goes dark and
+// lights again on its own, as the ports see the device go and come back, for either direction.
+TEST (SetupDialogPorts, TheLampsFollowTheDevicesWhileTheDialogIsOpen)
+{
+    JuxLookAndFeel::SharedDefault look;
+    TestMidiBackend backend;
+    MidiDeviceBackend::ScopedOverride useTestDevices { backend };
+    backend.addOutput ("Stelvar Out", "stelvar-out");
+    backend.addInput ("Stelvar In", "stelvar-in");
+
+    struct NoInput final : juce::MidiInputCallback
+    {
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
+    } callback;
+
+    MIDI_PORTS_Control ports (backend);
+    ports.updateDeviceList (false);
+    ports.openDevice (false, 0, nullptr);
+    ports.updateDeviceList (true);
+    ports.openDevice (true, 0, &callback);
+
+    MIDI_Setup dialog;
+    dialog.layout (1505, 716);
+    dialog.showPorts (ports, { "Stelvar In", "Stelvar Out", "NONE" });
+    dialog.followPorts (ports);
+
+    // The dialog's own timer, on the message loop, as in the editor.
+    const auto lampsAfterAWhile = [&dialog]
+    {
+        for (auto until = juce::Time::getMillisecondCounter() + 3 * MIDI_Setup::lampIntervalMs;
+             juce::Time::getMillisecondCounter() < until;)
+        {
+            WidgetHarness::pumpMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return std::pair<bool, bool> { dialog.inputLamp, dialog.outputLamp };
+    };
+
+    const struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool inputLit, outputLit;
+    } steps[] = {
+        { "as opened",                 [] {},                                                   true,  true },
+        { "the output unplugged",      [&] { backend.removeDevice (false, "stelvar-out"); },    true,  false },
+        { "the output back",           [&] { backend.addOutput ("Stelvar Out", "stelvar-out"); }, true, true },
+        { "the input unplugged",       [&] { backend.removeDevice (true, "stelvar-in"); },      false, true },
+        { "the input back",            [&] { backend.addInput ("Stelvar In", "stelvar-in"); },  true,  true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        EXPECT_EQ (lampsAfterAWhile(), std::make_pair (step.inputLit, step.outputLit));
+        EXPECT_TRUE (samePixels (paintedPortBox (dialog, MIDI_Setup::outputCode),
+                                 portBoxShowing (MIDI_Setup::outputCode, "Stelvar Out", step.outputLit)));
+        EXPECT_TRUE (samePixels (paintedPortBox (dialog, MIDI_Setup::inputCode),
+                                 portBoxShowing (MIDI_Setup::inputCode, "Stelvar In", step.inputLit)));
+    }
+
+    ports.closeDevice (true, ports.getInputIndex());
+}
+
 // A port's name can be longer than its box (a device's own name, or one gone since): it stops
 // before the lamp, and nothing of it is drawn over the lamp or beyond the box.
 TEST (SetupDialogPorts, ALongNameEndsBeforeTheLamp)
