@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <atomic>
+
+/** What the host holds on the synthesizer through the plug-in, on every channel: the notes it
+    started there and has not ended, its pitch bend, its channel pressure and the controllers it
+    set. It keeps two sides: what the host holds now (its messages change it even while they go
+    nowhere) and what the synthesizer behind the output was given.
+
+    Whenever the plug-in stops driving a synthesizer, that synthesizer is left as if the host had
+    let go of everything (takeNote for the notes, addReleases for the rest); whenever it drives one
+    again, addRestores gives it what the host holds now that it lacks. Notes are never started
+    again: a note begun while nothing was driven would sound late.
+
+    Writers: the audio thread (the host's MIDI), the host's parameter calls, and the message thread
+    letting go of an output or releasing the plug-in. Every value is an atomic of its own, so
+    threads that meet leave at worst a value sent once too often, never a torn one. Nothing here
+    allocates or waits.
+*/
+class HostHeldState
+{
+public:
+    HostHeldState() noexcept;
+
+    /** A host message that reached the synthesizer: both sides take it. */
+    void noteSent (const juce::uint8* data, int numBytes) noexcept;
+
+    /** A host message that went nowhere (nothing was driven): only what the host holds changes. */
+    void noteHeldAside (const juce::uint8* data, int numBytes) noexcept;
+
+    /** Whether the synthesizer was given a note-on of this channel (1..16) and note and no end of it
+        yet; true ends it here, as its note-off is then the caller's to send.
+    */
+    bool takeNote (int channel, int note) noexcept;
+    bool isNoteSounding (int channel, int note) const noexcept;
+
+    /** Adds, at position 0, what lets go of every held controller the synthesizer was given (the
+        pedals, the wheels and their low halves) and of its channel pressure and pitch bend, per
+        channel; they are then at rest on the synthesizer's side. Goes after the note-offs, so that
+        a pedal's release does not let the notes it holds ring on.
+    */
+    void addReleases (juce::MidiBuffer&) noexcept;
+
+    /** Adds, at position 0, every controller, pressure and bend the host holds now that the
+        synthesizer lacks; the synthesizer's side then holds what the host holds.
+    */
+    void addRestores (juce::MidiBuffer&) noexcept;
+
+    /** Another synthesizer may be behind the output now: of the controllers nobody holds, it is
+        not known what it has; the held ones, the bend and the pressure count as at rest.
+    */
+    void forgetSynth() noexcept;
+
+    /** The host let go of everything itself (it deactivated the plug-in): nothing is held. */
+    void forgetHost() noexcept;
+
+    /** The value the host holds for a controller on a channel (1..16); -1 when it set none. */
+    int getHostController (int channel, int controller) const noexcept;
+    int getHostPitchBend (int channel) const noexcept;
+
+    /** Controllers a player holds and lets go of (wheels, pedals), and the value they rest at;
+        -1 for any other controller.
+    */
+    static int getRestValue (int controller) noexcept;
+
+    static constexpr int centredBend = 8192;
+    static constexpr int numChannels = 16;
+
+private:
+    struct Side
+    {
+        std::array<std::atomic<juce::int8>, 128> controllers;   // -1: not known
+        std::atomic<juce::int16> bend { centredBend };
+        std::atomic<juce::int8> pressure { 0 };
+    };
+
+    struct Channel
+    {
+        Side host, synth;
+        std::array<std::atomic<bool>, 128> notes {};
+    };
+
+    static void apply (Side&, const juce::uint8* data, int numBytes) noexcept;
+    static void clear (Side&, bool unknownAtRest) noexcept;
+
+    std::array<Channel, numChannels> channels;
+};
