@@ -210,19 +210,3 @@ void HostHeldState::forgetHost() noexcept
     for (auto& c : channels)
         clear (c.host, false);
 }
-
-int HostHeldState::getHostController (int channel, int controller) const noexcept
-{
-    if (channel < 1 || channel > numChannels || ! juce::isPositiveAndBelow (controller, 128))
-        return -1;
-
-    return channels[(size_t) channel - 1].host.controllers[(size_t) controller].load (std::memory_order_relaxed);
-}
-
-int HostHeldState::getHostPitchBend (int channel) const noexcept
-{
-    if (channel < 1 || channel > numChannels)
-        return centredBend;
-
-    return channels[(size_t) channel - 1].host.bend.load (std::memory_order_relaxed);
-}

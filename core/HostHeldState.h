@@ -56,10 +56,6 @@ public:
     /** The host let go of everything itself (it deactivated the plug-in): nothing is held. */
     void forgetHost() noexcept;
 
-    /** The value the host holds for a controller on a channel (1..16); -1 when it set none. */
-    int getHostController (int channel, int controller) const noexcept;
-    int getHostPitchBend (int channel) const noexcept;
-
     /** Controllers a player holds and lets go of (wheels, pedals), and the value they rest at;
         -1 for any other controller.
     */

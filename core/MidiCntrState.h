@@ -538,9 +538,9 @@ public:
     */
     void clearPendingMidi();
 
-    /** What the block that begins drives: the synthesizer it drove before (asBefore), the one it
-        let go of with its sequencer stopped (again), or one it knows nothing of, whose sequencer
-        may run (another: at the start, or behind another output).
+    /** What the block that begins drives: the synthesizer it drove before (asBefore), one it
+        drove before and let go of with its sequencer stopped (again), or one it has not driven,
+        whose sequencer may run for all it knows (another: at the start, or behind another output).
     */
     enum class Driving { asBefore, again, another };
 
@@ -731,7 +731,9 @@ private:
     HostHeldState hostHeld;
 
     // The synthesizer was let go of and has not been driven since (see beginDriving); it starts
-    // so, as nothing has driven it yet. restoreDue is the audio thread's own.
+    // so, as nothing has driven it yet. synthKnown: the synthesizer behind the output is one this
+    // plug-in has driven, so that it stopped the sequencer there itself whenever it let go of it.
+    // restoreDue is the audio thread's own.
     std::atomic<bool> synthLetGo { true }, synthKnown { false };
     bool restoreDue = false;
     std::atomic<bool> sequencerStarted { false };

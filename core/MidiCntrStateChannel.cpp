@@ -523,7 +523,6 @@ void MidiCntrState::addHostLetGo (juce::MidiBuffer& dest)
 
     // After the note-offs: the notes a pedal held end with them.
     hostHeld.addReleases (dest);
-    synthKnown = true;
     synthLetGo = true;
 }
 
@@ -554,7 +553,7 @@ MidiCntrState::Driving MidiCntrState::beginDriving() noexcept
     }
 
     restoreDue = true;
-    return synthKnown.load() ? Driving::again : Driving::another;
+    return synthKnown.exchange (true) ? Driving::again : Driving::another;
 }
 
 bool MidiCntrState::isForwardedNoteSounding (int channel, int note) const noexcept
