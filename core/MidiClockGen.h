@@ -20,7 +20,7 @@ public:
 
     /** Appends the block's messages to dest at sample offsets 0..numSamples - 1.
         position is the host's position for the first sample of this block. A null dest,
-        an empty block, a sample rate of 0 or less or a tempo of 0 or less produce nothing.
+        an empty block or a sample rate of 0 or less produce nothing.
         A position without a musical position (quarter notes) cannot place the synthesizer in
         the song, nor one without a usable tempo time its clocks: while the transport plays it is
         let go of as stopFollowing does, once, and no clock is sent until the host gives both

@@ -432,12 +432,13 @@ public:
 
     /** Closes the open output after its last words: a bank transmit or receive in progress is
         ended (the synthesizer back on the musician's bank and program, and the editor told the
-        output closed), then a note-off for every note
+        output closed), then Stop for a sequencer the clock started, a note-off for every note
         the plug-in knows is sounding there (forwarded from the host or played on the keyboard
-        strip), sustain off and All Notes Off on the synthesizer's channel; the ports add a
+        strip), every controller, pressure and bend the host held there at rest (HostHeldState),
+        sustain off and All Notes Off on the synthesizer's channel; the ports add a
         note-off for any other note that reached the device and whose note-off had not. Nothing
-        sent by another thread meanwhile follows them, to the old output or the next. Message
-        thread.
+        sent by another thread meanwhile follows them, to the old output or the next, and the
+        next block that drives an output places that synthesizer afresh. Message thread.
     */
     void letGoOfOutput();
 
