@@ -252,7 +252,11 @@ void MidiCntrState::sendHostParameter (int hostIndex, int value)
 
 void MidiCntrState::noteHostParameterSent (const juce::MidiMessage& m) noexcept
 {
-    // The host holds what its parameters set as much as what its MIDI does.
+    // The host holds what its parameters set as much as what its MIDI does; the bank select and
+    // the panel's controllers are the plug-in's own business, as they are on the MIDI path.
+    if (! shouldForwardToSynth (m.getRawData(), m.getRawDataSize()))
+        return;
+
     if (ports->isOutputOpen())
         hostHeld.noteSent (m.getRawData(), m.getRawDataSize());
     else

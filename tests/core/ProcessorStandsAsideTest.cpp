@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include "HostParameterMap.h"
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
 #include "SimulatedSynth.h"
@@ -759,4 +760,34 @@ TEST_F (ProcessorStandsAsideTest, AStandingTransportOrOneWithoutATempoCausesNoSt
         endCase (p);
         transportStands = false;
     }
+}
+
+// The host's automation of the wheels, the pressure and the bend holds them as much as its MIDI
+// does: let go of with the rest when the plug-in steps aside, and given back when it returns.
+TEST_F (ProcessorStandsAsideTest, TheHostsAutomatedWheelsAreLetGoOfAndRestoredAsItsMidiIs)
+{
+    auto p = makeProcessor (KorbixVariant::main, false);
+    runBlock (*p);
+    p->setParameter (HostParameterMap::pitchBendIndex, 0.9f);
+    p->setParameter (HostParameterMap::modWheelIndex, 0.5f);
+    p->setParameter (HostParameterMap::channelPressureIndex, 0.4f);
+    runFor (*p, 50);
+    backend.advanceBy (20);
+
+    const auto bend = synth.getPitchBend(), wheel = synth.getController (1), pressure = synth.getChannelPressure();
+    ASSERT_NE (bend, 8192);
+    ASSERT_NE (wheel, 0);
+    ASSERT_NE (pressure, 0);
+
+    runFor (*p, 100, Mode::bypassed);
+    backend.advanceBy (20);
+    EXPECT_EQ (synth.getPitchBend(), 8192);
+    EXPECT_EQ (synth.getController (1), 0);
+    EXPECT_EQ (synth.getChannelPressure(), 0);
+
+    runFor (*p, 50);
+    backend.advanceBy (20);
+    EXPECT_EQ (synth.getPitchBend(), bend);
+    EXPECT_EQ (synth.getController (1), wheel);
+    EXPECT_EQ (synth.getChannelPressure(), pressure);
 }
