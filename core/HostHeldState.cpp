@@ -172,29 +172,47 @@ void HostHeldState::addReleases (juce::MidiBuffer& dest) noexcept
     }
 }
 
-void HostHeldState::addRestores (juce::MidiBuffer& dest) noexcept
+int HostHeldState::keyOf (const juce::uint8* data, int numBytes) noexcept
+{
+    if (data == nullptr || numBytes < 1 || numBytes < channelMessageSize (data[0]))
+        return -1;
+
+    const auto base = (data[0] & 0x0f) * keysPerChannel;
+
+    switch (data[0] & 0xf0)
+    {
+        case 0xb0: return (data[1] & 0x7f) < allSoundOff ? base + (data[1] & 0x7f) : -1;
+        case 0xe0: return base + bendKey;
+        case 0xd0: return base + pressureKey;
+        default:   return -1;
+    }
+}
+
+void HostHeldState::addRestores (juce::MidiBuffer& dest, const Keys& sentAlongside) noexcept
 {
     for (int c = 0; c < numChannels; ++c)
     {
         auto& channel = channels[(size_t) c];
+        const auto base = c * keysPerChannel;
 
         // Rising, so that a wheel's high half goes before its low half.
         for (int controller = 0; controller < allSoundOff; ++controller)
         {
             const auto held = channel.host.controllers[(size_t) controller].load (std::memory_order_relaxed);
 
-            if (held >= 0 && channel.synth.controllers[(size_t) controller].exchange (held) != held)
+            if (held >= 0 && ! sentAlongside[(size_t) (base + controller)]
+                 && channel.synth.controllers[(size_t) controller].exchange (held) != held)
                 dest.addEvent (juce::MidiMessage::controllerEvent (c + 1, controller, held), 0);
         }
 
         const auto pressure = channel.host.pressure.load (std::memory_order_relaxed);
 
-        if (channel.synth.pressure.exchange (pressure) != pressure)
+        if (! sentAlongside[(size_t) (base + pressureKey)] && channel.synth.pressure.exchange (pressure) != pressure)
             dest.addEvent (juce::MidiMessage::channelPressureChange (c + 1, pressure), 0);
 
         const auto bend = channel.host.bend.load (std::memory_order_relaxed);
 
-        if (channel.synth.bend.exchange (bend) != bend)
+        if (! sentAlongside[(size_t) (base + bendKey)] && channel.synth.bend.exchange (bend) != bend)
             dest.addEvent (juce::MidiMessage::pitchWheel (c + 1, bend), 0);
     }
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <atomic>
+#include <bitset>
 
 /** What the host holds on the synthesizer through the plug-in, on every channel: the notes it
     started there and has not ended, its pitch bend, its channel pressure and the controllers it
@@ -22,6 +23,12 @@
 class HostHeldState
 {
 public:
+    static constexpr int centredBend = 8192;
+    static constexpr int numChannels = 16;
+
+    /** A channel's keys (see Keys): its controllers 0..119, then the bend and the pressure. */
+    static constexpr int keysPerChannel = 130, bendKey = 128, pressureKey = 129;
+
     HostHeldState() noexcept;
 
     /** A host message that reached the synthesizer: both sides take it. */
@@ -43,10 +50,17 @@ public:
     */
     void addReleases (juce::MidiBuffer&) noexcept;
 
+    /** What a channel message sets, one bit per channel and controller, bend and pressure. */
+    using Keys = std::bitset<(size_t) (numChannels * keysPerChannel)>;
+
+    /** The bit of what this message sets; -1 for a message that sets none of them. */
+    static int keyOf (const juce::uint8* data, int numBytes) noexcept;
+
     /** Adds, at position 0, every controller, pressure and bend the host holds now that the
-        synthesizer lacks; the synthesizer's side then holds what the host holds.
+        synthesizer lacks, except those in sentAlongside (the host sets them again in the same
+        instant); the synthesizer's side then holds what the host holds.
     */
-    void addRestores (juce::MidiBuffer&) noexcept;
+    void addRestores (juce::MidiBuffer&, const Keys& sentAlongside = {}) noexcept;
 
     /** Another synthesizer may be behind the output now: of the controllers nobody holds, it is
         not known what it has; the held ones, the bend and the pressure count as at rest.
@@ -60,9 +74,6 @@ public:
         -1 for any other controller.
     */
     static int getRestValue (int controller) noexcept;
-
-    static constexpr int centredBend = 8192;
-    static constexpr int numChannels = 16;
 
 private:
     struct Side

@@ -585,9 +585,18 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
         const auto clockEvents = forwardBuffer.getNumEvents();
 
         // Driven again: the synthesizer gets what the host holds now (its pedals hold the notes
-        // the host plays next).
+        // the host plays next), but for what the host sets afresh at the block's start.
         if (std::exchange (restoreDue, false) && outputOpen)
-            hostHeld.addRestores (forwardBuffer);
+        {
+            HostHeldState::Keys setAtStart;
+
+            for (const auto event : hostMidi)
+                if (event.samplePosition <= 0 && shouldForwardToSynth (event.data, event.numBytes))
+                    if (const auto key = HostHeldState::keyOf (event.data, event.numBytes); key >= 0)
+                        setAtStart.set ((size_t) key);
+
+            hostHeld.addRestores (forwardBuffer, setAtStart);
+        }
 
         for (const auto event : hostMidi)
         {

@@ -146,6 +146,29 @@ TEST (HostHeldStateTest, RestoresWhatTheHostHoldsThatTheSynthesizerLacks)
     EXPECT_TRUE (restoresOf (held).isEmpty());
 }
 
+// What the host sets again in the very instant the synthesizer is driven again is not restored
+// just before it: the synthesizer would get the same value twice, or an old one for no time.
+TEST (HostHeldStateTest, WhatTheHostSetsAtTheSameInstantIsNotRestoredBeforeIt)
+{
+    HostHeldState held;
+    send (held, M::controllerEvent (2, 64, 127), false);
+    send (held, M::controllerEvent (2, 1, 50), false);
+    send (held, M::pitchWheel (2, 100), false);
+    send (held, M::channelPressureChange (2, 9), false);
+
+    HostHeldState::Keys alongside;
+    for (const auto& m : { M::pitchWheel (2, 101), M::controllerEvent (2, 1, 51), M::channelPressureChange (2, 10),
+                           M::noteOn (2, 60, (juce::uint8) 1), M::controllerEvent (2, 123, 0) })
+        if (const auto key = HostHeldState::keyOf (m.getRawData(), m.getRawDataSize()); key >= 0)
+            alongside.set ((size_t) key);
+
+    EXPECT_EQ (alongside.count(), 3u);
+
+    juce::MidiBuffer b;
+    held.addRestores (b, alongside);
+    EXPECT_EQ (bytesOf (b), bytesOf ({ M::controllerEvent (2, 64, 127) }));
+}
+
 // Threads that meet: several writers (each owning its channels, some messages reaching the
 // synthesizer and some not) against a thread that lets go and restores all the while. Once they
 // are done, what the host holds is exactly what each writer sent last, whatever the order was.
