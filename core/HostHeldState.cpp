@@ -150,7 +150,7 @@ bool HostHeldState::isNoteSounding (int channel, int note) const noexcept
     return channels[(size_t) channel - 1].notes[(size_t) note].load (std::memory_order_relaxed);
 }
 
-void HostHeldState::addReleases (juce::MidiBuffer& dest) noexcept
+void HostHeldState::addReleases (juce::MidiBuffer& dest)
 {
     for (int c = 0; c < numChannels; ++c)
     {
@@ -188,7 +188,7 @@ int HostHeldState::keyOf (const juce::uint8* data, int numBytes) noexcept
     }
 }
 
-void HostHeldState::addRestores (juce::MidiBuffer& dest, const Keys& sentAlongside) noexcept
+void HostHeldState::addRestores (juce::MidiBuffer& dest, const Keys& sentAlongside)
 {
     for (int c = 0; c < numChannels; ++c)
     {

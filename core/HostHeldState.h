@@ -18,7 +18,7 @@
     Writers: the audio thread (the host's MIDI), the host's parameter calls, and the message thread
     letting go of an output or releasing the plug-in. Every value is an atomic of its own, so
     threads that meet leave at worst a value sent once too often, never a torn one. Nothing here
-    allocates or waits.
+    waits, and nothing allocates but a destination buffer without room for what is added.
 */
 class HostHeldState
 {
@@ -48,7 +48,7 @@ public:
         channel; they are then at rest on the synthesizer's side. Goes after the note-offs, so that
         a pedal's release does not let the notes it holds ring on.
     */
-    void addReleases (juce::MidiBuffer&) noexcept;
+    void addReleases (juce::MidiBuffer&);
 
     /** What a channel message sets, one bit per channel and controller, bend and pressure. */
     using Keys = std::bitset<(size_t) (numChannels * keysPerChannel)>;
@@ -60,7 +60,7 @@ public:
         synthesizer lacks, except those in sentAlongside (the host sets them again in the same
         instant); the synthesizer's side then holds what the host holds.
     */
-    void addRestores (juce::MidiBuffer&, const Keys& sentAlongside = {}) noexcept;
+    void addRestores (juce::MidiBuffer&, const Keys& sentAlongside = {});
 
     /** Another synthesizer may be behind the output now: of the controllers nobody holds, it is
         not known what it has; the held ones, the bend and the pressure count as at rest.

@@ -568,14 +568,6 @@ public:
     /** A forwarded note-on of this channel (1..16) and note has not been ended yet. */
     bool isForwardedNoteSounding (int channel, int note) const noexcept;
 
-    /** What the host holds on the synthesizer through this plug-in. */
-    const HostHeldState& getHostHeld() const noexcept  { return hostHeld; }
-
-    /** The synthesizer's sequencer was started by the clock (Continue or Start handed to the
-        output) and not stopped since: letting go of the synthesizer stops it.
-    */
-    bool isSequencerStarted() const noexcept  { return sequencerStarted.load(); }
-
     /** Milliseconds since this hub started, on the MIDI devices' clock. */
     double getPluginTimeMs() const;
 
@@ -737,6 +729,9 @@ private:
     // restoreDue is the audio thread's own.
     std::atomic<bool> synthLetGo { true }, synthKnown { false };
     bool restoreDue = false;
+
+    // The synthesizer's sequencer was started by the clock (Continue or Start handed to the
+    // output) and not stopped since: letting go of the synthesizer stops it.
     std::atomic<bool> sequencerStarted { false };
     std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn
 
