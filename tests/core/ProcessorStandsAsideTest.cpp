@@ -1,6 +1,7 @@
-// The processor as a DAW puts it through bypass, deactivation, a count-in, a transport without a
-// musical position, the clock switched on in play and an offline render, judged by what the
-// simulated synthesizer makes of it: which of its voices sound (sustain pedal included) and
+// The processor as a DAW puts it through bypass, deactivation, removal, another output or none,
+// a count-in, a transport that stands in play or gives no musical position or tempo, the clock
+// switched on in play and an offline render, judged by what the simulated synthesizer makes of
+// it: which of its voices sound, what it plays them with (pedals, bend, wheel, pressure) and
 // whether its sequencer plays in step with the host. The host's side is judged by the notes it
 // was handed.
 
