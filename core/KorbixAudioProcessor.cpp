@@ -132,7 +132,8 @@ void KorbixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 void KorbixAudioProcessor::releaseResources()
 {
     // Notes of the synthesizer that the host has not taken yet belong to the old session; the
-    // note-offs the host still needs stay, and notes forwarded to the synthesizer are ended.
+    // note-offs the host still needs stay, and the synthesizer is left as the host let go of it,
+    // its sequencer stopped. The next block places it in the song afresh.
     state.clearPendingMidi();
 }
 
@@ -145,7 +146,6 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    // Back from standing aside, the clock generator places the synthesizer afresh by itself.
     standingAside = false;
 
     // Edit writes the host made while another thread held the edit land here at the latest.
@@ -161,6 +161,16 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         state.blockSize.store (numSamples);
         readPlayHead();
+
+        // Driving a synthesizer again (or for the first time): it is placed in the song as at a
+        // start, Song Position at once and Continue at the next sixteenth while the host plays,
+        // and gets what the host holds now with the block's host MIDI. One this plug-in did not
+        // stop itself is stopped first: a Song Position must not reach a running sequencer.
+        const auto driving = state.beginDriving();
+
+        if (driving != MidiCntrState::Driving::asBefore)
+            clockGen.forgetPlace (driving == MidiCntrState::Driving::another);
+
         runClock (numSamples);
     }
 
@@ -180,10 +190,10 @@ void KorbixAudioProcessor::standAside (juce::AudioBuffer<float>& buffer, juce::M
     const auto firstBlock = ! std::exchange (standingAside, true);
     const auto main = variant == KorbixVariant::main;
 
-    // A running sequencer gets its Stop; the generator stands still until the plug-in takes
-    // part again and then starts over from the host's position.
+    // A running sequencer gets its Stop with the rest of the let-go; the generator stands still
+    // until the plug-in takes part again and then starts over from the host's position.
     if (firstBlock && main)
-        clockGen.stopFollowing (clockBuffer);
+        clockGen.forgetPlace();
 
     state.processHostMidiAside (midi, firstBlock, main, &clockBuffer);
     clockBuffer.clear();

@@ -37,11 +37,12 @@ public:
     using juce::AudioProcessor::processBlock;
 
     /** Bypassed, the plug-in stands aside: it stops acting on the synthesizer and the host until
-        bypass ends. Its first block ends what it left sounding (the notes and sustain pedals
-        forwarded to the synthesizer, the synthesizer's notes at the host) and stops a running
-        clock with one Stop; meanwhile the host's MIDI goes nowhere and the synthesizer's notes
-        do not reach the host. The first block after it places the synthesizer in the song
-        afresh and gives it back the sustain pedals the host holds. The audio passes through.
+        bypass ends. Its first block leaves the synthesizer as if the host had let go of
+        everything (notes ended, pedals, wheels and pressure at rest, bend centred, a running
+        sequencer stopped) and ends the synthesizer's notes at the host; meanwhile the host's MIDI
+        goes nowhere and the synthesizer's notes do not reach the host. The first block after it
+        places the synthesizer in the song afresh and gives it what the host holds then. The
+        audio passes through.
     */
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlockBypassed;

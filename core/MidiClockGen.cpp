@@ -73,12 +73,20 @@ void MidiClockGen::appendSongPosition (double quarterNotes, juce::MidiBuffer& de
 
 void MidiClockGen::stopFollowing (juce::MidiBuffer& dest)
 {
+    const auto stillOwed = stopOwed && ! wasPlaying;
+
     if (wasPlaying)
         dest.addEvent (stopMessage, 0);
 
+    forgetPlace (stillOwed);
+}
+
+void MidiClockGen::forgetPlace (bool stopFirst) noexcept
+{
     // As at construction, every position is then a jump; Continue waits for the next start.
+    stopOwed = stopFirst;
     wasPlaying = false;
-    lastPosition = nextPosition = -999.0;
+    lastPosition = nextPosition = lastStart = -999.0;
     state = continuePending;
     nextTickValid = false;
 }
@@ -102,20 +110,26 @@ void MidiClockGen::generate (const juce::AudioPlayHead::PositionInfo& position, 
         return;
     }
 
-    const auto bpm = position.getBpm().orFallback (120.0);
     const auto c = *position.getPpqPosition();
+    const auto playing = position.getIsPlaying() || position.getIsRecording();
+    const auto tempo = position.getBpm();
+    const auto tempoUsable = tempo.hasValue() && *tempo > 0.0 && std::isfinite (*tempo);
 
-    if (! (bpm > 0.0) || ! std::isfinite (bpm) || ! std::isfinite (c))
+    if (! std::isfinite (c) || (playing && ! tempoUsable))
     {
-        // No usable tempo: nothing to place on the timeline. The clock picks up again from
-        // the host's position once the tempo is back.
+        // Without a tempo every block's position would look like a relocation, taken against
+        // a guessed one: the synthesizer is stopped once instead and placed afresh when the
+        // tempo is back. A stopped transport needs no tempo but to tell a move from noise.
+        if (playing)
+            stopFollowing (*dest);
+
         nextTickValid = false;
         return;
     }
 
+    const auto bpm = tempoUsable ? *tempo : 120.0;
     const auto n = numSamples;
     const auto b = bpm / 60.0 / sampleRate;     // quarter notes per sample
-    const auto playing = position.getIsPlaying() || position.getIsRecording();
 
     if (! playing)
     {
@@ -125,23 +139,37 @@ void MidiClockGen::generate (const juce::AudioPlayHead::PositionInfo& position, 
             appendSongPosition (c, *dest);
         }
 
+        // A jump sends Stop anyway.
+        stopOwed = false;
         lastPosition = c;
         nextPosition = c;
+        lastStart = -999.0;
         state = continuePending;
         wasPlaying = false;
         nextTickValid = false;
         return;
     }
 
+    // Playing, yet where the previous block started: the host holds its start (waiting for sync
+    // or a count-in) or pauses. That is no relocation: the clock goes on from the tick it has
+    // reached and sends none twice, so the synthesizer stands with the host (at most one block's
+    // clocks ahead of it) and goes on with it when it moves.
+    const auto standing = wasPlaying && std::abs (c - lastStart) < 0.5 * b;
+
     // A stopped transport starts where it stood; a running one where the last block ended.
-    const auto jumped = hasJumped (wasPlaying ? nextPosition : lastPosition, c, b, sampleRate);
+    const auto jumped = ! standing && hasJumped (wasPlaying ? nextPosition : lastPosition, c, b, sampleRate);
 
     if (! wasPlaying)
     {
         continuePosition = continueSixteenth (c);
 
         if (jumped)
+        {
+            if (std::exchange (stopOwed, false))
+                dest->addEvent (stopMessage, 0);
+
             appendSongPosition (continuePosition, *dest);
+        }
     }
     else if (jumped)
     {
@@ -239,5 +267,6 @@ void MidiClockGen::generate (const juce::AudioPlayHead::PositionInfo& position, 
 
     lastPosition = c + (n - 1) * b;
     nextPosition = c + n * b;
+    lastStart = c;
     wasPlaying = true;
 }

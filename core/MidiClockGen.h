@@ -20,11 +20,14 @@ public:
 
     /** Appends the block's messages to dest at sample offsets 0..numSamples - 1.
         position is the host's position for the first sample of this block. A null dest,
-        an empty block, a sample rate of 0 or less or a tempo of 0 or less produce nothing.
+        an empty block or a sample rate of 0 or less produce nothing.
         A position without a musical position (quarter notes) cannot place the synthesizer in
-        the song: it is let go of as stopFollowing does, and no clock is sent until the host
-        gives one again. Continue never goes before position 0: a transport started in a
-        count-in starts the synthesizer where the song starts.
+        the song, nor one without a usable tempo time its clocks: while the transport plays it is
+        let go of as stopFollowing does, once, and no clock is sent until the host gives both
+        again. Continue never goes before position 0: a transport started in a count-in starts
+        the synthesizer where the song starts. A transport that plays but stands (its position
+        the same as the previous block's) is no relocation: the clock sends no tick twice, so
+        the synthesizer stands with it, at most one block's clocks ahead, and goes on with it.
     */
     void generate (const juce::AudioPlayHead::PositionInfo& position, juce::MidiBuffer* dest,
                    int numSamples, double sampleRate);
@@ -36,6 +39,13 @@ public:
         and, while the transport plays, Continue at the next sixteenth note.
     */
     void stopFollowing (juce::MidiBuffer& dest);
+
+    /** The synthesizer is driven afresh: the next block places it as after stopFollowing. One
+        that was let go of with its Stop elsewhere needs none; with stopFirst (a synthesizer whose
+        sequencer may run for all the plug-in knows) the placing starts with Stop, so that its
+        Song Position never reaches a running sequencer.
+    */
+    void forgetPlace (bool stopFirst = false) noexcept;
 
     /** Appends the Song Position of the sixteenth note at or after quarterNotes, at offset 0;
         positions outside the message's range are clamped to 0..16383.
@@ -68,9 +78,11 @@ private:
     bool wasPlaying = false;
     double lastPosition = -999.0;       // the position of the last sample handled
     double nextPosition = -999.0;       // where the next block should start when playing on
+    double lastStart = -999.0;          // where the previous block started, while playing
     double tolerance = 0.001;           // seconds
     double continuePosition = 0.0;
     juce::uint8 state = 0;
+    bool stopOwed = false;              // the next placing starts with Stop
 
     // The index (in 1/24 beats) of the next timing clock; valid while the transport plays on.
     juce::int64 nextTick = 0;

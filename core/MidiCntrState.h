@@ -5,6 +5,7 @@
 #include "AutoBank.h"
 #include "BankDataFile.h"
 #include "HandlerComp.h"
+#include "HostHeldState.h"
 #include "MidiCntrEventCode.h"
 #include "MidiCntrStateListener.h"
 #include "ParameterControllerMap.h"
@@ -431,12 +432,13 @@ public:
 
     /** Closes the open output after its last words: a bank transmit or receive in progress is
         ended (the synthesizer back on the musician's bank and program, and the editor told the
-        output closed), then a note-off for every note
+        output closed), then Stop for a sequencer the clock started, a note-off for every note
         the plug-in knows is sounding there (forwarded from the host or played on the keyboard
-        strip), sustain off and All Notes Off on the synthesizer's channel; the ports add a
+        strip), every controller, pressure and bend the host held there at rest (HostHeldState),
+        sustain off and All Notes Off on the synthesizer's channel; the ports add a
         note-off for any other note that reached the device and whose note-off had not. Nothing
-        sent by another thread meanwhile follows them, to the old output or the next. Message
-        thread.
+        sent by another thread meanwhile follows them, to the old output or the next, and the
+        next block that drives an output places that synthesizer afresh. Message thread.
     */
     void letGoOfOutput();
 
@@ -530,21 +532,35 @@ public:
     void applyHostMidi (const juce::MidiMessage&);
 
     /** The processor's prepare and release: drops the synthesizer's notes the host has not
-        taken, except note-offs of notes still sounding at the host, and ends the notes
-        forwarded from the host that are still sounding on the synthesizer, with the sustain
-        pedal they may be held by; a pedal put aside while the plug-in stood aside is forgotten.
-        Never while a block runs.
+        taken, except note-offs of notes still sounding at the host, and leaves the synthesizer
+        as if the host had let go of everything (addHostLetGo). The host lets go of what it held
+        itself when it releases the plug-in: nothing of it comes back afterwards. Never while a
+        block runs.
     */
     void clearPendingMidi();
 
+    /** What the block that begins drives: the synthesizer it drove before (asBefore), one it
+        drove before and let go of with its sequencer stopped (again), or one it has not driven,
+        whose sequencer may run for all it knows (another: at the start, or behind another output).
+    */
+    enum class Driving { asBefore, again, another };
+
+    /** At the start of a block that drives the synthesizer (audio thread, main plug-in): once
+        after the synthesizer was let go of (the plug-in stood aside or was released, or another
+        output or none was chosen) or at the start, as soon as an output is open, again or
+        another; asBefore otherwise. The block's host MIDI then first gives it what the host holds
+        now (HostHeldState::addRestores); the caller places it in the song afresh.
+    */
+    Driving beginDriving() noexcept;
+
     /** One audio block while the plug-in stands aside (bypassed, or in an offline render): the
         host's MIDI reaches neither the synthesizer nor the plug-in's state, and the synthesizer's
-        notes do not reach the host. The first such block ends what the plug-in left sounding on
-        both sides: the notes and sustain pedals forwarded to the synthesizer (behind whatever of
-        them still waits in the output, in one hand-over with the clock block while the clock
-        output is on) and, as hostMidi's contents, the synthesizer's notes sounding at the host.
-        A sustain pedal the host holds meanwhile goes back to the synthesizer with the first block
-        of processHostMidi. Audio thread; allocates nothing.
+        notes do not reach the host. The first such block leaves both sides as if let go of: the
+        synthesizer as addHostLetGo does (behind whatever still waits in the output, in one
+        hand-over with the clock block while the clock output is on) and, as hostMidi's contents,
+        the host with the note-offs of the synthesizer's notes sounding there. What the host holds
+        meanwhile goes to the synthesizer once it is driven again (beginDriving). Audio thread;
+        allocates nothing.
     */
     void processHostMidiAside (juce::MidiBuffer& hostMidi, bool firstBlock, bool forwardToSynth,
                                const juce::MidiBuffer* clockBlock = nullptr);
@@ -679,24 +695,33 @@ private:
     // Host MIDI path (audio thread): the waiting notes taken out of pendingMidi, and the block's
     // messages on their way to the synthesizer.
     void applyHostMidi (const juce::uint8* data, int numBytes, int samplePosition, juce::MidiBuffer& toSynth);
-    void trackForwardedNote (const juce::uint8* data, int numBytes) noexcept;
+    void noteHostParameterSent (const juce::MidiMessage&) noexcept;
 
-    /** Adds a note-off for every forwarded note and a release for every forwarded sustain pedal
-        still down, and forgets them; the editor lets go of those notes too. Any thread.
+    /** Leaves the synthesizer as if the host had let go of everything it passed on: Stop for a
+        sequencer the clock started, a note-off for every forwarded note (the editor lets go of
+        them too), then every held controller at rest, pressure 0 and pitch bend centred. The next
+        block that drives it restores what the host holds then. Any thread.
     */
-    void addForwardedEnds (juce::MidiBuffer&);
+    void addHostLetGo (juce::MidiBuffer&);
+
+    /** Follows the clock's Start, Continue and Stop on their way to the output. */
+    void noteClockSent (const juce::MidiBuffer&) noexcept;
     bool addPendingNote (juce::uint8 status, int note, int velocity);
 
     std::array<PendingNoteQueue::Note, PendingNoteQueue::capacity> takenNotes {};
     juce::MidiBuffer forwardBuffer;
-    std::array<std::atomic<bool>, 16 * 128> forwardedNotes {};
-    std::array<std::atomic<bool>, 16> forwardedPedals {};      // sustain held down, per channel
+    HostHeldState hostHeld;
 
-    // The host's sustain pedals while the plug-in stands aside (the audio thread's, and the
-    // release's, which runs between blocks): held ones go back to the synthesizer when it takes
-    // part again.
-    std::array<bool, 16> pedalsHeldAside {};
-    bool pedalsToRestore = false;
+    // The synthesizer was let go of and has not been driven since (see beginDriving); it starts
+    // so, as nothing has driven it yet. synthKnown: the synthesizer behind the output is one this
+    // plug-in has driven, so that it stopped the sequencer there itself whenever it let go of it.
+    // restoreDue is the audio thread's own.
+    std::atomic<bool> synthLetGo { true }, synthKnown { false };
+    bool restoreDue = false;
+
+    // The synthesizer's sequencer was started by the clock (Continue or Start handed to the
+    // output) and not stopped since: letting go of the synthesizer stops it.
+    std::atomic<bool> sequencerStarted { false };
     std::array<std::atomic<bool>, 16 * 128> keyboardNotes {};   // played through sendNoteOn
 
     // What the input gave the host and has not taken back: notes held on the synthesizer and

@@ -227,6 +227,7 @@ void MidiCntrState::sendHostParameter (int hostIndex, int value)
     else if (hostIndex >= Map::firstControllerIndex && hostIndex < Map::firstAftertouchIndex)
     {
         ports->sendControlChange (channel, hostIndex - Map::firstControllerIndex, value);
+        noteHostParameterSent (juce::MidiMessage::controllerEvent (channel, hostIndex - Map::firstControllerIndex, value & 0x7f));
 
         if (hostIndex == Map::modWheelIndex)
             postHostControllerEvent (channel, modWheelController, value);
@@ -239,12 +240,27 @@ void MidiCntrState::sendHostParameter (int hostIndex, int value)
     {
         const auto bend = juce::jlimit (0, 16383, value);
         ports->sendPitchBend (channel, bend);
+        noteHostParameterSent (juce::MidiMessage::pitchWheel (channel, bend));
         queueEvent (MidiCntrEvent::channelEvent (0xe0 | nibbleOf (channel), bend >> 7, bend & 0x7f));
     }
     else if (hostIndex == Map::channelPressureIndex)
     {
         ports->sendChannelPressure (channel, value & 0x7f);
+        noteHostParameterSent (juce::MidiMessage::channelPressureChange (channel, value & 0x7f));
     }
+}
+
+void MidiCntrState::noteHostParameterSent (const juce::MidiMessage& m) noexcept
+{
+    // The host holds what its parameters set as much as what its MIDI does; the bank select and
+    // the panel's controllers are the plug-in's own business, as they are on the MIDI path.
+    if (! shouldForwardToSynth (m.getRawData(), m.getRawDataSize()))
+        return;
+
+    if (ports->isOutputOpen())
+        hostHeld.noteSent (m.getRawData(), m.getRawDataSize());
+    else
+        hostHeld.noteHeldAside (m.getRawData(), m.getRawDataSize());
 }
 
 void MidiCntrState::sendNoteOn (int channel, int note, int velocity, bool toHost)
@@ -285,9 +301,18 @@ void MidiCntrState::letGoOfOutput()
     stopBankReceive (ReceiveStop::outputClosed);
 
     if (! ports->isOutputOpen())
+    {
+        hostHeld.forgetSynth();
+        synthKnown = false;
+        synthLetGo = true;
         return;
+    }
 
     juce::MidiBuffer lastMessages;
+
+    // A sequencer the clock started would run on, waiting for clocks that never come.
+    if (sequencerStarted.exchange (false))
+        lastMessages.addEvent (juce::MidiMessage::midiStop(), 0);
 
     // The ports themselves end every note that reached the device and whose note-off had not,
     // a note the audio thread forwards while this loop runs included; these are the notes this
@@ -295,20 +320,26 @@ void MidiCntrState::letGoOfOutput()
     // worst the next output gets one note-off too many, never a note that hangs.
     for (int key = 0; key < 16 * 128; ++key)
     {
-        const auto forwarded = forwardedNotes[(size_t) key].exchange (false);
+        const auto forwarded = hostHeld.takeNote (key / 128 + 1, key % 128);
         const auto played = keyboardNotes[(size_t) key].exchange (false);
 
         if (forwarded || played)
             lastMessages.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
     }
 
+    // Then whatever else the host holds there: pedals, wheels, pressure and bend come to rest.
+    hostHeld.addReleases (lastMessages);
+
     const auto channel = midiChannel.load();
+    const auto sustainOff = juce::MidiMessage::controllerEvent (channel, sustainController, 0);
+    const auto sustainReleased = std::any_of (lastMessages.begin(), lastMessages.end(), [&] (const juce::MidiMessageMetadata& e)
+    {
+        return e.numBytes == 3 && std::equal (e.data, e.data + 3, sustainOff.getRawData());
+    });
 
-    for (int c = 1; c <= 16; ++c)
-        if (forwardedPedals[(size_t) c - 1].exchange (false) && c != channel)
-            lastMessages.addEvent (juce::MidiMessage::controllerEvent (c, sustainController, 0), 0);
+    if (! sustainReleased)
+        lastMessages.addEvent (sustainOff, 0);
 
-    lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, sustainController, 0), 0);
     lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, allNotesOffController, 0), 0);
 
     // Decided in the close's own hold of the ports' lock, so that no choice of the musician's
@@ -332,6 +363,12 @@ void MidiCntrState::letGoOfOutput()
         if (programWaiting)
             first.addEvent (juce::MidiMessage::programChange (channel, program), 0);
     });
+
+    // Whatever is behind the output next has heard nothing of the host: once closed (so that no
+    // block still driving the old one takes it), the next block that drives one restores it.
+    hostHeld.forgetSynth();
+    synthKnown = false;
+    synthLetGo = true;
 }
 
 void MidiCntrState::letGoOfInput()
@@ -474,53 +511,58 @@ void MidiCntrState::applyHostMidi (const juce::uint8* data, int numBytes, int sa
     }
 }
 
-void MidiCntrState::trackForwardedNote (const juce::uint8* data, int numBytes) noexcept
+void MidiCntrState::addHostLetGo (juce::MidiBuffer& dest)
 {
-    if (numBytes < 3)
-        return;
+    if (sequencerStarted.exchange (false))
+        dest.addEvent (juce::MidiMessage::midiStop(), 0);
 
-    const auto kind = data[0] & 0xf0;
-    const auto base = (size_t) ((data[0] & 0x0f) * 128);
-
-    if (kind == 0x90 || kind == 0x80)
-    {
-        forwardedNotes[base + (data[1] & 0x7f)].store (kind == 0x90 && (data[2] & 0x7f) != 0, std::memory_order_relaxed);
-    }
-    else if (kind == 0xb0 && ((data[1] & 0x7f) == allNotesOffController || (data[1] & 0x7f) == allSoundOffController))
-    {
-        for (size_t note = 0; note < 128; ++note)
-            forwardedNotes[base + note].store (false, std::memory_order_relaxed);
-    }
-    else if (kind == 0xb0 && (data[1] & 0x7f) == sustainController)
-    {
-        // Notes the host has let go of still sound while the pedal holds them.
-        forwardedPedals[(size_t) (data[0] & 0x0f)].store ((data[2] & 0x7f) >= 64, std::memory_order_relaxed);
-    }
-}
-
-void MidiCntrState::addForwardedEnds (juce::MidiBuffer& dest)
-{
     for (int key = 0; key < 16 * 128; ++key)
     {
-        if (forwardedNotes[(size_t) key].exchange (false))
+        if (hostHeld.takeNote (key / 128 + 1, key % 128))
         {
             dest.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
             postHostNoteOffEvent (key / 128 + 1, key % 128);
         }
     }
 
-    // After the note-offs: the notes it held end with them.
-    for (int channel = 1; channel <= 16; ++channel)
-        if (forwardedPedals[(size_t) channel - 1].exchange (false))
-            dest.addEvent (juce::MidiMessage::controllerEvent (channel, sustainController, 0), 0);
+    // After the note-offs: the notes a pedal held end with them.
+    hostHeld.addReleases (dest);
+    synthLetGo = true;
+}
+
+void MidiCntrState::noteClockSent (const juce::MidiBuffer& clock) noexcept
+{
+    for (const auto event : clock)
+    {
+        const auto status = event.data[0];
+
+        if (status == 0xfa || status == 0xfb)
+            sequencerStarted = true;
+        else if (status == 0xfc)
+            sequencerStarted = false;
+    }
+}
+
+MidiCntrState::Driving MidiCntrState::beginDriving() noexcept
+{
+    if (! synthLetGo.exchange (false))
+        return Driving::asBefore;
+
+    // Nothing to drive yet: the first block with an output open does it. Put back, not skipped,
+    // so that a let-go made meanwhile on another thread is never lost.
+    if (! ports->isOutputOpen())
+    {
+        synthLetGo = true;
+        return Driving::asBefore;
+    }
+
+    restoreDue = true;
+    return synthKnown.exchange (true) ? Driving::again : Driving::another;
 }
 
 bool MidiCntrState::isForwardedNoteSounding (int channel, int note) const noexcept
 {
-    if (channel < 1 || channel > 16 || ! juce::isPositiveAndBelow (note, 128))
-        return false;
-
-    return forwardedNotes[(size_t) ((channel - 1) * 128 + note)].load (std::memory_order_relaxed);
+    return hostHeld.isNoteSounding (channel, note);
 }
 
 void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples, int sampleRate, bool forwardToSynth,
@@ -535,24 +577,25 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
 
         // First, so that a clock and a host message at the same place keep the clock first.
         if (clockBlock != nullptr && clockOutput.load())
+        {
             forwardBuffer.addEvents (*clockBlock, 0, -1, 0);
+            noteClockSent (*clockBlock);
+        }
 
         const auto clockEvents = forwardBuffer.getNumEvents();
 
-        // Back from standing aside: the pedals the host holds hold the synthesizer's notes again.
-        if (std::exchange (pedalsToRestore, false))
+        // Driven again: the synthesizer gets what the host holds now (its pedals hold the notes
+        // the host plays next), but for what the host sets afresh at the block's start.
+        if (std::exchange (restoreDue, false) && outputOpen)
         {
-            for (int channel = 1; channel <= 16; ++channel)
-            {
-                if (! std::exchange (pedalsHeldAside[(size_t) channel - 1], false))
-                    continue;
+            HostHeldState::Keys setAtStart;
 
-                const auto pedal = juce::MidiMessage::controllerEvent (channel, sustainController, 127);
-                forwardBuffer.addEvent (pedal, 0);
+            for (const auto event : hostMidi)
+                if (event.samplePosition <= 0 && shouldForwardToSynth (event.data, event.numBytes))
+                    if (const auto key = HostHeldState::keyOf (event.data, event.numBytes); key >= 0)
+                        setAtStart.set ((size_t) key);
 
-                if (outputOpen)
-                    trackForwardedNote (pedal.getRawData(), pedal.getRawDataSize());
-            }
+            hostHeld.addRestores (forwardBuffer, setAtStart);
         }
 
         for (const auto event : hostMidi)
@@ -564,7 +607,9 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
                 forwardBuffer.addEvent (event.data, event.numBytes, position);
 
                 if (outputOpen)
-                    trackForwardedNote (event.data, event.numBytes);
+                    hostHeld.noteSent (event.data, event.numBytes);
+                else
+                    hostHeld.noteHeldAside (event.data, event.numBytes);
             }
 
             applyHostMidi (event.data, event.numBytes, position, forwardBuffer);
@@ -629,16 +674,16 @@ void MidiCntrState::clearPendingMidi()
         pendingMidi.clear();
     }
 
-    // Notes the host sent on that it will never end now, and the pedal that would hold them:
-    // their ends go out after every forwarded message still waiting in the output.
+    // Notes the host sent on that it will never end now, the pedals that would hold them, and
+    // whatever else it held there: their ends go out after every forwarded message still waiting
+    // in the output.
     juce::MidiBuffer noteOffs;
-    addForwardedEnds (noteOffs);
+    addHostLetGo (noteOffs);
 
-    // A pedal put aside by bypass is ended with them: it does not come back down when the plug-in
-    // takes part again, where nothing would lift it unless the host happened to send its release.
-    // The host never runs a block meanwhile, so the audio thread's own record can be cleared here.
-    pedalsHeldAside.fill (false);
-    pedalsToRestore = false;
+    // A host lets go of what it held when it releases the plug-in, and sends none of it again: a
+    // pedal put aside by bypass does not come back down when the plug-in takes part again, where
+    // nothing would lift it unless the host happened to send its release.
+    hostHeld.forgetHost();
 
     if (noteOffs.isEmpty())
         return;
@@ -654,16 +699,16 @@ void MidiCntrState::processHostMidiAside (juce::MidiBuffer& hostMidi, bool first
     {
         if (firstBlock)
         {
-            for (size_t channel = 0; channel < pedalsHeldAside.size(); ++channel)
-                pedalsHeldAside[channel] = forwardedPedals[channel].load (std::memory_order_relaxed);
-
             forwardBuffer.clear();
 
-            // The clock's Stop first, where the next clock would have gone.
+            // The clock's own messages first, where the next clock would have gone.
             if (clockBlock != nullptr && clockOutput.load())
+            {
                 forwardBuffer.addEvents (*clockBlock, 0, -1, 0);
+                noteClockSent (*clockBlock);
+            }
 
-            addForwardedEnds (forwardBuffer);
+            addHostLetGo (forwardBuffer);
 
             if (! forwardBuffer.isEmpty())
             {
@@ -675,15 +720,10 @@ void MidiCntrState::processHostMidiAside (juce::MidiBuffer& hostMidi, bool first
             }
         }
 
+        // What the host holds meanwhile goes to the synthesizer once it is driven again.
         for (const auto event : hostMidi)
-        {
-            const auto* d = event.data;
-
-            if (event.numBytes >= 3 && (d[0] & 0xf0) == 0xb0 && (d[1] & 0x7f) == sustainController)
-                pedalsHeldAside[(size_t) (d[0] & 0x0f)] = (d[2] & 0x7f) >= 64;
-        }
-
-        pedalsToRestore = std::any_of (pedalsHeldAside.begin(), pedalsHeldAside.end(), [] (bool held) { return held; });
+            if (shouldForwardToSynth (event.data, event.numBytes))
+                hostHeld.noteHeldAside (event.data, event.numBytes);
     }
 
     hostMidi.clear();

@@ -299,7 +299,9 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
 {
     // The whole audio-thread road of the instrument: clock, host MIDI forwarded and applied,
     // the synthesizer's notes handed to the host, and host automation of every kind; now and then
-    // bypassed or rendering offline, where the first block ends what sounds on both sides.
+    // bypassed or rendering offline, where the first block lets go of what the host held on both
+    // sides and the first block after it restores it; a transport that stands in play or gives no
+    // tempo; and the block that drives an output chosen anew.
     const MidiDeviceBackend::ScopedOverride useDevices { backend };
     KorbixAudioProcessor processor (KorbixVariant::main);
     auto& state = processor.getState();
@@ -337,6 +339,8 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
         hostMidi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block & 0x7f), 10);
         hostMidi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 64) & 0x3fff), 20);
         hostMidi.addEvent (juce::MidiMessage::controllerEvent (1, 64, block % 3 == 0 ? 1 : 127), 30);
+        hostMidi.addEvent (juce::MidiMessage::controllerEvent (2, 66, block % 5 == 0 ? 0 : 127), 40);
+        hostMidi.addEvent (juce::MidiMessage::channelPressureChange (1, 1 + block % 100), 50);
         hostMidi.addEvent (juce::MidiMessage::noteOff (1, 60 + (block + 11) % 12), 100);
 
         if (block % 16 == 0)
@@ -358,8 +362,19 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
 
         const auto phase = block % 50;
         const bool bypassed = phase >= 30 && phase < 40, offline = phase >= 40 && phase < 45;
+        const bool standing = phase >= 45 && phase < 48, noTempo = phase >= 48;
         const auto before = counted;
         processor.setNonRealtime (offline);
+
+        if (noTempo)
+            head.position.setBpm ({});
+        else
+            head.position.setBpm (120.0);
+
+        // The musician picks the output again: the old one is let go of on this thread, and the
+        // next block drives the new one afresh.
+        if (block == 110)
+            state.selectOutputPort (1);
         {
             const AllocationCount count;
 
@@ -368,6 +383,7 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
             processor.setParameter (HostParameterMap::volumeIndex, x);       // control change
             processor.setParameter (HostParameterMap::pitchBendIndex, x);    // pitch bend
             processor.setParameter (HostParameterMap::programIndex, x);      // program select
+            processor.setParameter (HostParameterMap::channelPressureIndex, x);
 
             for (int i = 0; i < 3; ++i)                                      // echoes
                 if (block >= 20)
@@ -384,13 +400,14 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
         if (warmingUp)
             counted = before;
 
-        head.position.setPpqPosition (*head.position.getPpqPosition() + blockSize * 2.0 / rate);
+        if (! standing)
+            head.position.setPpqPosition (*head.position.getPpqPosition() + blockSize * 2.0 / rate);
     }
 
     EXPECT_EQ (counted, 0);
     EXPECT_GT (backend.output->numRecords, 0);
 
-    // Standing aside ended the notes and the pedal and stopped the clock.
+    // Standing aside ended the notes, the pedals, the pressure and the bend and stopped the clock.
     auto sent = [&] (std::initializer_list<juce::uint8> bytes)
     {
         const auto& records = backend.output->records;
@@ -402,6 +419,9 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
 
     EXPECT_TRUE (sent ({ 0xfc }));
     EXPECT_TRUE (sent ({ 0xb0, 64, 0 }));
+    EXPECT_TRUE (sent ({ 0xb1, 66, 0 }));
+    EXPECT_TRUE (sent ({ 0xd0, 0 }));
+    EXPECT_TRUE (sent ({ 0xe0, 0, 64 }));
 
     state.removeListener (&editor);
     processor.setPlayHead (nullptr);

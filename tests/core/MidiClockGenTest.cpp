@@ -428,3 +428,92 @@ TEST (MidiClockGen, UnusableInputsProduceNothing)
     MidiClockGen gen;
     gen.generate (makePosition (0.0, 120.0, true), nullptr, 512, 44100.0);   // no destination: nothing
 }
+
+// Placing a synthesizer driven afresh while the host plays: Song Position of the next sixteenth
+// at once and Continue on it; one whose sequencer may run (never driven by this plug-in) is
+// stopped first, one let go of with its Stop elsewhere is not stopped again.
+TEST (MidiClockGen, ADrivenAfreshSynthesizerIsPlacedAndStartedOnce)
+{
+    for (const auto stopFirst : { true, false })
+    {
+        SCOPED_TRACE (stopFirst ? "may run" : "let go of with its Stop");
+        constexpr double rate = 44100.0, bpm = 120.0;
+        MidiClockGen gen;
+        runBlock (gen, makePosition (0.0, bpm, true), 512, rate);
+
+        gen.forgetPlace (stopFirst);
+        std::vector<Event> all;
+        const double start = 3.3;
+
+        for (int block = 0; block < 20; ++block)
+        {
+            const auto events = runBlock (gen, makePosition (start + block * 512 * bpm / 60.0 / rate, bpm, true), 512, rate, block * 512);
+            all.insert (all.end(), events.begin(), events.end());
+        }
+
+        ASSERT_FALSE (all.empty());
+        EXPECT_EQ (count (all, stopByte), stopFirst ? 1 : 0);
+        EXPECT_EQ (count (all, songPositionByte), 1);
+        EXPECT_EQ (count (all, continueByte), 1);
+        EXPECT_EQ (all[stopFirst ? 1 : 0].bytes, (std::vector<juce::uint8> { 0xf2, 14, 0 }));   // 3.5 quarter notes
+    }
+}
+
+// A transport that plays but stands sends no relocation and no tick twice, however long it
+// stands; moving on from where it stood, the ticks go on with the next one. One without a tempo
+// gets one Stop and then nothing until the tempo is back.
+TEST (MidiClockGen, AStandingTransportOrOneWithoutATempoIsNoRelocation)
+{
+    constexpr double rate = 44100.0, bpm = 120.0;
+    constexpr int n = 256;
+    const auto step = n * bpm / 60.0 / rate;
+
+    MidiClockGen gen;
+    std::vector<Event> all;
+    double ppq = 0.0;
+    juce::int64 sample = 0;
+
+    auto run = [&] (const PositionInfo& p, bool moves)
+    {
+        const auto events = runBlock (gen, p, n, rate, sample);
+        all.insert (all.end(), events.begin(), events.end());
+        sample += n;
+        if (moves)
+            ppq += step;
+        return events;
+    };
+
+    for (int i = 0; i < 50; ++i)
+        run (makePosition (ppq, bpm, true), true);
+
+    const auto ticksBefore = count (all, clockByte);
+    all.clear();
+
+    for (int i = 0; i < 200; ++i)
+        run (makePosition (ppq, bpm, true), false);
+
+    EXPECT_EQ (count (all, stopByte) + count (all, songPositionByte) + count (all, continueByte), 0) << "standing";
+    EXPECT_LE (count (all, clockByte), 1) << "standing";
+    const auto ticksStanding = count (all, clockByte);
+    all.clear();
+
+    for (int i = 0; i < 50; ++i)
+        run (makePosition (ppq, bpm, true), true);
+
+    EXPECT_EQ (count (all, stopByte) + count (all, songPositionByte) + count (all, continueByte), 0) << "moving on";
+
+    // Every tick from the song's start up to where the host is now, once.
+    EXPECT_EQ (ticksBefore + ticksStanding + count (all, clockByte), (int) std::ceil (ppq * 24.0 - 1e-9));
+    all.clear();
+
+    auto noTempo = makePosition (ppq, bpm, true);
+    noTempo.setBpm ({});
+
+    for (int i = 0; i < 100; ++i)
+    {
+        noTempo.setPpqPosition (ppq);
+        run (noTempo, true);
+    }
+
+    EXPECT_EQ (statuses (all), (std::vector<juce::uint8> { stopByte })) << "without a tempo";
+}

@@ -144,7 +144,9 @@ TEST_F (ProcessorMidiPathTest, SynthesizerFollowsTheHostsTempo)
         EXPECT_EQ (std::count_if (received.begin(), received.end(), [] (auto& m) { return m.isMidiContinue(); }), 1);
         EXPECT_EQ (std::count_if (received.begin(), received.end(), [] (auto& m) { return m.isMidiStop(); }), 1);   // the stopped first block
 
+        // Removed, it stops the sequencer it started; that Stop is not the next instance's.
         p.reset();
+        backend.advanceBy (50);
     }
 }
 

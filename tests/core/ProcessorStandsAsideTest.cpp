@@ -1,10 +1,13 @@
-// The processor as a DAW puts it through bypass, deactivation, a count-in, a transport without a
-// musical position, the clock switched on in play and an offline render, judged by what the
-// simulated synthesizer makes of it: which of its voices sound (sustain pedal included) and
+// The processor as a DAW puts it through bypass, deactivation, removal, another output or none,
+// a count-in, a transport that stands in play or gives no musical position or tempo, the clock
+// switched on in play and an offline render, judged by what the simulated synthesizer makes of
+// it: which of its voices sound, what it plays them with (pedals, bend, wheel, pressure) and
 // whether its sequencer plays in step with the host. The host's side is judged by the notes it
 // was handed.
 
 #include <gtest/gtest.h>
+#include <set>
+#include "HostParameterMap.h"
 #include "KorbixAudioProcessor.h"
 #include "MIDI_PORTS_Control.h"
 #include "SimulatedSynth.h"
@@ -82,7 +85,8 @@ protected:
     void runBlock (KorbixAudioProcessor& p, juce::MidiBuffer hostMidi = {}, Mode mode = Mode::realtime)
     {
         const auto ppq = head.position.getPpqPosition();
-        timeline.push_back ({ backend.getMillisecondCounter(), ppq.orFallback (0.0), head.position.getIsPlaying() && ppq.hasValue() });
+        timeline.push_back ({ backend.getMillisecondCounter(), ppq.orFallback (0.0),
+                              head.position.getIsPlaying() && ppq.hasValue() && ! transportStands });
 
         juce::AudioBuffer<float> audio (1, blockSize);
         audio.clear();
@@ -95,7 +99,7 @@ protected:
 
         atHost.apply (hostMidi);
 
-        if (head.position.getIsPlaying() && ppq.hasValue())
+        if (head.position.getIsPlaying() && ppq.hasValue() && ! transportStands)
             head.position.setPpqPosition (*ppq + blockSize * bpm / 60.0 / rate);
 
         backend.advanceBy (1000.0 * blockSize / rate / (mode == Mode::offline ? 10.0 : 1.0));
@@ -165,6 +169,11 @@ protected:
     */
     ::testing::AssertionResult followsTheHost (double from)
     {
+        return followsTheHost (synth, from);
+    }
+
+    ::testing::AssertionResult followsTheHost (SimulatedSynth& synth, double from)
+    {
         backend.advanceBy (20);
         const auto now = backend.getMillisecondCounter() - 20;
         std::vector<SimulatedSynth::Step> steps;
@@ -208,6 +217,11 @@ protected:
 
     int countReceived (double from, juce::uint8 status) const
     {
+        return countReceived (synth, from, status);
+    }
+
+    static int countReceived (const SimulatedSynth& synth, double from, juce::uint8 status)
+    {
         int n = 0;
         for (const auto& m : synth.getReceived())
             if (m.getTimeStamp() >= from && m.getRawData()[0] == status)
@@ -227,6 +241,7 @@ protected:
     struct Block { double time, ppq; bool playing; };
 
     TestPlayHead head;
+    bool transportStands = false;   // the host reports playing, and its position stays
     std::vector<Block> timeline;
     HostNotes atHost;
     double rate = 44100.0, bpm = 120.0;
@@ -489,4 +504,291 @@ TEST_F (ProcessorStandsAsideTest, TheClockSwitchedOnInPlayStartsTheSequencerInSt
 
         endCase (p);
     }
+}
+
+//==============================================================================
+// Every way the plug-in stops driving a synthesizer leaves it as if the host had let go of
+// everything it passed on, whatever the host holds: no note, no pedal, no wheel, no pressure, the
+// bend centred and its sequencer stopped. Every way back gives it what the host holds then (the
+// host's own let-go of a deactivation, or a new instance, holds nothing) and places it in the
+// song. Another output chosen is a way out for the synthesizer left behind and a way in for the
+// new one; chosen back, the first comes back in step.
+TEST_F (ProcessorStandsAsideTest, EveryWayOutLetsGoOfWhatTheHostHeldAndEveryWayBackRestoresIt)
+{
+    backend.addOutput ("Other Out", "other-in");
+    SimulatedSynth other (backend, "other-in", "other-out");
+
+    enum class Out { bypass, offline, release, removal, none, anotherOutput };
+
+    struct Row
+    {
+        Out out;
+        const char* name;
+        bool hostStillHolds;    // after the way back
+    };
+
+    const Row rows[] = {
+        { Out::bypass, "bypass", true },
+        { Out::offline, "offline render", true },
+        { Out::release, "releaseResources", false },
+        { Out::removal, "removal", false },
+        { Out::none, "output NONE", true },
+        { Out::anotherOutput, "another output", true },
+    };
+
+    // What the host holds, as the synthesizer shows it: at rest once let go of, and as the host
+    // holds it after the way back. Notes the host started while nothing was driven never sound.
+    constexpr int bendHeld = 12000, bendLater = 4000, wheelHeld = 90, wheelLater = 30, pressureHeld = 70, pressureLater = 20;
+
+    struct Held
+    {
+        const char* name;
+        std::function<bool (const SimulatedSynth&)> atRest, asHeldLater;
+    };
+
+    const Held held[] = {
+        { "held note", [] (auto& s) { return s.getSoundingNotes().empty(); }, [] (auto& s) { return s.getSoundingNotes().empty(); } },
+        { "sustain", [] (auto& s) { return ! s.isPedalDown(); }, [] (auto& s) { return s.isPedalDown(); } },
+        { "sostenuto", [] (auto& s) { return ! s.isSostenutoDown(); }, [] (auto& s) { return s.isSostenutoDown(); } },
+        { "pitch bend", [] (auto& s) { return s.getPitchBend() == 8192; }, [&] (auto& s) { return s.getPitchBend() == bendLater; } },
+        { "mod wheel", [] (auto& s) { return s.getController (1) == 0; }, [&] (auto& s) { return s.getController (1) == wheelLater; } },
+        { "channel pressure", [] (auto& s) { return s.getChannelPressure() == 0; }, [&] (auto& s) { return s.getChannelPressure() == pressureLater; } },
+        { "running sequencer", [] (auto& s) { return ! s.isSequencerRunning(); }, {} },
+    };
+
+    auto describeSynth = [] (const SimulatedSynth& s)
+    {
+        return "sounding:" + describe (s.getSoundingNotes()) + ", sustain " + std::to_string (s.isPedalDown())
+             + ", sostenuto " + std::to_string (s.isSostenutoDown()) + ", bend " + std::to_string (s.getPitchBend())
+             + ", wheel " + std::to_string (s.getController (1)) + ", pressure " + std::to_string (s.getChannelPressure())
+             + ", sequencer " + std::to_string (s.isSequencerRunning());
+    };
+
+    auto expectAtRest = [&] (const SimulatedSynth& s, const char* which)
+    {
+        for (const auto& h : held)
+            EXPECT_TRUE (h.atRest (s)) << which << " still holds the " << h.name << "; " << describeSynth (s);
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto p = makeProcessor (KorbixVariant::main);
+        stoppedAtTheStart (*p);
+
+        // The host plays: 60 held down and by the sostenuto pedal, 62 let go of under the sustain
+        // pedal, bent, with the wheel and pressure up; the synthesizer's sequencer follows.
+        const auto startedAt = backend.getMillisecondCounter();
+        play (0.0);
+        runBlock (*p, hostMessages ({ M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 66, 127),
+                                      M::controllerEvent (1, 64, 127), M::noteOn (1, 62, (juce::uint8) 90), M::noteOff (1, 62),
+                                      M::pitchWheel (1, bendHeld), M::controllerEvent (1, 1, wheelHeld),
+                                      M::channelPressureChange (1, pressureHeld) }));
+        runFor (*p, 1000);
+        ASSERT_TRUE (followsTheHost (startedAt));
+        ASSERT_EQ (synth.getSoundingNotes(), (std::vector<int> { 60, 62 }));
+        ASSERT_TRUE (synth.isPedalDown() && synth.isSostenutoDown());
+        ASSERT_EQ (synth.getPitchBend(), bendHeld);
+        ASSERT_EQ (synth.getController (1), wheelHeld);
+        ASSERT_EQ (synth.getChannelPressure(), pressureHeld);
+
+        // Out. Where blocks still run, the host lets go of 60, plays 67 and moves its wheels
+        // meanwhile; its pedals stay down.
+        const auto hostMoves = hostMessages ({ M::noteOff (1, 60), M::noteOn (1, 67, (juce::uint8) 90),
+                                               M::pitchWheel (1, bendLater), M::controllerEvent (1, 1, wheelLater),
+                                               M::channelPressureChange (1, pressureLater) });
+        const auto mode = row.out == Out::bypass ? Mode::bypassed : row.out == Out::offline ? Mode::offline : Mode::realtime;
+        const auto outAt = backend.getMillisecondCounter();
+
+        switch (row.out)
+        {
+            case Out::bypass:
+            case Out::offline:
+                runBlock (*p, {}, mode);
+                runBlock (*p, hostMoves, mode);
+                runFor (*p, 500, mode);
+                break;
+
+            case Out::release:
+                p->releaseResources();
+                break;
+
+            case Out::removal:
+                p.reset();
+                break;
+
+            case Out::none:
+            case Out::anotherOutput:
+                p->getState().selectOutputPort (row.out == Out::none ? 0 : p->getState().findOutputPort ("Other Out"));
+                runBlock (*p, hostMoves);
+                runFor (*p, 500);
+                break;
+        }
+
+        if (row.out == Out::anotherOutput)
+        {
+            EXPECT_TRUE (followsTheHost (other, outAt)) << "the other synthesizer, in its turn";
+            EXPECT_TRUE (other.isPedalDown() && other.isSostenutoDown()) << describeSynth (other);
+            EXPECT_EQ (other.getPitchBend(), bendLater);
+            EXPECT_EQ (other.getController (1), wheelLater);
+            EXPECT_EQ (other.getChannelPressure(), pressureLater);
+        }
+
+        backend.advanceBy (500);
+        expectAtRest (synth, "the synthesizer let go of");
+
+        // Back.
+        switch (row.out)
+        {
+            case Out::bypass:
+            case Out::offline:
+                break;
+
+            case Out::release:
+                p->prepareToPlay (rate, blockSize);
+                break;
+
+            case Out::removal:
+                p = makeProcessor (KorbixVariant::main);
+                break;
+
+            case Out::none:
+            case Out::anotherOutput:
+                p->getState().selectOutputPort (p->getState().findOutputPort ("Stelvar Out"));
+                break;
+        }
+
+        const auto backAt = backend.getMillisecondCounter();
+        runFor (*p, 1500);
+        EXPECT_TRUE (followsTheHost (backAt));
+
+        if (row.hostStillHolds)
+        {
+            for (const auto& h : held)
+                if (h.asHeldLater)
+                    EXPECT_TRUE (h.asHeldLater (synth)) << "the " << h.name << " is not as the host holds it; " << describeSynth (synth);
+        }
+        else
+        {
+            for (const auto& h : held)
+                if (h.asHeldLater)
+                    EXPECT_TRUE (h.atRest (synth)) << "the " << h.name << " came back; " << describeSynth (synth);
+        }
+
+        if (row.out == Out::anotherOutput)
+            expectAtRest (other, "the other synthesizer, left behind,");
+
+        endCase (p);
+        other.clearReceived();
+    }
+}
+
+// A transport that reports playing but stands (a host holding its start for sync or a count-in,
+// or pausing in play) is no relocation every block, and neither is one that plays without a
+// tempo: at most one Stop, one Song Position and one Continue, the sequencer plays no step twice,
+// and once the host moves on (or gives its tempo again) the sequencer follows it.
+TEST_F (ProcessorStandsAsideTest, AStandingTransportOrOneWithoutATempoCausesNoStorm)
+{
+    enum class Kind { stands, noTempo };
+
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        bool playedBefore;      // it played with a tempo and moving before
+        double at;              // where it stands (or starts) from a stop
+        bool judgeFromStill;    // a step falls while it stands, where it stands
+    };
+
+    const Case cases[] = {
+        { "held at the song's start", Kind::stands, false, 0.0, true },
+        { "held in a count-in", Kind::stands, false, -1.0, false },
+        { "held between sixteenths", Kind::stands, false, 2.1, false },
+        { "paused in play", Kind::stands, true, 0.0, false },
+        { "no tempo, from a stop", Kind::noTempo, false, 0.0, false },
+        { "no tempo, in play", Kind::noTempo, true, 0.0, false },
+    };
+
+    bpm = 90.0;     // the host's own tempo, told or not
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = makeProcessor (KorbixVariant::main);
+        stoppedAtTheStart (*p);
+
+        if (c.playedBefore)
+        {
+            const auto startedAt = backend.getMillisecondCounter();
+            play (0.0);
+            runFor (*p, 1000);
+            ASSERT_TRUE (followsTheHost (startedAt));
+        }
+        else
+        {
+            play (c.at);
+        }
+
+        const auto stillAt = backend.getMillisecondCounter();
+        transportStands = c.kind == Kind::stands;
+
+        if (c.kind == Kind::noTempo)
+            head.position.setBpm ({});
+
+        runFor (*p, 2000);
+        backend.advanceBy (20);
+
+        EXPECT_LE (countReceived (stillAt, stopByte), 1);
+        EXPECT_LE (countReceived (stillAt, songPositionByte), 1);
+        EXPECT_LE (countReceived (stillAt, continueByte), 1);
+
+        if (c.kind == Kind::noTempo)
+        {
+            EXPECT_EQ (countReceived (stillAt, clockByte), 0);
+            EXPECT_FALSE (synth.isSequencerRunning());
+        }
+
+        std::set<juce::int64> played;
+        for (const auto& step : synth.getSequencerSteps())
+            EXPECT_TRUE (played.insert (step.clock).second) << "step " << step.clock << " played again";
+
+        const auto movedAt = backend.getMillisecondCounter();
+        transportStands = false;
+        head.position.setBpm (bpm);
+        runFor (*p, 1500);
+        EXPECT_TRUE (followsTheHost (c.judgeFromStill ? stillAt : movedAt));
+
+        endCase (p);
+        transportStands = false;
+    }
+}
+
+// The host's automation of the wheels, the pressure and the bend holds them as much as its MIDI
+// does: let go of with the rest when the plug-in steps aside, and given back when it returns.
+TEST_F (ProcessorStandsAsideTest, TheHostsAutomatedWheelsAreLetGoOfAndRestoredAsItsMidiIs)
+{
+    auto p = makeProcessor (KorbixVariant::main, false);
+    runBlock (*p);
+    p->setParameter (HostParameterMap::pitchBendIndex, 0.9f);
+    p->setParameter (HostParameterMap::modWheelIndex, 0.5f);
+    p->setParameter (HostParameterMap::channelPressureIndex, 0.4f);
+    runFor (*p, 50);
+    backend.advanceBy (20);
+
+    const auto bend = synth.getPitchBend(), wheel = synth.getController (1), pressure = synth.getChannelPressure();
+    ASSERT_NE (bend, 8192);
+    ASSERT_NE (wheel, 0);
+    ASSERT_NE (pressure, 0);
+
+    runFor (*p, 100, Mode::bypassed);
+    backend.advanceBy (20);
+    EXPECT_EQ (synth.getPitchBend(), 8192);
+    EXPECT_EQ (synth.getController (1), 0);
+    EXPECT_EQ (synth.getChannelPressure(), 0);
+
+    runFor (*p, 50);
+    backend.advanceBy (20);
+    EXPECT_EQ (synth.getPitchBend(), bend);
+    EXPECT_EQ (synth.getController (1), wheel);
+    EXPECT_EQ (synth.getChannelPressure(), pressure);
 }

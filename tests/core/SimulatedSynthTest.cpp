@@ -370,6 +370,13 @@ TEST_F (SimulatedSynthTest, ItsVoicesFollowKeysAndTheSustainPedal)
         { "all notes off",                 { M::noteOn (1, 60, (juce::uint8) 90), M::noteOn (1, 61, (juce::uint8) 90), M::controllerEvent (1, 123, 0) }, {}, false },
         { "all sound off under the pedal", { M::controllerEvent (1, 64, 127), M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 120, 0) }, {}, true },
         { "another channel is not heard",  { M::noteOn (2, 60, (juce::uint8) 90), M::controllerEvent (2, 64, 127) }, {}, false },
+        { "the sostenuto holds the keys down as it goes down",
+          { M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 66, 127), M::noteOn (1, 62, (juce::uint8) 90),
+            M::noteOff (1, 60), M::noteOff (1, 62) }, { 60 }, false },
+        { "the sostenuto up ends them",
+          { M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 66, 127), M::noteOff (1, 60), M::controllerEvent (1, 66, 0) }, {}, false },
+        { "all notes off under the sostenuto",
+          { M::noteOn (1, 60, (juce::uint8) 90), M::controllerEvent (1, 66, 127), M::controllerEvent (1, 123, 0) }, { 60 }, false },
     };
 
     for (const auto& c : cases)
@@ -387,11 +394,42 @@ TEST_F (SimulatedSynthTest, ItsVoicesFollowKeysAndTheSustainPedal)
         // Silence for the next case.
         juce::MidiBuffer reset;
         reset.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
+        reset.addEvent (juce::MidiMessage::controllerEvent (1, 66, 0), 0);
         reset.addEvent (juce::MidiMessage::controllerEvent (1, 120, 0), 0);
         ports.sendNow (reset);
         backend.advanceBy (20);
         ASSERT_TRUE (synth.getSoundingNotes().empty());
     }
+}
+
+TEST_F (SimulatedSynthTest, ItKeepsWhatItIsPlayedWithUntilAResetOfAllControllers)
+{
+    using M = juce::MidiMessage;
+    juce::MidiBuffer b;
+    b.addEvent (M::pitchWheel (1, 12000), 0);
+    b.addEvent (M::channelPressureChange (1, 70), 0);
+    b.addEvent (M::controllerEvent (1, 1, 90), 0);
+    b.addEvent (M::controllerEvent (1, 66, 127), 0);
+    b.addEvent (M::controllerEvent (1, 91, 40), 0);
+    b.addEvent (M::pitchWheel (2, 0), 0);
+    ports.sendNow (b);
+    backend.advanceBy (20);
+
+    EXPECT_EQ (synth.getPitchBend(), 12000);
+    EXPECT_EQ (synth.getChannelPressure(), 70);
+    EXPECT_EQ (synth.getController (1), 90);
+    EXPECT_TRUE (synth.isSostenutoDown());
+
+    juce::MidiBuffer reset;
+    reset.addEvent (M::controllerEvent (1, 121, 0), 0);
+    ports.sendNow (reset);
+    backend.advanceBy (20);
+
+    EXPECT_EQ (synth.getPitchBend(), 8192);
+    EXPECT_EQ (synth.getChannelPressure(), 0);
+    EXPECT_EQ (synth.getController (1), 0);
+    EXPECT_FALSE (synth.isSostenutoDown());
+    EXPECT_EQ (synth.getController (91), 40);
 }
 
 TEST_F (SimulatedSynthTest, ItsSequencerRunsFromTheSongPositionOnTheClocks)

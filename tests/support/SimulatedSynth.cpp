@@ -161,6 +161,15 @@ std::vector<int> SimulatedSynth::getSoundingNotes() const
 }
 
 bool SimulatedSynth::isPedalDown() const                   { const std::lock_guard<std::recursive_mutex> l (lock); return pedalDown; }
+bool SimulatedSynth::isSostenutoDown() const               { const std::lock_guard<std::recursive_mutex> l (lock); return sostenutoDown; }
+int SimulatedSynth::getPitchBend() const                   { const std::lock_guard<std::recursive_mutex> l (lock); return pitchBend; }
+int SimulatedSynth::getChannelPressure() const             { const std::lock_guard<std::recursive_mutex> l (lock); return channelPressure; }
+
+int SimulatedSynth::getController (int controller) const
+{
+    const std::lock_guard<std::recursive_mutex> l (lock);
+    return juce::isPositiveAndBelow (controller, 128) ? controllers[(size_t) controller] : 0;
+}
 bool SimulatedSynth::isSequencerRunning() const            { const std::lock_guard<std::recursive_mutex> l (lock); return sequencerRunning; }
 int SimulatedSynth::getSongPositionsWhileRunning() const   { const std::lock_guard<std::recursive_mutex> l (lock); return songPositionsWhileRunning; }
 
@@ -194,6 +203,14 @@ void SimulatedSynth::handleSequencer (juce::uint8 status, const juce::MidiMessag
     }
 }
 
+void SimulatedSynth::letGoOfUnheldNotes()
+{
+    // A key let go of falls silent unless a pedal holds it.
+    for (size_t note = 0; note < 128; ++note)
+        if (! keyDown[note] && ! pedalDown && ! heldBySostenuto[note])
+            sounding[note] = false;
+}
+
 void SimulatedSynth::handleVoices (const juce::MidiMessage& m)
 {
     if (m.isNoteOn())
@@ -202,35 +219,58 @@ void SimulatedSynth::handleVoices (const juce::MidiMessage& m)
     }
     else if (m.isNoteOff())
     {
-        // The pedal holds what sounds; a key let go of with the pedal up falls silent.
         keyDown[(size_t) m.getNoteNumber()] = false;
-
-        if (! pedalDown)
-            sounding[(size_t) m.getNoteNumber()] = false;
+        letGoOfUnheldNotes();
+    }
+    else if (m.isPitchWheel())
+    {
+        pitchBend = m.getPitchWheelValue();
+    }
+    else if (m.isChannelPressure())
+    {
+        channelPressure = m.getChannelPressureValue();
     }
     else if (m.isController())
     {
         const auto controller = m.getControllerNumber();
+        const auto value = m.getControllerValue();
+        controllers[(size_t) controller] = value;
 
         if (controller == 64)
         {
-            pedalDown = m.getControllerValue() >= 64;
+            pedalDown = value >= 64;
+        }
+        else if (controller == 66)
+        {
+            // Only the keys down as it goes down are held; a pedal already down holds no more.
+            if (value >= 64 && ! sostenutoDown)
+                heldBySostenuto = keyDown;
+            else if (value < 64)
+                heldBySostenuto.fill (false);
 
-            if (! pedalDown)
-                sounding = keyDown;
+            sostenutoDown = value >= 64;
+        }
+        else if (controller == 121)
+        {
+            pitchBend = 8192;
+            channelPressure = 0;
+            pedalDown = sostenutoDown = false;
+            heldBySostenuto.fill (false);
+
+            for (auto c : { 1, 2, 4, 33, 34, 36, 64, 65, 66, 67, 68, 69 })
+                controllers[(size_t) c] = 0;
         }
         else if (controller >= 123)
         {
             keyDown.fill (false);
-
-            if (! pedalDown)
-                sounding.fill (false);
         }
         else if (controller == 120)
         {
             keyDown.fill (false);
             sounding.fill (false);
         }
+
+        letGoOfUnheldNotes();
     }
 }
 

@@ -71,12 +71,22 @@ public:
     //==============================================================================
     // Its voices, on its own channel: a note sounds from its note-on until its note-off, or,
     // while the sustain pedal (controller 64 at 64 or more) is down, until the pedal comes up.
-    // All Notes Off (123 to 127) lets go of every key, which the pedal may still hold; All Sound
-    // Off (120) silences everything.
+    // The sostenuto pedal (controller 66) holds the notes whose keys are down as it goes down,
+    // and only those, until it comes up. All Notes Off (123 to 127) lets go of every key, which
+    // the pedals may still hold; All Sound Off (120) silences everything.
 
     /** The notes sounding, lowest first. */
     std::vector<int> getSoundingNotes() const;
     bool isPedalDown() const;
+    bool isSostenutoDown() const;
+
+    // What it plays them with, on its own channel: the pitch bend (8192 is centred), the channel
+    // pressure and every controller's last value (0 until one comes). Reset All Controllers (121)
+    // centres the bend and puts pressure, the wheels and the pedals at rest.
+
+    int getPitchBend() const;
+    int getChannelPressure() const;
+    int getController (int controller) const;
 
     // Its sequencer, as the MIDI clock drives one: Song Position sets its place (in clocks, six
     // per sixteenth), Start goes to 0 and runs, Continue runs from its place, Stop stops; while it
@@ -181,8 +191,11 @@ private:
     void handleVoices (const juce::MidiMessage&);
     void handleSequencer (juce::uint8 status, const juce::MidiMessage&);
 
-    std::array<bool, 128> keyDown {}, sounding {};
-    bool pedalDown = false;
+    std::array<bool, 128> keyDown {}, sounding {}, heldBySostenuto {};
+    bool pedalDown = false, sostenutoDown = false;
+    int pitchBend = 8192, channelPressure = 0;
+    std::array<int, 128> controllers {};
+    void letGoOfUnheldNotes();
     bool sequencerRunning = false;
     juce::int64 sequencerClock = 0;
     std::vector<Step> steps;
