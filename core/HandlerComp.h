@@ -15,13 +15,24 @@ public:
     HandlerComp();
     ~HandlerComp() override;
 
+    /** Where a change comes from, which decides whether the synthesizer is to be told of it. */
+    enum class Origin : juce::uint8
+    {
+        plugIn,        ///< the editor or a transfer set it: the synthesizer is to take it
+        synthesizer    ///< the synthesizer reported it: it has the value already
+    };
+
     /** Appends one change and triggers the (asynchronous) change message. Safe from any thread. */
-    void postParameterChange (int hostIndex, float normalised);
+    void postParameterChange (int hostIndex, float normalised, Origin origin = Origin::plugIn);
 
     /** Copies the queued changes in arrival order into the two arrays and empties the queue,
         in one step under the queue lock.
     */
     void takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues);
+
+    /** As above, with each change's origin in a third, parallel array. */
+    void takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues,
+                      juce::Array<Origin>& origins);
 
     /** The number of changes waiting. */
     int getNumPending() const;
@@ -29,6 +40,7 @@ public:
 private:
     juce::Array<float> values;
     juce::Array<int> indices;
+    juce::Array<Origin> origins;
     juce::CriticalSection queueLock;   // the last lock taken: see the order beside the ports' lock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HandlerComp)

@@ -396,8 +396,7 @@ TEST_F (KorbixAudioProcessorTest, EveryHostPanelParameterShowsTheFrontPanelsText
 
 // The wheel and pedal sources and destinations and the oscillator octaves hold 0 to 7 in the
 // program, and the synthesizer sends position v as v x 16. Every position it sends is kept, shown
-// to the host with its name and never answered with another value; the host reaches every
-// position too.
+// to the host with its name and never answered; the host reaches every position too.
 TEST_F (KorbixAudioProcessorTest, EverySelectorPositionComesAndGoesAsTheSynthesizerHasIt)
 {
     auto p = makeProcessor();
@@ -435,10 +434,8 @@ TEST_F (KorbixAudioProcessorTest, EverySelectorPositionComesAndGoesAsTheSynthesi
             EXPECT_EQ (p->getParameterText (host), juce::String (s.texts[v]));
             EXPECT_TRUE (takeEvents (state).contains (MidiCntrEvent::parameterChanged (s.internal, v)));
 
-            // Whatever goes back carries the synthesizer's own position.
-            const auto back = received();
-            for (size_t i = 0; i + 2 < back.size(); i += 3)
-                EXPECT_EQ (back[i + 2], v * 16) << "controller " << back[i + 1];
+            // The synthesizer has the position: nothing goes back.
+            EXPECT_TRUE (received().empty());
             EXPECT_EQ (synth.getPanelValue (s.internal), v);
         }
 
@@ -461,9 +458,7 @@ TEST_F (KorbixAudioProcessorTest, EverySelectorPositionComesAndGoesAsTheSynthesi
     fromSynth (juce::MidiMessage::controllerEvent (1, 74, 96));
     EXPECT_EQ (state.getParameterValue (53), 6);
     EXPECT_EQ (p->getParameterText (HostParameterMap::internalToHost (53)), "16o");
-    const auto back = received();
-    for (size_t i = 0; i + 2 < back.size(); i += 3)
-        EXPECT_EQ (back[i + 2], 96);
+    EXPECT_TRUE (received().empty());
 
     teardown (*p);
 }
@@ -487,8 +482,9 @@ TEST_F (KorbixAudioProcessorTest, APanelMoveOnTheSynthesizerReachesTheHostInside
     EXPECT_EQ (state.getHostBank().getEditValue (17), (juce::int16) (200 * 256));
     EXPECT_EQ (takeEvents (state), (juce::Array<MidiCntrEventCode> { MidiCntrEvent::parameterChanged (17, 200) }));
 
-    // The value goes back to the synthesizer once.
-    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 100, 0xB0, 35, 0 }));
+    // The synthesizer has the value: nothing goes back, whose arrival could pull the knob there
+    // back from where it has moved on to.
+    EXPECT_TRUE (received().empty());
 
     backend.advanceBy (KorbixAudioProcessor::gestureTimeoutMs);
     p->timerCallback();
@@ -517,7 +513,7 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersComeAndGoOnTheProgramsN
 
     EXPECT_EQ (state.getParameterValue (69), 20);
     EXPECT_FLOAT_EQ (p->getParameter (52), 20.0f / 127.0f);
-    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 20 }));
+    EXPECT_TRUE (received().empty());   // the synthesizer's own value is not answered
 
     touch.y = 0;   // no controller for this axis
     state.setTouchControllers (touch);
@@ -732,13 +728,14 @@ TEST_F (KorbixAudioProcessorTest, ValuesBeyondAParametersEndSurviveTheHostsEcho)
     EXPECT_EQ (state.getParameterValue (53), 9);
     EXPECT_TRUE (received().empty());
 
-    // A real change still applies, from the synthesizer as from the host.
+    // A real change still applies, from the synthesizer (which has it already: nothing goes
+    // back) as from the host.
     synth.sendRaw (juce::MidiMessage::controllerEvent (1, 74, 80));
     backend.advanceBy (50);
     ASSERT_TRUE (backend.waitForInputs());
     runMessageLoop();
     EXPECT_EQ (state.getParameterValue (53), 5);
-    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 74, 80 }));
+    EXPECT_TRUE (received().empty());
 
     p->setParameter (36, 0.0f);
     EXPECT_EQ (state.getParameterValue (53), 0);
