@@ -5,12 +5,13 @@ HandlerComp::HandlerComp() = default;
 
 HandlerComp::~HandlerComp() = default;
 
-void HandlerComp::postParameterChange (int hostIndex, float normalised)
+void HandlerComp::postParameterChange (int hostIndex, float normalised, Origin origin)
 {
     {
         const juce::ScopedLock sl (queueLock);
         values.add (normalised);
         indices.add (hostIndex);
+        origins.add (origin);
     }
 
     sendChangeMessage();
@@ -28,11 +29,20 @@ void HandlerComp::noteEditLoaded()
 
 int HandlerComp::takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues)
 {
+    juce::Array<Origin> ignored;
+    return takeChanges (hostIndices, normalisedValues, ignored);
+}
+
+int HandlerComp::takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues,
+                               juce::Array<Origin>& changeOrigins)
+{
     const juce::ScopedLock sl (queueLock);
     hostIndices = indices;
     normalisedValues = values;
+    changeOrigins = origins;
     indices.clearQuick();
     values.clearQuick();
+    origins.clearQuick();
     return std::exchange (loadedAfter, -1);
 }
 

@@ -15,8 +15,15 @@ public:
     HandlerComp();
     ~HandlerComp() override;
 
+    /** Where a change comes from, which decides whether the synthesizer is to be told of it. */
+    enum class Origin : juce::uint8
+    {
+        plugIn,        ///< the editor or a transfer set it: the synthesizer is to take it
+        synthesizer    ///< the synthesizer reported it: it has the value already
+    };
+
     /** Appends one change and triggers the (asynchronous) change message. Safe from any thread. */
-    void postParameterChange (int hostIndex, float normalised);
+    void postParameterChange (int hostIndex, float normalised, Origin origin = Origin::plugIn);
 
     /** Marks the place in the queue where the edit took a program the host did not load, and
         triggers the change message: the panel values queued before it were replaced by that
@@ -30,12 +37,17 @@ public:
     */
     int takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues);
 
+    /** As above, with each change's origin in a third, parallel array. */
+    int takeChanges (juce::Array<int>& hostIndices, juce::Array<float>& normalisedValues,
+                      juce::Array<Origin>& origins);
+
     /** The number of changes waiting. */
     int getNumPending() const;
 
 private:
     juce::Array<float> values;
     juce::Array<int> indices;
+    juce::Array<Origin> origins;
     int loadedAfter = -1;
     juce::CriticalSection queueLock;   // the last lock taken: see the order beside the ports' lock
 

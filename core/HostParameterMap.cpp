@@ -12,7 +12,7 @@ constexpr juce::uint8 panelRanges[] = {
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255,   // 0..9
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255,   // 10..19
     255, 255, 255, 255, 255, 255, 255, 255, 255,        // 20..28
-    3, 5, 5, 3, 5, 5, 3, 5, 5, 5,                       // 29..38
+    3, 7, 7, 3, 7, 7, 3, 7, 7, 7,                       // 29..38: the selectors keep all 8 record values
     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,              // 39..51 switches
     127, 127, 127, 127                                  // 52..55 touch surface
 };
@@ -20,9 +20,11 @@ static_assert (std::size (panelRanges) == HostParameterMap::numPanelParameters);
 
 // Value-text kinds of the panel parameters, host index 0..55.
 constexpr juce::uint8 textKinds[] = {
-    17, 17, 17, 17, 17, 17, 17, 17, 17, 17,             // 0..9
-    17, 17, 17, 17, 17, 17, 17, 17, 17, 17, 17,         // 10..20
-    18, 18, 17, 17, 17, 18, 17, 17,                     // 21..28
+    // Kind 18, the signed texts, for what the front panel shows signed: the frequencies of
+    // oscillators 2 and 3, the filter spacing and the filter envelope amount.
+    17, 17, 17, 17, 18, 18, 17, 17, 17, 18,             // 0..9
+    17, 17, 17, 17, 17, 17, 17, 18, 17, 17, 17,         // 10..20
+    17, 17, 17, 17, 17, 17, 17, 17,                     // 21..28
     46, 47, 48, 49, 47, 48, 49, 53, 53, 53,             // 29..38 (the pedal's destinations are the wheel's)
     58, 58, 56, 59, 58, 58, 58, 58, 58, 65, 66, 67, 68, // 39..51
     222, 222, 222, 222                                  // 52..55

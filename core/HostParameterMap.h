@@ -36,7 +36,7 @@ public:
     /** The largest de-normalised value of a host index 0..555; 0 beyond. */
     static int getRange (int hostIndex) noexcept;
 
-    /** The number of values a host parameter 0..314 can take: its range + 1 (6 for an octave,
+    /** The number of values a host parameter 0..314 can take: its range + 1 (8 for an octave,
         2 for a switch, 256 for a knob); 0 beyond.
     */
     static int getNumSteps (int hostIndex) noexcept;

@@ -401,7 +401,7 @@ void KorbixAudioProcessor::setParameter (int index, float newValue)
     // A value of the host's own: should the host go back to a value reported before it, that is
     // the host's too, not an echo.
     echoFilter.forget (index);
-    applyPanelValue (index, v);
+    applyPanelValue (index, v, HandlerComp::Origin::plugIn);
 }
 
 int KorbixAudioProcessor::getParameterNumSteps (int index)
@@ -429,7 +429,7 @@ int KorbixAudioProcessor::getReportedValue (int hostIndex, float normalised) noe
     return Map::roundHalfToEven (x);
 }
 
-void KorbixAudioProcessor::applyPanelValue (int hostIndex, int value)
+void KorbixAudioProcessor::applyPanelValue (int hostIndex, int value, HandlerComp::Origin origin)
 {
     const auto internal = Map::hostToInternal (hostIndex);
 
@@ -439,7 +439,12 @@ void KorbixAudioProcessor::applyPanelValue (int hostIndex, int value)
         return;
 
     storePanelValue (internal, value);
-    state.sendParameter (internal, value);
+
+    // The synthesizer has a value it reported; sent back, it would arrive while the control
+    // there has moved on and pull it back.
+    if (origin != HandlerComp::Origin::synthesizer)
+        state.sendParameter (internal, value);
+
     state.queueEvent (MidiCntrEvent::parameterChanged (internal, value));
 }
 
@@ -472,7 +477,7 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         hostProgramNamesChanged();
     }
 
-    const auto loadedAfter = state.getHandler().takeChanges (dispatchIndices, dispatchValues);
+    const auto loadedAfter = state.getHandler().takeChanges (dispatchIndices, dispatchValues, dispatchOrigins);
 
     // Only each parameter's last value of the batch is told. A batch grows while the message
     // thread is held up and a control moves meanwhile; the earlier values would reach the host in
@@ -510,11 +515,12 @@ void KorbixAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* sour
         if (h >= Map::numPanelParameters)
             mappingValues[(size_t) h].store (getReportedValue (h, x));
 
-        setParameterWithGesture (h, x);
+        setParameterWithGesture (h, x, dispatchOrigins.getUnchecked (i));
     }
 
     dispatchIndices.clearQuick();
     dispatchValues.clearQuick();
+    dispatchOrigins.clearQuick();
 
     // After the queue: what the host is told of a load is what the edit holds now.
     if (loadedAfter >= 0)
@@ -576,7 +582,7 @@ juce::uint32 KorbixAudioProcessor::getClockMs() const
     return (juce::uint32) (juce::int64) state.getPorts().getBackend().getMillisecondCounter();
 }
 
-void KorbixAudioProcessor::setParameterWithGesture (int index, float newValue)
+void KorbixAudioProcessor::setParameterWithGesture (int index, float newValue, HandlerComp::Origin origin)
 {
     if (! juce::isPositiveAndBelow (index, Map::numParameters) || std::isnan (newValue))
         return;
@@ -588,7 +594,7 @@ void KorbixAudioProcessor::setParameterWithGesture (int index, float newValue)
 
     // A panel value is stored as reported, so that one beyond the parameter's end stays whole.
     if (index < Map::numPanelParameters)
-        applyPanelValue (index, getReportedValue (index, newValue));
+        applyPanelValue (index, getReportedValue (index, newValue), origin);
 
     reportToHost (index, x);
 

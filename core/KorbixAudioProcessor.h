@@ -152,8 +152,11 @@ public:
     */
     void timerCallback() override;
 
-    /** Sets a parameter and tells the host inside a change gesture. Message thread. */
-    void setParameterWithGesture (int index, float newValue);
+    /** Sets a parameter and tells the host inside a change gesture; a panel value goes to the
+        synthesizer unless the synthesizer reported it. Message thread.
+    */
+    void setParameterWithGesture (int index, float newValue,
+                                  HandlerComp::Origin origin = HandlerComp::Origin::plugIn);
     void beginParameterGesture (int index);
     void endParameterGesture (int index);
 
@@ -203,7 +206,7 @@ private:
     void passAudioThrough (juce::AudioBuffer<float>&);
     juce::String getProgramText() const;
     void storePanelValue (int internalIndex, int value);
-    void applyPanelValue (int hostIndex, int value);
+    void applyPanelValue (int hostIndex, int value, HandlerComp::Origin origin);
     static bool isHostsCurrentValue (int hostIndex, int currentValue, float newValue) noexcept;
     static int getReportedValue (int hostIndex, float normalised) noexcept;
     void sendMappingParameter (int hostIndex, int value);
@@ -241,6 +244,7 @@ private:
     std::array<juce::uint32, (size_t) HostParameterMap::numPanelParameters> lastPanelChangeMs {};
     juce::Array<int> dispatchIndices;
     juce::Array<float> dispatchValues;
+    juce::Array<HandlerComp::Origin> dispatchOrigins;
 
     // Set from the host's threads (the audio thread among them) and from the dispatcher.
     std::array<std::atomic<int>, numIndexSlots> mappingValues {};

@@ -105,11 +105,16 @@ public:
     /** A control change without the touch-surface check. True when consumed. MIDI input thread. */
     bool receiveController (int controller, int value);
 
-    /** Reports a panel parameter's value (internal 17..72) to the host through the change queue. */
-    void postParameterToHost (int internalIndex, int value);
+    /** Reports a panel parameter's value (internal 17..72) to the host through the change queue.
+        A value the plug-in set goes to the synthesizer on its way; one the synthesizer reported
+        does not, so that a control still moving there is never pulled back to a value it passed.
+    */
+    void postParameterToHost (int internalIndex, int value,
+                              HandlerComp::Origin origin = HandlerComp::Origin::plugIn);
 
     /** Reports a host parameter's de-normalised value to the host through the change queue. */
-    void postHostParameter (int hostIndex, int value);
+    void postHostParameter (int hostIndex, int value,
+                            HandlerComp::Origin origin = HandlerComp::Origin::plugIn);
 
     /** The touch-surface controller numbers of the current program, all four from one program:
         a number the program held outside 0..127 reads as -1. Any thread.

@@ -175,6 +175,7 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& message)
 
     const auto d1 = (int) (data[1] & 0x7f);
     const auto d2 = needed == 3 ? (int) (data[2] & 0x7f) : 0;
+    constexpr auto fromSynth = HandlerComp::Origin::synthesizer;
 
     switch (status & 0xf0)
     {
@@ -194,13 +195,13 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& message)
                 inputPedals[d1 == sustainController ? 0 : 1] = d2;
             }
 
-            postHostParameter (Map::firstControllerIndex + d1, d2);
+            postHostParameter (Map::firstControllerIndex + d1, d2, fromSynth);
             break;
 
-        case 0xa0:  postHostParameter (Map::firstAftertouchIndex + d1, d2); break;
-        case 0xd0:  postHostParameter (Map::channelPressureIndex, d1); break;
-        case 0xe0:  postHostParameter (Map::pitchBendIndex, (d2 << 7) | d1); break;
-        case 0xc0:  postHostParameter (Map::programIndex, d1); break;
+        case 0xa0:  postHostParameter (Map::firstAftertouchIndex + d1, d2, fromSynth); break;
+        case 0xd0:  postHostParameter (Map::channelPressureIndex, d1, fromSynth); break;
+        case 0xe0:  postHostParameter (Map::pitchBendIndex, (d2 << 7) | d1, fromSynth); break;
+        case 0xc0:  postHostParameter (Map::programIndex, d1, fromSynth); break;
         default:    break;
     }
 }

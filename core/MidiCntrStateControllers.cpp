@@ -51,7 +51,7 @@ bool MidiCntrState::handleSynthController (MidiCntrEventCode code)
     pendingHighValue = pending.highValue;
 
     if (report.isValid())
-        postParameterToHost (report.parameter, report.value);
+        postParameterToHost (report.parameter, report.value, HandlerComp::Origin::synthesizer);
 
     // A panel move on the synthesizer sets a value the plug-in may go on to send again.
     if (consumed)
@@ -69,12 +69,12 @@ bool MidiCntrState::receiveController (int controller, int value)
     pendingHighValue = pending.highValue;
 
     if (report.isValid())
-        postParameterToHost (report.parameter, report.value);
+        postParameterToHost (report.parameter, report.value, HandlerComp::Origin::synthesizer);
 
     return consumed;
 }
 
-void MidiCntrState::postParameterToHost (int internalIndex, int value)
+void MidiCntrState::postParameterToHost (int internalIndex, int value, HandlerComp::Origin origin)
 {
     // Only the panel parameters have a host parameter of their own; any other index would
     // land on an unrelated program or controller parameter.
@@ -82,13 +82,13 @@ void MidiCntrState::postParameterToHost (int internalIndex, int value)
         return;
 
     const auto hostIndex = HostParameterMap::internalToHost (internalIndex);
-    handler->postParameterChange (hostIndex, (float) value / (float) HostParameterMap::getRange (hostIndex));
+    handler->postParameterChange (hostIndex, (float) value / (float) HostParameterMap::getRange (hostIndex), origin);
 }
 
-void MidiCntrState::postHostParameter (int hostIndex, int value)
+void MidiCntrState::postHostParameter (int hostIndex, int value, HandlerComp::Origin origin)
 {
     if (! juce::isPositiveAndBelow (hostIndex, HostParameterMap::numParameters))
         return;
 
-    handler->postParameterChange (hostIndex, (float) value / (float) HostParameterMap::getRange (hostIndex));
+    handler->postParameterChange (hostIndex, (float) value / (float) HostParameterMap::getRange (hostIndex), origin);
 }

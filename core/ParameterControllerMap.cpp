@@ -23,15 +23,15 @@ struct SingleController
 // Parameters 46..68, in parameter order.
 constexpr SingleController singleControllers[] = {
     { 67, 32, 3, false },    // 46 LFO Sync
-    { 68, 16, 5, false },    // 47 Wheel Src
-    { 69, 16, 5, false },    // 48 Wheel Dst
+    { 68, 16, 7, false },    // 47 Wheel Src
+    { 69, 16, 7, false },    // 48 Wheel Dst
     { 70, 32, 3, false },    // 49 Wheel Shaping
-    { 71, 16, 5, false },    // 50 Pedal Src
-    { 72, 16, 5, false },    // 51 Pedal Dst
+    { 71, 16, 7, false },    // 50 Pedal Src
+    { 72, 16, 7, false },    // 51 Pedal Dst
     { 73, 32, 3, false },    // 52 Pedal Shaping
-    { 74, 16, 5, false },    // 53 Octave osc 1
-    { 75, 16, 5, false },    // 54 Octave osc 2
-    { 76, 16, 5, false },    // 55 Octave osc 3
+    { 74, 16, 7, false },    // 53 Octave osc 1
+    { 75, 16, 7, false },    // 54 Octave osc 2
+    { 76, 16, 7, false },    // 55 Octave osc 3
     { 77, 127, 1, false },   // 56 Osc 1-2 Sync
     { 78, 127, 1, false },   // 57 Osc 3-1 FM
     { 79, 127, 1, true },    // 58 Osc 3 KB Ctrl

@@ -21,9 +21,13 @@ struct ProgramRecord
     /** Longer names are cut to this many characters before they are padded back to nameLength. */
     static constexpr int nameCutLength = 23;
 
-    /** Character codes a name may hold; anything else becomes a space. */
+    /** Character codes a name may hold; anything else becomes a space. A dump carries a code of
+        128 or more as a negative value, keeps only 7 bits of character 12 and gives a space for
+        character 24: such a name would come back from the synthesizer or a program file as
+        another name than the one kept here.
+    */
     static constexpr int lowestNameCode = 20;
-    static constexpr int highestNameCode = 159;
+    static constexpr int highestNameCode = 127;
 
     static constexpr bool isNameCode (juce::juce_wchar c) noexcept
     {
@@ -50,7 +54,7 @@ struct ProgramRecord
     void toBytes (void* dest) const noexcept;
 
     /** The 24 character codes a name is stored as: more than 24 characters are cut to 23, the text is
-        padded with spaces to 24, and any code outside 20..159 becomes a space.
+        padded with spaces to 24, and any code outside 20..127 becomes a space.
     */
     static std::array<juce::int16, nameLength> normaliseName (const juce::String& name);
 

@@ -9,7 +9,7 @@ namespace ControlKind
     constexpr int valueHolder      = 0;    ///< draws nothing; wheel steps and releases only
     constexpr int largeKnob        = 3;    ///< 60-frame strip drawn 66 x 66, value text below
     constexpr int smallKnob        = 5;    ///< the same strip drawn 44 x 44
-    constexpr int steppedKnob      = 9;    ///< 6-frame strip drawn 60 x 60, no text
+    constexpr int steppedKnob      = 9;    ///< 6-frame strip (8 frames for eight values) drawn 60 x 60, no text
     constexpr int valueField       = 100;  ///< value field with a drop-down arrow
     constexpr int filterModeSwitch = 111;  ///< two-state switch with the filter-mode captions
     constexpr int verticalSwitch   = 112;

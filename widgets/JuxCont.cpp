@@ -27,6 +27,14 @@ namespace
         return nullptr;
     }
 
+    // A stepped knob of eight values (the wheel, pedal and octave selectors, whose record values
+    // run 0 to 7) has a dot for each value; the six-dot strip would have to show two values alike.
+    bool isEightStepSelector (int kind, int minValue, int maxValue) noexcept
+    {
+        return kind == ControlKind::steppedKnob
+            && maxValue - minValue + 1 == WidgetImage::recipe (WidgetImage::selectorKnobStrip).frames;
+    }
+
     /** The nearest integer, ties to even. */
     int nearest (double a) noexcept
     {
@@ -59,8 +67,8 @@ void JuxCont::setup (int newIndex, const juce::String& newName, int newKind, int
 
     stripImage = fieldImage = arrowImage = juce::Image();
 
-    if (auto* k = findKindImage (kind))
-        stripImage = WidgetImage::get (k->strip);
+    if (findKindImage (kind) != nullptr)
+        stripImage = WidgetImage::get (stripId());
 
     if (kind == ControlKind::valueField)
     {
@@ -71,8 +79,23 @@ void JuxCont::setup (int newIndex, const juce::String& newName, int newKind, int
 
 void JuxCont::setRange (int newMin, int newMax)
 {
+    const auto previousStrip = stripId();
     minValue = newMin;
     maxValue = newMax;
+
+    if (findKindImage (kind) != nullptr && stripId() != previousStrip)
+        stripImage = WidgetImage::get (stripId());
+}
+
+WidgetImage::Id JuxCont::stripId() const noexcept
+{
+    if (isEightStepSelector (kind, minValue, maxValue))
+        return WidgetImage::selectorKnobStrip;
+
+    if (auto* k = findKindImage (kind))
+        return k->strip;
+
+    return WidgetImage::knobStrip;
 }
 
 void JuxCont::setDesignBounds (int x, int y, int w, int h)
@@ -134,6 +157,8 @@ void JuxCont::updateFrame()
         case ControlKind::steppedKnob:
             if (maxValue == 3)
                 frameIndex = nearest (juce::jmax (0.0, juce::jmin (3.0, f / 120.35)) + 1.0);
+            else if (isEightStepSelector (kind, minValue, maxValue))
+                frameIndex = shownValue - minValue;
             else
                 frameIndex = nearest (juce::jmax (0.0, juce::jmin ((double) maxValue, f / 60.35)));
             break;
@@ -152,8 +177,8 @@ void JuxCont::updateFrame()
     }
 
     // A range wider than the strip shows its last frame beyond the strip's end.
-    if (auto* k = findKindImage (kind))
-        frameIndex = juce::jlimit (0, WidgetImage::recipe (k->strip).frames - 1, frameIndex);
+    if (findKindImage (kind) != nullptr)
+        frameIndex = juce::jlimit (0, WidgetImage::recipe (stripId()).frames - 1, frameIndex);
 }
 
 void JuxCont::request (int value, int code)
@@ -313,7 +338,7 @@ void JuxCont::paint (juce::Graphics& g)
             break;
 
         case ControlKind::steppedKnob:
-            drawFrame (g, WidgetImage::steppedKnobStrip, frameIndex, { 0, 0, px (60), px (60) });
+            drawFrame (g, stripId(), frameIndex, { 0, 0, px (60), px (60) });
             break;
 
         case ControlKind::valueField:

@@ -89,6 +89,7 @@ public:
 private:
     void request (int value, int code);
     void updateFrame();
+    WidgetImage::Id stripId() const noexcept;
     void placeAt (juce::Rectangle<float> designArea);
     int px (float designValue) const noexcept;
     juce::Font arial (float designHeight) const;

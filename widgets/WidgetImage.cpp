@@ -54,6 +54,7 @@ namespace
         { "about_maker_logo.png",       389, 162,  1, 389, 162, 389, true  },
         { "about_synth_name_logo.png",  632, 131,  1, 632, 131, 632, true  },
         { "bank_manager_background.png", 500, 444, 1, 500, 444, 500, true  },
+        { "selector_knob_strip.png",    494,  60,  8,  60,  60,  62, true  },
     };
 }
 

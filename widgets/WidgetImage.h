@@ -41,6 +41,9 @@ namespace WidgetImage
         // The dialogs' pictures: the write dialog's box, the About panel's artwork, and the bank
         // manager's and library browser's panel.
         writeBackground, synthPicture, makerLogo, synthNameLogo, bankBackground,
+        // The stepped knob of the eight-value selectors (wheel and pedal sources and
+        // destinations, oscillator octaves): a dot for every value the program can hold.
+        selectorKnobStrip,
         numImages
     };
 

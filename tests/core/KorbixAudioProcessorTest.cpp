@@ -286,12 +286,12 @@ TEST_F (KorbixAudioProcessorTest, EveryPanelParameterShowsTheTextOfItsKind)
         {  1,  17, 255,  11, "11" },
         {  2,  17, 255,  19, "19" },
         {  3,  17, 255,  27, "27" },
-        {  4,  17, 255,  35, "35" },
-        {  5,  17, 255,  43, "43" },
+        {  4,  18, 255,  35, "-93" },
+        {  5,  18, 255,  43, "-85" },
         {  6,  17, 255,  51, "51" },
         {  7,  17, 255,  59, "59" },
         {  8,  17, 255,  67, "67" },
-        {  9,  17, 255,  75, "75" },
+        {  9,  18, 255,  75, "-53" },
         { 10,  17, 255,  83, "83" },
         { 11,  17, 255,  91, "91" },
         { 12,  17, 255,  99, "99" },
@@ -299,28 +299,28 @@ TEST_F (KorbixAudioProcessorTest, EveryPanelParameterShowsTheTextOfItsKind)
         { 14,  17, 255, 115, "115" },
         { 15,  17, 255, 123, "123" },
         { 16,  17, 255, 131, "131" },
-        { 17,  17, 255, 139, "139" },
+        { 17,  18, 255, 139, "11" },
         { 18,  17, 255, 147, "147" },
         { 19,  17, 255, 155, "155" },
         { 20,  17, 255, 163, "163" },
-        { 21,  18, 255, 171, "43" },
-        { 22,  18, 255, 179, "51" },
+        { 21,  17, 255, 171, "171" },
+        { 22,  17, 255, 179, "179" },
         { 23,  17, 255, 187, "187" },
         { 24,  17, 255, 195, "195" },
         { 25,  17, 255, 203, "203" },
-        { 26,  18, 255, 211, "83" },
+        { 26,  17, 255, 211, "211" },
         { 27,  17, 255, 219, "219" },
         { 28,  17, 255, 227, "227" },
         { 29,  46,   3,   2, "MIDI" },
-        { 30,  47,   5,   3, "ON/MOD2" },
-        { 31,  48,   5,   4, "FILTER" },
+        { 30,  47,   7,   6, "SQUARE" },
+        { 31,  48,   7,   7, "PITCH" },
         { 32,  49,   3,   3, "FILTER ENV" },
-        { 33,  47,   5,   2, "NOISE/PGM" },
-        { 34,  48,   5,   2, "LFO/PGM" },
+        { 33,  47,   7,   7, "TRIANGLE" },
+        { 34,  48,   7,   2, "LFO/PGM" },
         { 35,  49,   3,   1, "PRESSURE" },
-        { 36,  53,   5,   3, "2o" },
-        { 37,  53,   5,   4, "4o" },
-        { 38,  53,   5,   5, "8o" },
+        { 36,  53,   7,   3, "2o" },
+        { 37,  53,   7,   6, "16o" },
+        { 38,  53,   7,   7, "32o" },
         { 39,  58,   1,   1, "ON" },
         { 40,  58,   1,   0, "OFF" },
         { 41,  56,   1,   1, "OFF" },
@@ -351,6 +351,118 @@ TEST_F (KorbixAudioProcessorTest, EveryPanelParameterShowsTheTextOfItsKind)
     teardown (*p);
 }
 
+// For every host panel parameter that the front panel shows, and every value its program value
+// can take, the host's text is the front panel's. The front panel's value-text kinds are written
+// here as the panel's own table gives them, so that a host table that drifts from the panel shows.
+TEST_F (KorbixAudioProcessorTest, EveryHostPanelParameterShowsTheFrontPanelsTextForEveryValue)
+{
+    auto p = makeProcessor();
+    auto& edit = p->getState().getHostBank();
+
+    // Front-panel controls 17 to 66 (host 0 to 49): value-text kind and the values the program holds.
+    const struct { int from, to, kind, top; } frontPanel[] = {
+        { 17, 20, 17, 255 }, { 21, 22, 18, 255 }, { 23, 25, 17, 255 }, { 26, 26, 18, 255 },
+        { 27, 33, 17, 255 }, { 34, 34, 18, 255 }, { 35, 45, 17, 255 },
+        { 46, 46, 46, 3 }, { 47, 47, 47, 7 }, { 48, 48, 48, 7 }, { 49, 49, 49, 3 },
+        { 50, 50, 47, 7 }, { 51, 51, 48, 7 }, { 52, 52, 49, 3 }, { 53, 55, 53, 7 },
+        { 56, 57, 58, 1 }, { 58, 58, 56, 1 }, { 59, 59, 59, 1 }, { 60, 64, 58, 1 },
+        { 65, 65, 65, 1 }, { 66, 66, 66, 1 },
+    };
+
+    int next = 17;
+
+    for (const auto& row : frontPanel)
+    {
+        ASSERT_EQ (row.from, next);
+        next = row.to + 1;
+
+        for (int internal = row.from; internal <= row.to; ++internal)
+        {
+            const auto hostIndex = HostParameterMap::internalToHost (internal);
+            const auto eightBit = internal <= 45;
+
+            for (int value = 0; value <= row.top; ++value)
+            {
+                edit.setEditValue (internal, (juce::int16) (eightBit ? value * 256 : value));
+                ASSERT_EQ (p->getParameterText (hostIndex), ParDes::getValueText (row.kind, value))
+                    << ParDes::getParameterName (hostIndex) << " (host " << hostIndex << ") at " << value;
+            }
+        }
+    }
+
+    ASSERT_EQ (next, 67);
+    teardown (*p);
+}
+
+// The wheel and pedal sources and destinations and the oscillator octaves hold 0 to 7 in the
+// program, and the synthesizer sends position v as v x 16. Every position it sends is kept, shown
+// to the host with its name and never answered; the host reaches every position too.
+TEST_F (KorbixAudioProcessorTest, EverySelectorPositionComesAndGoesAsTheSynthesizerHasIt)
+{
+    auto p = makeProcessor();
+    auto& state = p->getState();
+
+    const char* const sources[] = { "", "", "NOISE/PGM", "ON/MOD2", "S+H", "OSC 3", "SQUARE", "TRIANGLE" };
+    const char* const destinations[] = { "", "", "LFO/PGM", "WAVE", "FILTER", "OSC 3", "OSC 2", "PITCH" };
+    const char* const octaves[] = { "", "", "1o", "2o", "4o", "8o", "16o", "32o" };
+
+    const struct { int internal, controller; const char* const* texts; } selectors[] = {
+        { 47, 68, sources }, { 48, 69, destinations }, { 50, 71, sources }, { 51, 72, destinations },
+        { 53, 74, octaves }, { 54, 75, octaves },      { 55, 76, octaves },
+    };
+
+    for (const auto& s : selectors)
+    {
+        const auto hostIndex = HostParameterMap::internalToHost (s.internal);
+        EXPECT_EQ (p->getParameterNumSteps (hostIndex), 8) << s.internal;
+
+        // Down from the top, so that every position is a change.
+        for (int v = 7; v >= 0; --v)
+        {
+            SCOPED_TRACE (juce::String ("selector ") + juce::String (s.internal) + " at " + juce::String (v));
+            received();
+            takeEvents (state);
+
+            synth.movePanel (s.internal, v);
+            backend.advanceBy (50);
+            ASSERT_TRUE (backend.waitForInputs());
+            runMessageLoop();
+
+            EXPECT_EQ (state.getParameterValue (s.internal), v);
+            EXPECT_EQ (state.getHostBank().getEditValue (s.internal), (juce::int16) v);
+            EXPECT_FLOAT_EQ (p->getParameter (hostIndex), (float) v / 7.0f);
+            EXPECT_EQ (p->getParameterText (hostIndex), juce::String (s.texts[v]));
+            EXPECT_TRUE (takeEvents (state).contains (MidiCntrEvent::parameterChanged (s.internal, v)));
+
+            // The synthesizer has the position: nothing goes back.
+            EXPECT_TRUE (received().empty());
+            EXPECT_EQ (synth.getPanelValue (s.internal), v);
+        }
+
+        // The host's automation, once the echoes of those reports can no longer arrive.
+        backend.advanceBy (HostEchoFilter::windowMs + 100);
+        received();
+
+        for (const auto v : { 1, 2, 3, 4, 5, 6, 7, 0 })
+        {
+            SCOPED_TRACE (juce::String ("host sets selector ") + juce::String (s.internal) + " to " + juce::String (v));
+            p->setParameter (hostIndex, (float) v / 7.0f);
+            EXPECT_EQ (received(), (std::vector<int> { 0xB0, s.controller, v * 16 }));
+            EXPECT_EQ (state.getParameterValue (s.internal), v);
+            EXPECT_EQ (synth.getPanelValue (s.internal), v);
+        }
+    }
+
+    // Octave 1 turned to 16' on the synthesizer: controller 74 = 96.
+    received();
+    fromSynth (juce::MidiMessage::controllerEvent (1, 74, 96));
+    EXPECT_EQ (state.getParameterValue (53), 6);
+    EXPECT_EQ (p->getParameterText (HostParameterMap::internalToHost (53)), "16o");
+    EXPECT_TRUE (received().empty());
+
+    teardown (*p);
+}
+
 //==============================================================================
 TEST_F (KorbixAudioProcessorTest, APanelMoveOnTheSynthesizerReachesTheHostInsideAGesture)
 {
@@ -370,8 +482,9 @@ TEST_F (KorbixAudioProcessorTest, APanelMoveOnTheSynthesizerReachesTheHostInside
     EXPECT_EQ (state.getHostBank().getEditValue (17), (juce::int16) (200 * 256));
     EXPECT_EQ (takeEvents (state), (juce::Array<MidiCntrEventCode> { MidiCntrEvent::parameterChanged (17, 200) }));
 
-    // The value goes back to the synthesizer once.
-    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 100, 0xB0, 35, 0 }));
+    // The synthesizer has the value: nothing goes back, whose arrival could pull the knob there
+    // back from where it has moved on to.
+    EXPECT_TRUE (received().empty());
 
     backend.advanceBy (KorbixAudioProcessor::gestureTimeoutMs);
     p->timerCallback();
@@ -400,7 +513,7 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersComeAndGoOnTheProgramsN
 
     EXPECT_EQ (state.getParameterValue (69), 20);
     EXPECT_FLOAT_EQ (p->getParameter (52), 20.0f / 127.0f);
-    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 20 }));
+    EXPECT_TRUE (received().empty());   // the synthesizer's own value is not answered
 
     touch.y = 0;   // no controller for this axis
     state.setTouchControllers (touch);
@@ -608,19 +721,21 @@ TEST_F (KorbixAudioProcessorTest, ValuesBeyondAParametersEndSurviveTheHostsEcho)
     EXPECT_EQ (state.getHostBank().getEditValues(), state.getBank (7)->getProgramValues (5));
     EXPECT_TRUE (received().empty());
 
-    // An octave of 7 in a loaded program: the host shows 1.0, and its echo keeps the 7.
-    state.getHostBank().setEditValue (53, 7);
+    // An octave of 9 in a stored program (the bank-data file keeps whole values): the host shows
+    // 1.0, and its echo keeps the 9.
+    state.getHostBank().setEditValue (53, 9);
     p->setParameter (36, 1.0f);
-    EXPECT_EQ (state.getParameterValue (53), 7);
+    EXPECT_EQ (state.getParameterValue (53), 9);
     EXPECT_TRUE (received().empty());
 
-    // A real change still applies, from the synthesizer as from the host.
+    // A real change still applies, from the synthesizer (which has it already: nothing goes
+    // back) as from the host.
     synth.sendRaw (juce::MidiMessage::controllerEvent (1, 74, 80));
     backend.advanceBy (50);
     ASSERT_TRUE (backend.waitForInputs());
     runMessageLoop();
     EXPECT_EQ (state.getParameterValue (53), 5);
-    EXPECT_EQ (received(), (std::vector<int> { 0xB0, 74, 80 }));
+    EXPECT_TRUE (received().empty());
 
     p->setParameter (36, 0.0f);
     EXPECT_EQ (state.getParameterValue (53), 0);
@@ -684,7 +799,7 @@ TEST_F (KorbixAudioProcessorTest, PanelChangesCloseTogetherShareOneGesture)
 
 //==============================================================================
 // The panel ranges of host parameters 29 to 51 as the host parameter table gives them.
-constexpr int steppedRanges[] = { 3, 5, 5, 3, 5, 5, 3, 5, 5, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+constexpr int steppedRanges[] = { 3, 7, 7, 3, 7, 7, 3, 7, 7, 7, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
 
 /** What the host sees of a panel parameter's stored value: the high byte of a knob's 16-bit
     value out of 255, a selector's or switch's value out of its range, never beyond 1. */
@@ -731,11 +846,11 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
           0, 200.0f / 255.0f, 220, false },
         { "an echo across a program load", [&] (auto&) { pairMove (200); fromSynthSoon (juce::MidiMessage::programChange (1, loadedProgram)); },
           0, 200.0f / 255.0f, 50, false },
-        { "an octave's echo across a load of a 16' octave the host cannot show",
+        { "an octave's echo across a load of a 16' octave",
           [&] (auto&) { fromSynthSoon (juce::MidiMessage::controllerEvent (1, 74, 4 * 16)); fromSynthSoon (juce::MidiMessage::programChange (1, loadedProgram)); },
-          36, 4.0f / 5.0f, 6, false },
+          36, 4.0f / 7.0f, 6, false },
         { "the echo of a loaded octave's report", [&] (auto&) { fromSynthSoon (juce::MidiMessage::programChange (1, loadedProgram)); },
-          36, 1.0f, 6, false },
+          36, 6.0f / 7.0f, 6, false },
         { "a late echo of the mod wheel",
           [&] (auto&) { for (const auto v : { 10, 20, 30 }) fromSynthSoon (juce::MidiMessage::controllerEvent (1, 1, v)); },
           HostParameterMap::modWheelIndex, 10.0f / 127.0f, 30, false },
@@ -795,7 +910,9 @@ TEST_F (KorbixAudioProcessorTest, TheHostsEchoOfARecentReportNeverPullsTheSynthe
             EXPECT_EQ (valueNow(), c.expected);
 
             if (twice == 0)
+            {
                 EXPECT_EQ (received().empty(), ! c.reachesSynth);
+            }
         }
 
         EXPECT_TRUE (received().empty()) << "the second hearing sends nothing";
@@ -914,29 +1031,12 @@ TEST_F (KorbixAudioProcessorTest, ASweptControlIsNeverPulledBackByItsEchoesHowev
                 ASSERT_GT ((int) told.size(), lag) << "the sweep did not reach the host";
                 EXPECT_EQ (pulledBack, 0);
 
-                // What reached the synthesizer: nothing for the wheel; for the knob, each reported
-                // value sent back once as the dispatcher does, in order, and nothing else.
+                // Nothing reached the synthesizer: it has every value it reported, and no echo
+                // of one is the host's own.
                 backend.advanceBy (HostEchoFilter::windowMs);
                 const auto bytes = bytesOf (synth.getReceived());
                 synth.clearReceived();
-
-                if (control.internal < 0)
-                {
-                    EXPECT_TRUE (bytes.empty()) << bytes.size() << " bytes sent";
-                }
-                else
-                {
-                    std::vector<int> sentValues, toldValues;
-
-                    for (size_t i = 0; i + 5 < bytes.size(); i += 6)
-                        sentValues.push_back ((bytes[i + 2] << 1) | (bytes[i + 5] >> 6));
-
-                    for (const auto x : told)
-                        toldValues.push_back (juce::roundToInt (x * (float) control.top));
-
-                    EXPECT_EQ (sentValues, toldValues);
-                    EXPECT_EQ (bytes.size(), sentValues.size() * 6);
-                }
+                EXPECT_TRUE (bytes.empty()) << bytes.size() << " bytes sent";
 
                 teardown (*p);
             }
@@ -1293,11 +1393,11 @@ TEST_F (KorbixAudioProcessorTest, SteppedParametersSayHowManyValuesTheyHave)
     const struct { int from, to, positions; bool discrete; } spans[] = {
         { 0, 28, 256, false },
         { 29, 29, 4, true },    // LFO Sync
-        { 30, 31, 6, true },    // Wheel Src, Wheel Dst
+        { 30, 31, 8, true },    // Wheel Src, Wheel Dst
         { 32, 32, 4, true },    // Wheel Shaping
-        { 33, 34, 6, true },    // Pedal Src, Pedal Dst
+        { 33, 34, 8, true },    // Pedal Src, Pedal Dst
         { 35, 35, 4, true },    // Pedal Shaping
-        { 36, 38, 6, true },    // the octaves
+        { 36, 38, 8, true },    // the octaves
         { 39, 51, 2, true },    // the switches
         { 52, 55, 128, false }, // the touch surface
         { 56, 56, 128, true },  // program
@@ -1331,7 +1431,7 @@ TEST_F (KorbixAudioProcessorTest, SteppedParametersSayHowManyValuesTheyHave)
 }
 
 // "Pedal Dst" chooses from the same destinations as "Wheel Dst", and names them alike, including
-// the values a loaded program may hold beyond the host's range.
+// the two unnamed values a loaded program may hold.
 TEST_F (KorbixAudioProcessorTest, PedalDestinationsShowTheirNamesAsTheWheelsDo)
 {
     auto p = makeProcessor();
@@ -1391,7 +1491,9 @@ TEST_F (KorbixAudioProcessorTest, AGestureEndsOnlyWhenItsParameterHasBeenStillFo
         EXPECT_EQ (count ('b', 0), 1) << t;
 
         if (t < lastMove + timeout)
+        {
             EXPECT_EQ (count ('e', 0), 0) << t;
+        }
 
         backend.advanceBy (tick);
     }

@@ -174,7 +174,8 @@ TEST_F (HubControllerTest, ReportsTheSynthesizersPanelMovesAsHostChanges)
     EXPECT_EQ (fromSynth ({ { 35, 0 } }), (Changes { { 0, 254.0f / 255.0f } }));
     EXPECT_EQ (fromSynth ({ { 4, 10 }, { 36, 0 } }), Changes {});
     EXPECT_EQ (fromSynth ({ { 79, 127 }, { 79, 100 } }), (Changes { { 41, 0.0f }, { 41, 1.0f } }));
-    EXPECT_EQ (fromSynth ({ { 67, 95 }, { 68, 95 } }), (Changes { { 29, 2.0f / 3.0f }, { 30, 1.0f } }));
+    EXPECT_EQ (fromSynth ({ { 67, 95 }, { 68, 95 } }), (Changes { { 29, 2.0f / 3.0f }, { 30, 5.0f / 7.0f } }));
+    EXPECT_EQ (fromSynth ({ { 74, 96 }, { 76, 127 } }), (Changes { { 36, 6.0f / 7.0f }, { 38, 1.0f } }));
     // Not panel controllers: they reach the host as plain controller parameters.
     const auto v = 5.0f / 127.0f;
     EXPECT_EQ (fromSynth ({ { 2, 5 }, { 33, 5 }, { 64, 5 }, { 66, 5 }, { 100, 5 } }),

@@ -531,6 +531,35 @@ TEST (HandlerComp, QueuesChangesInOrderAndHandsThemOverInOneStep)
     WidgetHarness::pumpMessages();
 }
 
+// The synthesizer's reports and the plug-in's own changes share the queue; each change's origin
+// must stay with it, also when a reader takes the changes without their origins.
+TEST (HandlerComp, EachChangeKeepsItsOriginThroughTheQueue)
+{
+    using Origin = HandlerComp::Origin;
+    HandlerComp queue;
+
+    queue.postParameterChange (1, 0.5f, Origin::synthesizer);
+    juce::Array<int> indices;
+    juce::Array<float> values;
+    queue.takeChanges (indices, values);
+
+    // Two writers at once: the MIDI input (even indices) and the editor (odd ones).
+    std::thread midiInput ([&] { for (int i = 0; i < 2000; i += 2) queue.postParameterChange (i, 0.0f, Origin::synthesizer); });
+    std::thread editor ([&] { for (int i = 1; i < 2000; i += 2) queue.postParameterChange (i, 0.0f); });
+    midiInput.join();
+    editor.join();
+
+    juce::Array<Origin> origins;
+    queue.takeChanges (indices, values, origins);
+
+    ASSERT_EQ (indices.size(), 2000);
+    ASSERT_EQ (origins.size(), 2000);
+    for (int i = 0; i < indices.size(); ++i)
+        EXPECT_EQ (origins[i], indices[i] % 2 == 0 ? Origin::synthesizer : Origin::plugIn) << indices[i];
+
+    WidgetHarness::pumpMessages();
+}
+
 //==============================================================================
 TEST_F (HubFixture, PortsAreReopenedByTheirSavedNames)
 {

@@ -53,7 +53,7 @@ TEST (ParameterControllerMapTest, OutOfRangeValuesNeverSpillIntoOtherControllerV
     const Map::TouchControllers touch { 12, 13, 14, 15 };
 
     EXPECT_EQ (bytesOf (Map::encode (46, 5, touch)), (std::vector<int> { 67, 96 }));     // held at 3
-    EXPECT_EQ (bytesOf (Map::encode (53, 9, touch)), (std::vector<int> { 74, 80 }));     // held at 5
+    EXPECT_EQ (bytesOf (Map::encode (53, 9, touch)), (std::vector<int> { 74, 112 }));    // held at 7
     EXPECT_EQ (bytesOf (Map::encode (58, 2, touch)), (std::vector<int> { 79, 0 }));      // held at 1
     EXPECT_EQ (bytesOf (Map::encode (17, 300, touch)), (std::vector<int> { 3, 127, 35, 64 }));
     EXPECT_EQ (bytesOf (Map::encode (17, -4, touch)), (std::vector<int> { 3, 0, 35, 0 }));
@@ -131,8 +131,8 @@ TEST (ParameterControllerMapTest, DecodesSingleControllersWithinRange)
         { 77, 127, 56, 1 }, { 77, 126, 56, 0 },
         { 65, 127, 68, 1 },
         { 67, 95, 46, 2 }, { 67, 127, 46, 3 },
-        { 68, 95, 47, 5 }, { 68, 127, 47, 5 },   // 127 / 16 = 7 is held at the top, 5
-        { 74, 127, 53, 5 }, { 74, 80, 53, 5 }, { 74, 79, 53, 4 },
+        { 68, 95, 47, 5 }, { 68, 127, 47, 7 },
+        { 74, 127, 53, 7 }, { 74, 80, 53, 5 }, { 74, 79, 53, 4 },
         { 70, 127, 49, 3 }, { 73, 127, 52, 3 },
         { 88, 127, 67, 1 },
     };
@@ -142,6 +142,33 @@ TEST (ParameterControllerMapTest, DecodesSingleControllersWithinRange)
         Receiver r;
         EXPECT_EQ (r.receive (c.controller, c.value), (Received { true, c.parameter, c.result }))
             << "controller " << c.controller << " = " << c.value;
+    }
+}
+
+// The wheel and pedal sources and destinations and the octaves travel as position x 16 and are
+// read back as c / 16: every controller value reads as the position the synthesizer means, and
+// every position goes out as the value that reads back as itself.
+TEST (ParameterControllerMapTest, TheSelectorsCarryAllEightPositionsBothWays)
+{
+    const Map::TouchControllers touch;
+    const struct { int parameter, controller; } selectors[] = {
+        { 47, 68 }, { 48, 69 }, { 50, 71 }, { 51, 72 }, { 53, 74 }, { 54, 75 }, { 55, 76 },
+    };
+
+    for (const auto& s : selectors)
+    {
+        for (int c = 0; c <= 127; ++c)
+        {
+            Receiver r;
+            EXPECT_EQ (r.receive (s.controller, c), (Received { true, s.parameter, c / 16 }))
+                << "controller " << s.controller << " = " << c;
+        }
+
+        for (int v = 0; v <= 7; ++v)
+            EXPECT_EQ (bytesOf (Map::encode (s.parameter, v, touch)), (std::vector<int> { s.controller, v * 16 }))
+                << "parameter " << s.parameter << " value " << v;
+
+        EXPECT_EQ (Map::getValueRange (s.parameter), 7);
     }
 }
 

@@ -176,9 +176,9 @@ TEST_P (PluginHostTest, ListsThe315ParametersUnderTheirOwnIds)
 
     // The panel parameters start at the init program's values, each shown by its own kind of text.
     const char* const panelTexts[] = {
-        "155", "104", "22", "0", "128", "128", "176", "176", "176", "128",                   // 0..9
-        "128", "128", "128", "128", "128", "128", "0", "192", "255", "128",                  // 10..19
-        "0", "-128", "127", "160", "0", "0", "127", "160", "192",                             // 20..28
+        "155", "104", "22", "0", "0", "0", "176", "176", "176", "0",                         // 0..9
+        "128", "128", "128", "128", "128", "128", "0", "64", "255", "128",                   // 10..19
+        "0", "0", "255", "160", "0", "0", "255", "160", "192",                                // 20..28
         "ENV GATE", "", "", "ON / PGM", "OSC 3", "OSC 3", "ON / PGM", "1o", "1o", "1o",        // 29..38
         "OFF", "OFF", "ON", "HI", "OFF", "ON", "OFF", "OFF", "OFF",                           // 39..47
         "DUAL LOWPASS", "KEYBOARD", "RELEASE OFF", "GLIDE OFF",                               // 48..51
@@ -199,7 +199,7 @@ TEST_P (PluginHostTest, SteppedParametersReachTheHostWithTheirSteps)
     ASSERT_NE (p, nullptr);
 
     const struct { int from, to, positions; } stepped[] = {
-        { 29, 29, 4 }, { 30, 31, 6 }, { 32, 32, 4 }, { 33, 34, 6 }, { 35, 35, 4 }, { 36, 38, 6 }, { 39, 51, 2 },
+        { 29, 29, 4 }, { 30, 31, 8 }, { 32, 32, 4 }, { 33, 34, 8 }, { 35, 35, 4 }, { 36, 38, 8 }, { 39, 51, 2 },
         { 56, 56, 128 }, { 89, 89, 7 },
     };
 
@@ -226,12 +226,12 @@ TEST_P (PluginHostTest, SteppedParametersReachTheHostWithTheirSteps)
         }
     }
 
-    // A stepped value the host picks lands on its step: the octave's fourth of six, "4o".
+    // A stepped value the host picks lands on its step: the octave's fifth of eight, "4o".
     p->prepareToPlay (44100.0, 256);
     juce::AudioBuffer<float> buffer (1, 256);
     juce::MidiBuffer midi;
     auto* octave = findById (*p, 36);
-    octave->setValue (4.0f / 5.0f);
+    octave->setValue (4.0f / 7.0f);
     buffer.clear();
     p->processBlock (buffer, midi);
     runMessagesFor (100);
@@ -241,7 +241,7 @@ TEST_P (PluginHostTest, SteppedParametersReachTheHostWithTheirSteps)
 
 // A host's "reset to default" takes a panel control to the init program's value. The expected
 // values are the init program's stored values: the high byte for the 14-bit controls (range 255),
-// the value itself for the selectors (range 3 or 5) and switches (range 1).
+// the value itself for the selectors (range 3 or 7) and switches (range 1).
 TEST_P (PluginHostTest, ResetToDefaultGoesToTheInitProgramsValue)
 {
     auto p = load();
@@ -253,8 +253,8 @@ TEST_P (PluginHostTest, ResetToDefaultGoesToTheInitProgramsValue)
         { 15, "Filter Cutoff: stored -32768, high byte 128",  128.0f / 255.0f },
         { 18, "Filter kb Amt: stored -16, high byte 255",    1.0f },
         { 28, "Master Volume: stored -16384, high byte 192",  192.0f / 255.0f },
-        { 33, "Pedal Src: 5 of 5",                            1.0f },
-        { 36, "Octave osc 1: 2 of 5",                         2.0f / 5.0f },
+        { 33, "Pedal Src: 5 of 7",                            5.0f / 7.0f },
+        { 36, "Octave osc 1: 2 of 7",                         2.0f / 7.0f },
         { 41, "Osc 3 KB Ctrl switch: 0",                      0.0f },
         { 44, "Osc 1 on/off switch: 1",                       1.0f },
     };

@@ -40,12 +40,15 @@ TEST (AutoBank, NamesAreNormalisedTo24Codes)
         { "",                                 spaces (24) },
         { juce::String ("Caf") + juce::String::charToString ((juce::juce_wchar) 233), "Caf " + spaces (20) },
         { "a\tb",                             "a b" + spaces (21) },
+        // Codes of 128 or more would not come back from a dump as they went.
         { juce::String::charToString ((juce::juce_wchar) 20)
+            + juce::String::charToString ((juce::juce_wchar) 127)
+            + juce::String::charToString ((juce::juce_wchar) 128)
             + juce::String::charToString ((juce::juce_wchar) 159)
             + juce::String::charToString ((juce::juce_wchar) 160)
             + juce::String::charToString ((juce::juce_wchar) 19),
           juce::String::charToString ((juce::juce_wchar) 20)
-            + juce::String::charToString ((juce::juce_wchar) 159) + spaces (22) },
+            + juce::String::charToString ((juce::juce_wchar) 127) + spaces (22) },
     };
 
     for (const auto& c : cases)

@@ -304,3 +304,54 @@ TEST (DumpFrames, FramesOfProgramNumbersOutOfRangeAreThoseOfAnEmptyRecord)
         EXPECT_EQ (bank.getPackedProgram (n), empty.getPackedProgram (0)) << n;
     }
 }
+
+// Whatever the name setters keep, a dump carries back unchanged: every character code, at every
+// one of the 24 places, set through the edit name and through a program's name, comes back from
+// the panel dump (as the synthesizer or a program file returns it) as the same stored value, or
+// was refused as a space to begin with. Printable ASCII is never refused.
+TEST (DumpFrames, EveryNameCharacterTheSettersKeepComesBackFromADumpUnchanged)
+{
+    std::vector<juce::juce_wchar> codes;
+    for (juce::juce_wchar c = 1; c < 0x200; ++c)
+        codes.push_back (c);
+    for (const juce::juce_wchar c : { 0x20ac, 0xfffd, 0x1f600 })
+        codes.push_back (c);
+
+    const auto nameValues = [] (const ValueArray& values)
+    {
+        return std::vector<int> (values.begin() + ProgramRecord::nameIndex,
+                                 values.begin() + ProgramRecord::nameIndex + ProgramRecord::nameLength);
+    };
+
+    AutoBank bank (0), synth (0), file (0);
+
+    for (int position = 0; position < ProgramRecord::nameLength; ++position)
+    {
+        for (const auto code : codes)
+        {
+            SCOPED_TRACE ("code " + juce::String ((int) code) + " at character " + juce::String (position));
+
+            auto name = juce::String::repeatedString ("N", ProgramRecord::nameLength);
+            name = name.replaceSection (position, 1, juce::String::charToString (code));
+
+            bank.setEditName (name);
+            bank.setProgramName (5, name);
+
+            const auto kept = bank.getEditValues()[ProgramRecord::nameIndex + position];
+            ASSERT_TRUE (kept == (juce::int16) code || kept == (juce::int16) ' ');
+
+            if (code >= 32 && code <= 126)
+                ASSERT_EQ (kept, (juce::int16) code);
+
+            // The edit name as the synthesizer's answer to a panel request gives it back.
+            synth.loadEditFromDump (toArray (bank.buildEditPanelDump (0)));
+            ASSERT_EQ (nameValues (synth.getEditValues()), nameValues (bank.getEditValues()));
+            ASSERT_EQ (synth.getEditName(), bank.getEditName());
+
+            // A program's name as a program file or a bank receive gives it back.
+            file.storeProgramDumpBlock (3, bank.buildPanelDump (5));
+            ASSERT_EQ (nameValues (file.getProgramValues (3)), nameValues (bank.getProgramValues (5)));
+            ASSERT_EQ (file.getProgramName (3), bank.getProgramName (5));
+        }
+    }
+}

@@ -217,6 +217,29 @@ namespace
             check (false, size + ": the front panel has its cutoff knob");
         }
 
+        // The octave selectors: 16' turned on the synthesizer (controller 74 = 96) stands on the
+        // sixth of eight dots, and a real wheel notch over the knob takes it to the last, 32'.
+        if (auto* octave = main.getFrontPanel().getControl (53))
+        {
+            hub.handleIncomingMidiMessage (nullptr, juce::MidiMessage::controllerEvent (hub.midiChannel.load(), 74, 96));
+            const auto shown = waitFor ([octave] { return octave->shownValue == 6 && octave->getValueText() == "16o"; }, 5000);
+            check (shown, size + ": octave 1 at 16' on the synthesizer shows on its knob: " + juce::String (octave->shownValue)
+                              + " \"" + octave->getValueText() + "\"");
+            screenshot ("octave-16-" + size, window);
+
+            const auto centre = octave->getScreenBounds().getCentre();
+            runTool ({ "xdotool", "mousemove", "--sync", juce::String (centre.x), juce::String (centre.y) });
+            runTool ({ "xdotool", "click", "4" });
+            const auto peer = (Window) octave->getPeer()->getNativeHandle();
+            const auto turned = waitForX (peer, [octave] { return octave->shownValue == 7 && octave->getValueText() == "32o"; }, 5000);
+            check (turned, size + ": a wheel notch takes the octave knob to its last position, 32': " + juce::String (octave->shownValue));
+            screenshot ("octave-32-" + size, window);
+        }
+        else
+        {
+            check (false, size + ": the front panel has the octave knob of oscillator 1");
+        }
+
         // The on-screen piano while the synthesizer holds a note: a click on another key plays
         // that key alone, and the held key stays lit.
         {

@@ -93,6 +93,64 @@ TEST_F (EditorWidgetsTest, AKnobEditReachesTheHostAndThenTheSynthesizer)
     EXPECT_EQ (synth.getPanelValue (68), 1);
 }
 
+// The wheel and pedal sources and destinations and the octaves: every position the synthesizer
+// sends shows on its knob, a dot of its own, with its name; the knob itself, dragged up a step at
+// a time, reaches every position up to the last, and each goes to the host and the synthesizer.
+TEST_F (EditorWidgetsTest, TheSelectorKnobsShowAndReachEveryPositionOfTheSynthesizer)
+{
+    const char* const sources[] = { "", "", "NOISE/PGM", "ON/MOD2", "S+H", "OSC 3", "SQUARE", "TRIANGLE" };
+    const char* const destinations[] = { "", "", "LFO/PGM", "WAVE", "FILTER", "OSC 3", "OSC 2", "PITCH" };
+    const char* const octaves[] = { "", "", "1o", "2o", "4o", "8o", "16o", "32o" };
+
+    const struct { int index; const char* const* texts; } selectors[] = {
+        { 47, sources }, { 48, destinations }, { 50, sources }, { 51, destinations },
+        { 53, octaves }, { 54, octaves },      { 55, octaves },
+    };
+
+    for (const auto& s : selectors)
+    {
+        auto* knob = main().getFrontPanel().getControl (s.index);
+        ASSERT_NE (knob, nullptr);
+        const auto hostIndex = HostParameterMap::internalToHost (s.index);
+
+        for (int v = 7; v >= 0; --v)
+        {
+            SCOPED_TRACE ("selector " + juce::String (s.index) + " at " + juce::String (v) + " on the synthesizer");
+            synth.movePanel (s.index, v);
+            received();
+
+            EXPECT_EQ (knob->shownValue, v);
+            EXPECT_EQ (knob->getFrameIndex(), v);
+            EXPECT_EQ (knob->getValueText(), juce::String (s.texts[v]));
+            EXPECT_EQ (synth.getPanelValue (s.index), v);
+        }
+
+        // From 0, dragged up 15 pixels a step.
+        const auto centre = knob->getLocalBounds().getCentre();
+        MouseDriver mouse (*knob);
+        mouse.down (centre.x, centre.y);
+
+        for (int v = 1; v <= 7; ++v)
+        {
+            SCOPED_TRACE ("selector " + juce::String (s.index) + " dragged to " + juce::String (v));
+            host.values.clear();
+            mouse.drag (centre.x, centre.y - 15 * v);
+            received();
+
+            EXPECT_EQ (knob->shownValue, v);
+            EXPECT_EQ (knob->getValueText(), juce::String (s.texts[v]));
+            EXPECT_EQ (synth.getPanelValue (s.index), v);
+            EXPECT_EQ (hub().getHostBank().getEditValue (s.index), (juce::int16) v);
+            ASSERT_FALSE (host.values.empty());
+            EXPECT_EQ (host.values.back().first, hostIndex);
+            EXPECT_FLOAT_EQ (host.values.back().second, (float) v / 7.0f);
+        }
+
+        mouse.up (centre.x, centre.y - 15 * 7);
+        received();
+    }
+}
+
 TEST_F (EditorWidgetsTest, AnAdvancedSettingSendsTheEditBufferOncePerChange)
 {
     auto& panel = main().getAdvancedPanel();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "DialogTestSupport.h"
+#include "AutoBank.h"
 #include "JuxLookAndFeel.h"
 #include "ProgBar.h"
 #include "RenameCnt.h"
@@ -103,7 +104,7 @@ TEST (RenameBox, FieldsHoldAtMostTwelveCharacters)
     EXPECT_EQ (field.getText(), "t #$%&*()+=-");
 }
 
-// A name stores the characters 20 to 159 and nothing else: the fields refuse the others as they
+// A name stores the characters 20 to 127 and nothing else: the fields refuse the others as they
 // are typed or pasted, and show a name handed in as it will be written, with a space for each.
 TEST (RenameBox, FieldsTakeOnlyWhatANameCanStore)
 {
@@ -126,6 +127,44 @@ TEST (RenameBox, FieldsTakeOnlyWhatANameCanStore)
     RenameCnt handedIn (juce::String::fromUTF8 ("Caf\xc3\xa9 Pad"), juce::String::fromUTF8 ("\xe2\x82\xac Bells"));
     EXPECT_EQ (handedIn.getFirstField().getText(), "Caf  Pad");
     EXPECT_EQ (handedIn.getSecondField().getText(), "  Bells");
+}
+
+namespace
+{
+    /** True when the name setters keep the character at every one of a name's 24 places and a
+        panel dump of that name comes back with the same character at every place. */
+    bool keptAndCarriedByADump (juce::juce_wchar c)
+    {
+        const auto name = juce::String::repeatedString (juce::String::charToString (c), 24);
+        AutoBank sent (0), back (0);
+        sent.setEditName (name);
+
+        if (sent.getEditName() != name)
+            return false;
+
+        const auto dump = sent.buildEditPanelDump (0);
+        back.loadEditFromDump (AutoBank::ByteArray (static_cast<const juce::uint8*> (dump.getData()), (int) dump.getSize()));
+        return back.getEditName() == name;
+    }
+}
+
+// The fields take, typed or pasted, exactly the characters that a dump carries back unchanged at
+// every place of a name; a name handed in shows every other character as a space.
+TEST (RenameBox, FieldsTakeEveryCharacterADumpCarriesAndNoOther)
+{
+    for (juce::juce_wchar c = 1; c < 0x200; ++c)
+    {
+        SCOPED_TRACE ("code " + juce::String ((int) c));
+        const auto text = juce::String::charToString (c);
+        const auto carried = keptAndCarriedByADump (c);
+
+        RenameCnt box ({}, {});
+        box.getFirstField().insertTextAtCaret (text);
+        EXPECT_EQ (box.getFirstField().getText(), carried ? text : juce::String());
+
+        RenameCnt handedIn (text, {});
+        EXPECT_EQ (handedIn.getFirstField().getText(), carried ? text : juce::String (" "));
+    }
 }
 
 TEST (RenameBox, Paints)

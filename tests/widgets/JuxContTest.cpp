@@ -65,6 +65,11 @@ TEST_F (JuxContTest, FrameFollowsTheCommittedValue)
         { ControlKind::steppedKnob, 0, 3, 2, 3 },    { ControlKind::steppedKnob, 0, 3, 3, 4 },
         { ControlKind::steppedKnob, 0, 5, 0, 0 },    { ControlKind::steppedKnob, 0, 5, 3, 3 },
         { ControlKind::steppedKnob, 0, 5, 5, 5 },
+        // Eight values have a dot each on their own strip.
+        { ControlKind::steppedKnob, 0, 7, 0, 0 },    { ControlKind::steppedKnob, 0, 7, 1, 1 },
+        { ControlKind::steppedKnob, 0, 7, 2, 2 },    { ControlKind::steppedKnob, 0, 7, 3, 3 },
+        { ControlKind::steppedKnob, 0, 7, 4, 4 },    { ControlKind::steppedKnob, 0, 7, 5, 5 },
+        { ControlKind::steppedKnob, 0, 7, 6, 6 },    { ControlKind::steppedKnob, 0, 7, 7, 7 },
         // A stepped range longer than the strip stops at the strip's last frame.
         { ControlKind::steppedKnob, 0, 9, 9, 5 },
         { ControlKind::horizontalSwitch, 0, 1, 1, 1 }, { ControlKind::plateSwitch, 0, 1, 0, 0 },
@@ -356,6 +361,9 @@ TEST_F (JuxContTest, PaintsTheKindsStripFrameAtEveryScale)
         { ControlKind::largeKnob,        127, 64, 66, 80, WidgetImage::knobStrip,        30, 66, 66, false },
         { ControlKind::smallKnob,        127, 127, 44, 60, WidgetImage::knobStrip,       59, 44, 44, false },
         { ControlKind::steppedKnob,        3, 2, 60, 60,  WidgetImage::steppedKnobStrip, 3,  60, 60, false },
+        { ControlKind::steppedKnob,        5, 5, 60, 60,  WidgetImage::steppedKnobStrip, 5,  60, 60, false },
+        { ControlKind::steppedKnob,        7, 6, 60, 60,  WidgetImage::selectorKnobStrip, 6, 60, 60, false },
+        { ControlKind::steppedKnob,        7, 7, 60, 60,  WidgetImage::selectorKnobStrip, 7, 60, 60, false },
         { ControlKind::filterModeSwitch,   1, 1, 81, 50,  WidgetImage::filterModeSwitch, 1,  50, 25, true },
         { ControlKind::verticalSwitch,     1, 0, 25, 50,  WidgetImage::verticalSwitch,   0,  25, 50, false },
         { ControlKind::horizontalSwitch,   1, 1, 50, 25,  WidgetImage::horizontalSwitch, 1,  50, 25, false },

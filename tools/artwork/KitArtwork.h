@@ -110,7 +110,7 @@ inline void drawKnob (Graphics& g, Rectangle<float> area, float proportion)
     g.fillPath (p);
 }
 
-/** A stepped selector: a bar knob over six position dots, the current dot lit. */
+/** A stepped selector: a bar knob over its position dots (six, or eight), the current dot lit. */
 inline void drawSteppedKnob (Graphics& g, Rectangle<float> area, int position, int positions)
 {
     const auto c = area.getCentre();
@@ -435,6 +435,7 @@ inline juce::Image render (WidgetImage::Id id)
             break;
 
         case steppedKnobStrip:
+        case selectorKnobStrip:
             forEachFrame ([&] (int f, Rectangle<float> r) { drawSteppedKnob (g, r, f, s.frames); });
             break;
 
