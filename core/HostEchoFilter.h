@@ -41,7 +41,8 @@ public:
         one value, the later then stays, whichever is noted last; a reading older than that (a
         writer held up for longer than the window between its clock and this call) would replace a
         later report and lose its echo, as a 32-bit time cannot tell it from one 49.7 days old.
-        A forget that comes while this runs leaves the report noted after it.
+        A forget racing this call counts as made before the report whenever the call sees it, so
+        that the echo, which can come only once the host is told, is still recognised.
     */
     void noteReported (int index, float value, juce::uint32 nowMs) noexcept;
 

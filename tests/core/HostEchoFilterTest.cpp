@@ -35,8 +35,9 @@ TEST (HostEchoFilterTest, AnEchoIsAValueReportedWithinTheWindow)
     const juce::uint32 t = 50000;
     constexpr int knob = 3, bend = HostParameterMap::pitchBendIndex, pressure = HostParameterMap::channelPressureIndex;
 
-    // A second writer may note the same value again, its clock read a little before or after the
-    // first's (writers' readings are within the window of one another): the later report stays.
+    // The same value noted again, by another writer whose clock was read a little before or after
+    // the first's (writers' readings are within the window of one another), or long after: the
+    // later report stays.
     const struct { const char* what; juce::uint32 reportedAt; float reported; int index; float incoming; juce::uint32 at; bool echo;
                    std::optional<juce::uint32> againAt = {}; } cases[] = {
         { "at once",                         t, 0.5f,  knob, 0.5f,  t,                     true },
@@ -58,6 +59,7 @@ TEST (HostEchoFilterTest, AnEchoIsAValueReportedWithinTheWindow)
         { "again, later",                    t, 0.5f,  knob, 0.5f,  t + window + 400,      true,  t + 500 },
         { "again, later, across the wrap",   0xffffff00u, 0.5f, knob, 0.5f, 0x100u + window, true, 0x100u },
         { "again, a window earlier, across the wrap", 0x100u, 0.5f, knob, 0.5f, 0x100u + window, true, 0x100u - window },
+        { "again, 25 days on",               t, 0.5f,  knob, 0.5f,  t + 0x80000005u,       true,  t + 0x80000005u },
     };
 
     for (const auto& c : cases)
@@ -198,17 +200,16 @@ TEST (HostEchoFilterTest, ForgettingAParameterLeavesItsLaterReportsAndTheOtherPa
 // forget some of those too, racing the reader's looks at them. The clock moves on in phases, so
 // that reports span several windows while the readings of writers noting at once stay within one
 // window of each other; one seed's clock wraps at once, another's half way. The reader never takes
-// a value that was not reported for an echo, and always finds a report it has heard of unless that
-// parameter was forgotten since the report began; a writer finds its own report just noted. Once
-// all are done, the parameters never forgotten hold what the same reports noted on one thread,
-// phase by phase, leave (the latest report of each value). A forgotten one holds every value
-// reported after its last forget, and nothing but reports within the window of the time asked that
-// had not ended before some forget of it began: one that overlapped a forget may stand or not.
-// Run under ThreadSanitizer for the races.
+// a value that was not reported for an echo, and always finds a report it has heard of unless its
+// parameter was (or, forgotten by a writer, may have been) forgotten since the report began; a
+// writer finds its own report just noted. Once all are done, the parameters never forgotten hold
+// what the same reports noted on one thread, phase by phase, leave (the latest report of each
+// value). A forgotten one holds every value reported after its last forget, and nothing but
+// reports within the window of the time asked that had not ended before some forget of it began:
+// one that overlapped a forget may stand or not. Run under ThreadSanitizer for the races.
 TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
 {
-    // Parameters of every size. The reader alone forgets the first of the last four, the writers too
-    // the last two.
+    // Parameters of every size. The reader forgets the last four, the writers too the last two.
     const std::vector<int> steps { 16384, 256, 256, 256, 128, 128, 128, 7, 6, 4, 2, 2, 16384, 256, 128, 2 };
     const int numParameters = (int) steps.size();
     constexpr int firstForgotten = 12, firstForgottenByWriters = 14;
