@@ -11,11 +11,18 @@
 // - The generation needs no ordering of its own: it carries no other data, and a forget that
 //   happens before a report or a look (through the callers' own synchronisation) is
 //   seen by it through coherence alone.
-// - A writer that finds the generation moved on since it began gives up: its report counts as made
-//   just before that forget, which is what storing it under the old generation would mean anyway,
-//   and it can never overwrite a later generation's report.
-// - Of two writers noting one step at once, the later report (within the window: their clocks were
-//   read on different threads) stays, whichever stores first: the result is that of the serial order.
+// - A writer loads the generation only after the entry it compares with, so by the same coherence
+//   the entry's generation is never later than the writer's: a report never overwrites one noted
+//   after a forget the writer has not yet seen.
+// - A report counts as made when its writer last finds the generation unchanged: after its own
+//   store, or on finding an entry that stands for it. A forget seen before then is one the report
+//   raced, and the host hears of the report only after the writer returns, so its echo comes after
+//   that forget: the writer notes the report again under the new generation rather than leave it
+//   forgotten. Each retry answers one forget; forgets are a host's own values, never endless.
+// - Of two writers noting one step at once, the later report stays, whichever stores first: the
+//   result is that of the serial order, given the callers' promise that writers' clocks are within
+//   the window of one another (an unsigned difference cannot tell a report a window ahead from
+//   one 49.7 days old).
 static_assert (std::atomic<juce::uint64>::is_always_lock_free, "the audio thread reads entries");
 static_assert (std::atomic<juce::uint32>::is_always_lock_free, "the audio thread forgets");
 
@@ -72,25 +79,27 @@ void HostEchoFilter::noteReported (int index, float value, juce::uint32 nowMs) n
         return;
 
     auto& entry = entries[(size_t) (p->firstEntry + step)];
-    const auto generation = p->generation.load (std::memory_order_relaxed);
-    const auto report = pack (generation, nowMs);
     auto held = entry.load (std::memory_order_acquire);
 
     for (;;)
     {
-        // Forgotten since this report began: it was made before that forget.
-        if (p->generation.load (std::memory_order_relaxed) != generation)
-            return;
+        const auto generation = p->generation.load (std::memory_order_relaxed);
 
         // A report of the step as recent as this one (another thread's clock read a moment later)
         // stands. An older one, or one of a forgotten generation, gives way.
         if (generationOf (held) == generation && timeOf (held) - nowMs <= windowMs)
             return;
 
+        // A failed exchange reloads the entry with acquire, as above.
+        if (! entry.compare_exchange_weak (held, pack (generation, nowMs), std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+
         // The host hears of the value only after this, so its echo finds this report (or a later
-        // one of the step). A failed exchange reloads the entry with acquire, as above.
-        if (entry.compare_exchange_weak (held, report, std::memory_order_acq_rel, std::memory_order_acquire))
+        // one of the step), unless a forget came meanwhile: then again, under the new generation.
+        if (p->generation.load (std::memory_order_relaxed) == generation)
             return;
+
+        held = pack (generation, nowMs);
     }
 }
 

@@ -35,12 +35,24 @@ public:
     /** Notes that the host is about to be told this value; before telling it, so that the echo
         can never come first. An index outside the parameters and a NaN are ignored. Any thread;
         several at once may note reports of one parameter.
+
+        nowMs must be read just before the call, from one clock for all writers, so that the
+        readings of writers noting at once are within windowMs of one another. Of two reports of
+        one value, the later then stays, whichever is noted last; a reading older than that (a
+        writer held up for longer than the window between its clock and this call) would replace a
+        later report and lose its echo, as a 32-bit time cannot tell it from one 49.7 days old.
+        A forget racing this call counts as made before the report whenever the call sees it, so
+        that the echo, which can come only once the host is told, is still recognised.
     */
     void noteReported (int index, float value, juce::uint32 nowMs) noexcept;
 
     /** True when the value's step was reported for the parameter within the window before (or,
         on a clock read a little earlier than the report's, after) nowMs, and the parameter has
         not been forgotten since. Any thread; never waits.
+
+        Times are 32-bit and wrap every 2^32 ms (49.7 days): a report about that long ago, within
+        the window of a whole number of wraps, looks recent again unless the value was reported or
+        the parameter forgotten since.
     */
     bool isEcho (int index, float value, juce::uint32 nowMs) const noexcept;
 

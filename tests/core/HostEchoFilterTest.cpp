@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include "HostEchoFilter.h"
 #include "HostParameterMap.h"
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,7 +35,11 @@ TEST (HostEchoFilterTest, AnEchoIsAValueReportedWithinTheWindow)
     const juce::uint32 t = 50000;
     constexpr int knob = 3, bend = HostParameterMap::pitchBendIndex, pressure = HostParameterMap::channelPressureIndex;
 
-    const struct { const char* what; juce::uint32 reportedAt; float reported; int index; float incoming; juce::uint32 at; bool echo; } cases[] = {
+    // The same value noted again, by another writer whose clock was read a little before or after
+    // the first's (writers' readings are within the window of one another), or long after: the
+    // later report stays.
+    const struct { const char* what; juce::uint32 reportedAt; float reported; int index; float incoming; juce::uint32 at; bool echo;
+                   std::optional<juce::uint32> againAt = {}; } cases[] = {
         { "at once",                         t, 0.5f,  knob, 0.5f,  t,                     true },
         { "at the window's end",             t, 0.5f,  knob, 0.5f,  t + window,            true },
         { "just after it",                   t, 0.5f,  knob, 0.5f,  t + window + 1,        false },
@@ -47,12 +54,22 @@ TEST (HostEchoFilterTest, AnEchoIsAValueReportedWithinTheWindow)
         { "beyond the end is the end",       t, 1.0f,  knob, 1.5f,  t + 1,                 true },
         { "across the clock's wrap",         0xffffff00u, 1.0f, pressure, 1.0f, 0x100u,   true },
         { "a whole wrap later",              t, 0.5f,  knob, 0.5f,  t + 0x80000000u,       false },
+        { "again, a window earlier",         t, 0.5f,  knob, 0.5f,  t + window,            true,  t - window },
+        { "again, a moment earlier",         t, 0.5f,  knob, 0.5f,  t + window,            true,  t - 5 },
+        { "again, later",                    t, 0.5f,  knob, 0.5f,  t + window + 400,      true,  t + 500 },
+        { "again, later, across the wrap",   0xffffff00u, 0.5f, knob, 0.5f, 0x100u + window, true, 0x100u },
+        { "again, a window earlier, across the wrap", 0x100u, 0.5f, knob, 0.5f, 0x100u + window, true, 0x100u - window },
+        { "again, 25 days on",               t, 0.5f,  knob, 0.5f,  t + 0x80000005u,       true,  t + 0x80000005u },
     };
 
     for (const auto& c : cases)
     {
         HostEchoFilter filter (hostSteps());
         filter.noteReported (c.index, c.reported, c.reportedAt);
+
+        if (c.againAt)
+            filter.noteReported (c.index, c.reported, *c.againAt);
+
         const auto asked = std::string (c.what) == "another parameter" ? c.index + 1 : c.index;
         EXPECT_EQ (filter.isEcho (asked, c.incoming, c.at), c.echo) << c.what;
     }
@@ -179,57 +196,90 @@ TEST (HostEchoFilterTest, ForgettingAParameterLeavesItsLaterReportsAndTheOtherPa
 
 //==============================================================================
 // Several writers note reports (the message thread's part) while a reader looks for echoes and,
-// as a value of the host's own does on the audio thread, forgets some parameters. The reader never
-// takes a value that was not reported for an echo, and always finds a report it has heard of
-// unless it forgot that parameter since the report began; a writer finds its own report just
-// noted. Once all are done, the parameters never forgotten hold what the same reports noted on one
-// thread leave (the latest report of each value, whatever the order), and the forgotten ones
-// nothing more, and nothing less than what was reported after their last forget. Run under
-// ThreadSanitizer for the races.
+// as a value of the host's own does on the audio thread, forgets some parameters; the writers
+// forget some of those too, racing the reader's looks at them. The clock moves on in phases, so
+// that reports span several windows while the readings of writers noting at once stay within one
+// window of each other; one seed's clock wraps at once, another's half way. The reader never takes
+// a value that was not reported for an echo, and always finds a report it has heard of unless its
+// parameter was (or, forgotten by a writer, may have been) forgotten since the report began; a
+// writer finds its own report just noted. Once all are done, the parameters never forgotten hold
+// what the same reports noted on one thread, phase by phase, leave (the latest report of each
+// value). A forgotten one holds every value reported after its last forget, and nothing but
+// reports within the window of the time asked that had not ended before some forget of it began:
+// one that overlapped a forget may stand or not. Run under ThreadSanitizer for the races.
 TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
 {
-    // Parameters of every size; the last few are the ones the reader forgets.
+    // Parameters of every size. The reader forgets the last four, the writers too the last two.
     const std::vector<int> steps { 16384, 256, 256, 256, 128, 128, 128, 7, 6, 4, 2, 2, 16384, 256, 128, 2 };
     const int numParameters = (int) steps.size();
-    constexpr int firstForgotten = 12;
-    constexpr int numWriters = 3;
-    constexpr int reportsPerWriter = 3000;
-    constexpr juce::uint32 base = 7000, spread = 400;
+    constexpr int firstForgotten = 12, firstForgottenByWriters = 14;
+    constexpr int numWriters = 3, numPhases = 12, reportsPerPhase = 250;
+
+    // Each phase's readings lie within its first 400 ms, and the next phase begins 300 ms on: the
+    // run spans 3.7 s. A writer waits for the reader to open each phase, so that a report the
+    // reader has heard of is at most a phase behind the writers.
+    constexpr juce::uint32 phaseLength = 300, spread = 400;
+    constexpr juce::uint32 span = (numPhases - 1) * phaseLength + spread;
 
     // Writers report even values only: an odd one was never reported. A report is logged and
-    // published with the count of forgets its writer had seen of the parameter before noting it.
-    struct Report { int index, step; juce::uint32 time, forgetsSeen; };
+    // published with the count of forgets of its parameter done before it began; its number counts
+    // its writer's reports.
+    struct Report { int index, step; juce::uint32 offset, forgetsSeen, number = 0; };
+    using Counts = std::array<juce::uint32, numWriters>;
 
     const auto valueOf = [&] (int index, int step) { return (float) step / (float) (steps[(size_t) index] - 1); };
     const auto pack = [] (const Report& r)
     {
-        return ((juce::uint64) r.forgetsSeen << 32) | ((juce::uint64) r.index << 24) | ((juce::uint64) r.step << 8) | (r.time - base) / 2;
+        return ((juce::uint64) r.forgetsSeen << 35) | ((juce::uint64) r.index << 30) | ((juce::uint64) r.step << 16) | r.offset;
     };
     const auto unpack = [] (juce::uint64 p)
     {
-        return Report { (int) ((p >> 24) & 0xff), (int) ((p >> 8) & 0xffff), base + 2 * (juce::uint32) (p & 0xff), (juce::uint32) (p >> 32) };
+        return Report { (int) ((p >> 30) & 0x1f), (int) ((p >> 16) & 0x3fff), (juce::uint32) (p & 0xffff), (juce::uint32) (p >> 35) };
     };
-
-    // The clock times the checks are made at: every report is recent at the first, some at the others.
-    const juce::uint32 checkTimes[] = { base + spread, base + window, base + window + 100, base + window + 250, base + window + spread + 1 };
 
     int checkedWhileWriting = 0;
 
     for (unsigned seed = 1; seed <= 16; ++seed)
     {
+        const juce::uint32 base = seed == 1 ? 0u - 200u
+                                : seed == 2 ? 0u - span / 2
+                                            : (juce::uint32) std::mt19937 (seed)();
+        SCOPED_TRACE ("seed " + std::to_string (seed) + ", base " + std::to_string (base));
+
         HostEchoFilter filter (steps);
 
-        std::vector<std::atomic<juce::uint32>> forgets ((size_t) numParameters);
+        std::vector<std::atomic<juce::uint32>> forgetsDone ((size_t) numParameters);
         std::array<std::atomic<juce::uint64>, numWriters> published {};
-        std::array<std::vector<Report>, numWriters> logs;
-        std::atomic<int> writersDone { 0 }, faults { 0 }, checked { 0 };
-        std::atomic<bool> readerRunning { false };
+        std::array<std::vector<std::vector<Report>>, numWriters> logs;   // by writer, then phase
+        std::atomic<int> phase { 0 }, phasesDone { 0 }, faults { 0 }, checked { 0 };
+
+        // How many reports each writer has noted and finished; each forgetter's forgets, with those
+        // counts as it read them just before forgetting (by writer, the reader last).
+        std::array<std::atomic<juce::uint32>, numWriters> finished {};
+        std::array<std::vector<std::pair<int, Counts>>, numWriters + 1> forgetLogs;
 
         for (auto& p : published)
             p.store (~(juce::uint64) 0);
 
         for (auto& log : logs)
-            log.reserve (reportsPerWriter);
+        {
+            log.resize (numPhases);
+
+            for (auto& inPhase : log)
+                inPhase.reserve (reportsPerPhase);
+        }
+
+        const auto forget = [&] (int index, int forgetter)
+        {
+            Counts before;
+
+            for (int w = 0; w < numWriters; ++w)
+                before[(size_t) w] = finished[(size_t) w].load (std::memory_order_acquire);
+
+            forgetLogs[(size_t) forgetter].push_back ({ index, before });
+            filter.forget (index);
+            forgetsDone[(size_t) index].fetch_add (1, std::memory_order_acq_rel);
+        };
 
         std::vector<std::thread> writers;
 
@@ -239,31 +289,43 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
             {
                 std::mt19937 random (seed * 131u + (unsigned) w);
                 // A few parameters often, so that one value is noted by several writers at once.
-                std::uniform_int_distribution<int> hot (0, 2), any (0, numParameters - 1), kind (0, 3), offset (0, (int) spread / 2);
+                std::uniform_int_distribution<int> hot (0, 2), any (0, numParameters - 1), kind (0, 3),
+                                                   forgotten (firstForgottenByWriters, numParameters - 1), chance (0, 31);
+                std::uniform_int_distribution<juce::uint32> offset (0, spread);
 
-                while (! readerRunning.load())
-                    std::this_thread::yield();
-
-                for (int i = 0; i < reportsPerWriter; ++i)
+                for (int ph = 0; ph < numPhases; ++ph)
                 {
-                    const auto index = kind (random) == 0 ? hot (random) : any (random);
-                    const auto evenValues = (steps[(size_t) index] + 1) / 2;
-                    const Report r { index,
-                                     2 * std::uniform_int_distribution<int> (0, evenValues - 1) (random),
-                                     base + 2 * (juce::uint32) offset (random),
-                                     forgets[(size_t) index].load (std::memory_order_acquire) };
+                    while (phase.load() < ph)
+                        std::this_thread::yield();
 
-                    filter.noteReported (r.index, valueOf (r.index, r.step), r.time);
-                    logs[(size_t) w].push_back (r);
+                    for (int i = 0; i < reportsPerPhase; ++i)
+                    {
+                        const auto index = kind (random) == 0 ? hot (random) : any (random);
+                        const auto evenValues = (steps[(size_t) index] + 1) / 2;
+                        const Report r { index,
+                                         2 * std::uniform_int_distribution<int> (0, evenValues - 1) (random),
+                                         (juce::uint32) ph * phaseLength + offset (random),
+                                         forgetsDone[(size_t) index].load (std::memory_order_acquire),
+                                         (juce::uint32) (ph * reportsPerPhase + i) };
+                        const auto x = valueOf (r.index, r.step);
 
-                    // Its own report, just noted, of a parameter nothing forgets.
-                    if (index < firstForgotten && ! filter.isEcho (index, valueOf (index, r.step), base + spread))
-                        ++faults;
+                        filter.noteReported (r.index, x, base + r.offset);
+                        logs[(size_t) w][(size_t) ph].push_back (r);
 
-                    published[(size_t) w].store (pack (r), std::memory_order_release);
+                        // Its own report, just noted, of a parameter nothing forgets: later ones of the
+                        // value are at most a phase on.
+                        if (index < firstForgotten && ! (filter.isEcho (index, x, base + r.offset) && filter.isEcho (index, x, base + r.offset + window)))
+                            ++faults;
+
+                        finished[(size_t) w].store (r.number + 1, std::memory_order_release);
+                        published[(size_t) w].store (pack (r), std::memory_order_release);
+
+                        if (chance (random) == 0)
+                            forget (forgotten (random), w);
+                    }
+
+                    ++phasesDone;
                 }
-
-                ++writersDone;
             });
         }
 
@@ -273,9 +335,9 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
             std::uniform_int_distribution<int> any (0, numParameters - 1), writer (0, numWriters - 1),
                                                forgotten (firstForgotten, numParameters - 1), chance (0, 15);
             std::vector<juce::uint32> forgetsMade ((size_t) numParameters);
-            readerRunning = true;
 
-            // A writer's latest report: found, unless forgotten since its writer began it.
+            // A writer's latest report: found, unless its parameter may have been forgotten since its
+            // writer began it.
             const auto checkPublished = [&] (int w)
             {
                 const auto p = published[(size_t) w].load (std::memory_order_acquire);
@@ -285,23 +347,30 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
 
                 const auto r = unpack (p);
 
-                if (forgetsMade[(size_t) r.index] != r.forgetsSeen)
+                if (r.index >= firstForgottenByWriters || forgetsMade[(size_t) r.index] != r.forgetsSeen)
                     return false;
 
-                if (! filter.isEcho (r.index, valueOf (r.index, r.step), base + spread)
-                     || ! filter.isEcho (r.index, valueOf (r.index, r.step), r.time + window))
+                const auto x = valueOf (r.index, r.step);
+
+                if (! filter.mayBeEcho (r.index, x) || ! filter.isEcho (r.index, x, base + r.offset)
+                     || ! filter.isEcho (r.index, x, base + r.offset + window))
                     ++faults;
 
                 return true;
             };
 
-            while (writersDone.load() < numWriters)
+            for (;;)
             {
+                const auto ph = phase.load();
+
+                if (ph == numPhases)
+                    break;
+
                 // Never an echo: a value no writer reported.
                 const auto index = any (random);
                 const auto odd = 2 * std::uniform_int_distribution<int> (0, steps[(size_t) index] / 2 - 1) (random) + 1;
 
-                if (filter.isEcho (index, valueOf (index, odd), base + spread) || filter.mayBeEcho (index, valueOf (index, odd)))
+                if (filter.isEcho (index, valueOf (index, odd), base + (juce::uint32) ph * phaseLength) || filter.mayBeEcho (index, valueOf (index, odd)))
                     ++faults;
 
                 if (checkPublished (writer (random)))
@@ -311,9 +380,12 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
                 if (chance (random) == 0)
                 {
                     const auto f = forgotten (random);
-                    filter.forget (f);
-                    forgets[(size_t) f].store (++forgetsMade[(size_t) f], std::memory_order_release);
+                    ++forgetsMade[(size_t) f];
+                    forget (f, numWriters);
                 }
+
+                if (phasesDone.load() == numWriters * (ph + 1))
+                    phase.store (ph + 1);
             }
 
             // Each writer's very last report is still known once all are done, unless forgotten.
@@ -326,22 +398,41 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
             t.join();
 
         reader.join();
-        EXPECT_EQ (faults.load(), 0) << "seed " << seed;
+        EXPECT_EQ (faults.load(), 0);
 
-        // The same reports on one thread, writer after writer, with no forget.
+        // The same reports on one thread, phase by phase, writer after writer, with no forget.
         HostEchoFilter serial (steps);
+        std::vector<std::map<int, std::vector<std::pair<int, Report>>>> reported ((size_t) numParameters);   // by writer
+        std::vector<std::map<int, juce::uint32>> latestSinceLastForget ((size_t) numParameters);
 
-        for (const auto& log : logs)
-            for (const auto& r : log)
-                serial.noteReported (r.index, valueOf (r.index, r.step), r.time);
+        for (int ph = 0; ph < numPhases; ++ph)
+        {
+            for (int w = 0; w < numWriters; ++w)
+            {
+                for (const auto& r : logs[(size_t) w][(size_t) ph])
+                {
+                    serial.noteReported (r.index, valueOf (r.index, r.step), base + r.offset);
+                    reported[(size_t) r.index][r.step].push_back ({ w, r });
 
-        // What was reported after the last forget of each forgotten parameter must be known.
-        std::vector<std::map<int, juce::uint32>> sinceLastForget ((size_t) numParameters);
+                    if (r.forgetsSeen == forgetsDone[(size_t) r.index].load())
+                        latestSinceLastForget[(size_t) r.index][r.step] = juce::jmax (latestSinceLastForget[(size_t) r.index][r.step], r.offset);
+                }
+            }
+        }
 
-        for (const auto& log : logs)
-            for (const auto& r : log)
-                if (r.forgetsSeen == forgets[(size_t) r.index].load())
-                    sinceLastForget[(size_t) r.index][r.step] = juce::jmax (sinceLastForget[(size_t) r.index][r.step], r.time);
+        // A writer's reports numbered below these had ended before some forget of the parameter began.
+        std::vector<Counts> endedBeforeAForget ((size_t) numParameters);
+
+        for (const auto& log : forgetLogs)
+            for (const auto& [index, counts] : log)
+                for (int w = 0; w < numWriters; ++w)
+                    endedBeforeAForget[(size_t) index][(size_t) w] = juce::jmax (endedBeforeAForget[(size_t) index][(size_t) w], counts[(size_t) w]);
+
+        // Across the whole run, a window either side, at times that fall between the phases' own.
+        std::vector<juce::uint32> checkOffsets;
+
+        for (juce::uint32 k = 0; k * 173 <= span + 2 * window + 14; ++k)
+            checkOffsets.push_back (0u - window - 7 + k * 173);
 
         int differences = 0;
 
@@ -351,24 +442,37 @@ TEST (HostEchoFilterStress, WritersAndAReaderAgreeWithTheSerialResult)
             {
                 const auto x = valueOf (index, step);
 
-                for (const auto at : checkTimes)
+                for (const auto at : checkOffsets)
                 {
-                    const auto echo = filter.isEcho (index, x, at), serialEcho = serial.isEcho (index, x, at);
+                    const auto echo = filter.isEcho (index, x, base + at);
 
-                    if (index < firstForgotten ? echo != serialEcho : (echo && ! serialEcho))
-                        ++differences;
+                    if (index < firstForgotten)
+                    {
+                        differences += echo != serial.isEcho (index, x, base + at) ? 1 : 0;
+                    }
+                    else if (echo)
+                    {
+                        const auto& ofValue = reported[(size_t) index][step];
+                        const auto mayStand = [&] (const std::pair<int, Report>& wr)
+                        {
+                            const auto& [w, r] = wr;
+                            return r.number >= endedBeforeAForget[(size_t) index][(size_t) w] && (at - r.offset <= window || r.offset - at <= window);
+                        };
+
+                        differences += std::any_of (ofValue.begin(), ofValue.end(), mayStand) ? 0 : 1;
+                    }
                 }
 
                 if (index < firstForgotten && filter.mayBeEcho (index, x) != serial.mayBeEcho (index, x))
                     ++differences;
 
-                if (const auto found = sinceLastForget[(size_t) index].find (step);
-                    found != sinceLastForget[(size_t) index].end() && ! filter.isEcho (index, x, found->second + window))
+                if (const auto found = latestSinceLastForget[(size_t) index].find (step);
+                    found != latestSinceLastForget[(size_t) index].end() && ! filter.isEcho (index, x, base + found->second + window))
                     ++differences;
             }
         }
 
-        EXPECT_EQ (differences, 0) << "seed " << seed;
+        EXPECT_EQ (differences, 0);
         checkedWhileWriting += checked.load();
     }
 
