@@ -441,8 +441,10 @@ void KorbixAudioProcessor::applyPanelValue (int hostIndex, int value, HandlerCom
     storePanelValue (internal, value);
 
     // The synthesizer has a value it reported; sent back, it would arrive while the control
-    // there has moved on and pull it back.
-    if (origin != HandlerComp::Origin::synthesizer)
+    // there has moved on and pull it back. But while a value sent before may still be on its
+    // way, the synthesizer takes that one after its report: only this value, queued behind it,
+    // brings it back to what the plug-in shows.
+    if (origin != HandlerComp::Origin::synthesizer || state.maySentValueBeOnItsWay (internal))
         state.sendParameter (internal, value);
 
     state.queueEvent (MidiCntrEvent::parameterChanged (internal, value));

@@ -10,6 +10,7 @@
 #include "MidiCntrStateListener.h"
 #include "ParameterControllerMap.h"
 #include "PendingNoteQueue.h"
+#include "SentValueWindows.h"
 #include "SharedFiles.h"
 
 class MIDI_PORTS_Control;
@@ -91,6 +92,17 @@ public:
     */
     void sendParameter (int internalIndex, int value);
 
+    /** True while a value sendParameter sent for this panel parameter may not yet have reached
+        the synthesizer: until its MIDI delay and sentValueMarginMs have passed since it was sent.
+        False for any other index. Any thread.
+    */
+    bool maySentValueBeOnItsWay (int internalIndex) const noexcept;
+
+    /** Beyond its delay, how long a sent value may still be crossing the wire, or a report the
+        synthesizer made before it arrived may still be on its way to the message thread.
+    */
+    static constexpr int sentValueMarginMs = 200;
+
     /** The high-half controller of parameters 17..45; 0 when the parameter has none. */
     static int getParameterController (int internalIndex) noexcept;
 
@@ -107,7 +119,10 @@ public:
 
     /** Reports a panel parameter's value (internal 17..72) to the host through the change queue.
         A value the plug-in set goes to the synthesizer on its way; one the synthesizer reported
-        does not, so that a control still moving there is never pulled back to a value it passed.
+        does not, so that a control still moving there is not pulled back to a value it passed,
+        unless a value the plug-in sent that parameter may still be on its way there
+        (maySentValueBeOnItsWay): that one would arrive after the report, so the reported value
+        follows it.
     */
     void postParameterToHost (int internalIndex, int value,
                               HandlerComp::Origin origin = HandlerComp::Origin::plugIn);
@@ -744,6 +759,13 @@ private:
     // and read whole, so that no axis ever holds another program's number.
     std::atomic<juce::uint32> touchControllers { ParameterControllerMap::TouchControllers().pack() };
     static_assert (std::atomic<juce::uint32>::is_always_lock_free);
+
+    // On the devices' clock, whole milliseconds, wrapping.
+    SentValueWindows sentValues;
+    static_assert (SentValueWindows::numParameters == ParameterControllerMap::lastParameter - ParameterControllerMap::firstParameter + 1);
+    static_assert (SentValueWindows::longestWindowMs >= maxMidiDelayMs + sentValueMarginMs);
+
+    juce::uint32 getClockMs() const noexcept;
 
     // The settings, the port names and the files that every instance shares.
     std::unique_ptr<SharedFiles> files;

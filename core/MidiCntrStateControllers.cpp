@@ -24,8 +24,24 @@ void MidiCntrState::sendParameter (int internalIndex, int value)
         return;
 
     const auto delayMs = controllersDelayed.load() ? getCurrentMidiDelay() : 0;
+
+    // Noted before it leaves, so that no report of the control can be taken before the note is.
+    sentValues.noteSent (internalIndex - ParameterControllerMap::firstParameter, getClockMs(),
+                         (juce::uint32) (delayMs + sentValueMarginMs));
+
     ports->sendParameterBytes (midiChannel.load(), bytes.data, bytes.size, (double) delayMs,
                                (double) (int) sampleRate.load());
+}
+
+bool MidiCntrState::maySentValueBeOnItsWay (int internalIndex) const noexcept
+{
+    return sentValues.isOpen (internalIndex - ParameterControllerMap::firstParameter, getClockMs());
+}
+
+juce::uint32 MidiCntrState::getClockMs() const noexcept
+{
+    // The MIDI devices' clock, which tests run in virtual time; whole milliseconds, wrapping.
+    return (juce::uint32) (juce::int64) ports->getBackend().getMillisecondCounter();
 }
 
 int MidiCntrState::getParameterController (int internalIndex) noexcept

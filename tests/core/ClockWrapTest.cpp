@@ -447,6 +447,43 @@ TEST (ClockWrapTest, APanelChoiceAfterThePlugInsBankSelectCountsAcrossTheWrap)
     }
 }
 
+// A panel value the plug-in sent may be on its way for its delay and the margin after it, wherever
+// the wrap falls; a parameter never sent has nothing on its way when the counter comes round to 0,
+// nor one sent long ago once the counter has gone half round.
+TEST (ClockWrapTest, ASentValueIsOnItsWayForItsWindowAcrossTheWrapAndNoLonger)
+{
+    constexpr int parameter = 17, delay = 100;
+    constexpr double window = delay + MidiCntrState::sentValueMarginMs;
+
+    const struct Case
+    {
+        const char* what;
+        double startAt;   // on the test devices' clock
+        bool send;
+        double askAfter;  // ms after the send (or the start)
+        bool onItsWay;
+    } cases[] = {
+        { "sent before the wrap, asked after it within its window",   wrapMs - 50,  true,  window - 10, true },
+        { "sent before the wrap, asked after its window",             wrapMs - 50,  true,  window + 1,  false },
+        { "sent after the wrap, asked within its window",             wrapMs + 50,  true,  window - 10, true },
+        { "sent, asked half a round of the counter later",            5000,         true,  wrapMs / 2 + 1000, false },
+        { "never sent, asked just before the wrap",                   wrapMs - 600, false, 500,         false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Rig rig (c.startAt);
+        rig.hub.setMidiDelaySettings (0, { delay, delay, delay, delay, delay, delay, delay });
+
+        if (c.send)
+            rig.hub.sendParameter (parameter, 150);
+
+        rig.walkTo (rig.now + c.askAfter);
+        EXPECT_EQ (rig.hub.maySentValueBeOnItsWay (parameter), c.onItsWay);
+    }
+}
+
 // Near the wrap a choice waits for the stretch after it to end. Letting go of the output takes it
 // for not sent while it still waits, so that it still gets there, and for sent once it has left, so
 // that the synthesizer does not load the program again (the musician may be editing it by then).

@@ -472,6 +472,8 @@ TEST_F (KorbixAudioProcessorTest, APanelMoveOnTheSynthesizerReachesTheHostInside
     received();
     takeEvents (state);
 
+    // Long after the host's value arrived there: the move is the synthesizer's alone.
+    backend.advanceBy (MidiCntrState::sentValueMarginMs);
     synth.movePanel (17, 200);
     backend.advanceBy (50);
     ASSERT_TRUE (backend.waitForInputs());
@@ -506,6 +508,7 @@ TEST_F (KorbixAudioProcessorTest, TouchSurfaceControllersComeAndGoOnTheProgramsN
     EXPECT_EQ (received(), (std::vector<int> { 0xB0, 3, 100 }));
     EXPECT_EQ (state.getParameterValue (69), 100);
 
+    backend.advanceBy (MidiCntrState::sentValueMarginMs);   // long after the host's value arrived
     synth.sendRaw (juce::MidiMessage::controllerEvent (1, 3, 20));
     backend.advanceBy (50);
     ASSERT_TRUE (backend.waitForInputs());

@@ -1,7 +1,8 @@
 // Which values the plug-in sends to the synthesizer, by where they come from: a value the
-// synthesizer reported is kept, shown and told to the host, but never answered, since the control
-// there may have moved on meanwhile; values of the editor's, of a transfer's and of the host's own
-// go to the synthesizer; the host's echo of a report goes nowhere.
+// synthesizer reported is kept, shown and told to the host, but not answered, since the control
+// there may have moved on meanwhile, unless a value the plug-in sent may still be on its way
+// there; values of the editor's, of a transfer's and of the host's own go to the synthesizer; the
+// host's echo of a report goes nowhere.
 
 #include <functional>
 #include "EditorTestSupport.h"
@@ -141,7 +142,7 @@ TEST_F (ValueOriginsTest, OnlyValuesTheSynthesizerDidNotReportAreSentToIt)
           [this]
           {
               processor->setParameter (hostOf (54), 3.0f / 7.0f);
-              settle();
+              settle (200);   // long after the value arrived, so that the move is not answered
               synth.movePanel (54, 5);
               settle();
               processor->setParameter (hostOf (54), 3.0f / 7.0f);
@@ -211,5 +212,77 @@ TEST_F (ValueOriginsTest, OnlyValuesTheSynthesizerDidNotReportAreSentToIt)
                                         [&w] (auto& v) { return v.first == w.hostIndex; });
         ASSERT_NE (told, host.values.rend()) << "the host was not told";
         EXPECT_FLOAT_EQ (told->second, (float) w.value / (float) HostParameterMap::getRange (w.hostIndex));
+    }
+}
+
+TEST_F (ValueOriginsTest, AControlMovedOnTheSynthesizerBeforeASentValueArrivesEndsWhereThePlugInShows)
+{
+    // The plug-in sends a value; the musician moves that control on the synthesizer to another.
+    // Should the move come before the sent value arrives there, the synthesizer takes the sent
+    // value after its own: the plug-in then sends the moved value too, behind it. Long after,
+    // the move is only kept and shown.
+    const struct Case
+    {
+        const char* what;
+        int delayMs;          // the MIDI delay the plug-in's controllers wait for
+        bool moveInFlight;    // the move comes while the sent value is still on its way
+        bool fromHost;        // the host sets the value; else the editor's control
+        int internal, before, sent, moved;
+    } cases[] = {
+        { "no delay, the host's knob value in transit",        0,   true,  true,  17, 100, 150, 210 },
+        { "no delay, the editor's selector value in transit",  0,   true,  false, 55, 2,   7,   4 },
+        { "a delay, the host's knob value waiting for it",     100, true,  true,  17, 100, 150, 210 },
+        { "a delay, the editor's selector value waiting",      100, true,  false, 55, 2,   7,   4 },
+        { "no delay, the host's knob value long arrived",      0,   false, true,  17, 100, 150, 210 },
+        { "no delay, the editor's selector value long arrived", 0,  false, false, 55, 2,   7,   4 },
+        { "a delay, the host's knob value long arrived",       100, false, true,  17, 100, 150, 210 },
+        { "a delay, the editor's selector value long arrived", 100, false, false, 55, 2,   7,   4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto d = c.delayMs;
+        hub().setMidiDelaySettings (0, { d, d, d, d, d, d, d });
+
+        // Both at the same value, and nothing of an earlier case still on its way.
+        settle (200);
+        synth.movePanel (c.internal, c.before);
+        settle (200);
+        ASSERT_EQ (valueOf (hostOf (c.internal)), c.before);
+        channelMessagesReceived();
+
+        if (c.fromHost)
+            processor->setParameter (hostOf (c.internal), (float) c.sent / (float) HostParameterMap::getRange (hostOf (c.internal)));
+        else
+            main().getFrontPanel().getControl (c.internal)->requestValue (c.sent);
+
+        // Whatever the editor hands on is sent now, on the stopped clock: nothing has left yet.
+        WidgetHarness::pumpMessages();
+
+        if (! c.moveInFlight)
+        {
+            settle (200);
+            ASSERT_EQ (synth.getPanelValue (c.internal), c.sent);
+            channelMessagesReceived();
+        }
+
+        host.values.clear();
+        synth.movePanel (c.internal, c.moved);
+        settle (100);
+        const auto afterMove = channelMessagesReceived();
+
+        if (! c.moveInFlight)
+            EXPECT_EQ (afterMove, std::vector<std::vector<int>> {}) << "a move long after was answered";
+
+        // The synthesizer ends where the plug-in, its editor and the host say it is.
+        EXPECT_EQ (synth.getPanelValue (c.internal), c.moved);
+        EXPECT_EQ (valueOf (hostOf (c.internal)), c.moved);
+        EXPECT_EQ (main().getFrontPanel().getControl (c.internal)->shownValue, c.moved);
+
+        const auto told = std::find_if (host.values.rbegin(), host.values.rend(),
+                                        [&c] (auto& v) { return v.first == hostOf (c.internal); });
+        ASSERT_NE (told, host.values.rend()) << "the host was not told";
+        EXPECT_FLOAT_EQ (told->second, (float) c.moved / (float) HostParameterMap::getRange (hostOf (c.internal)));
     }
 }
