@@ -224,6 +224,7 @@ void CounterTimedOutput::discardHeldLocked() noexcept
     held.clear();
     heldBytes.clear();
     releaseAt = std::numeric_limits<double>::infinity();
+    releasedUpTo = 0.0;   // what was released went with the framework's queue, or is let go of here
 }
 
 void CounterTimedOutput::releaseHeld()
@@ -244,7 +245,7 @@ double CounterTimedOutput::leavesAt (double time)
         return juce::jmax (time, releaseAt);
 
     const auto release = releaseTimeFor (time, now);
-    return release >= 0 ? juce::jmax (time, release) : time;
+    return juce::jmax (time, release, releasedUpTo);
 }
 
 void CounterTimedOutput::queueLocked (const juce::uint8* data, int numBytes, double time, double round)
@@ -278,6 +279,10 @@ void CounterTimedOutput::releaseLocked (double now)
     }
 
     discardHeldLocked();
+
+    // What is handed over from here on may carry an earlier time (read before this release, or
+    // deferred by its sender): it goes no earlier than the last one released.
+    releasedUpTo = previous;
 }
 
 void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, double start, double samplesPerSecond)
@@ -292,8 +297,10 @@ void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, do
     const auto round = lastWrapBefore (now);
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
+    const auto first = start + msPerSample * buffer.getFirstEventTime();
+
     if (held.empty() && releaseTimeFor (start + msPerSample * buffer.getLastEventTime(), now) < 0
-         && start + msPerSample * buffer.getFirstEventTime() >= round)
+         && first >= round && first >= releasedUpTo)
     {
         output->sendBlockOfMessages (buffer, start - round, samplesPerSecond);
         return;
@@ -301,7 +308,7 @@ void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, do
 
     for (const auto event : buffer)
     {
-        const auto time = start + msPerSample * event.samplePosition;
+        const auto time = juce::jmax (releasedUpTo, start + msPerSample * event.samplePosition);
 
         if (held.empty())
         {

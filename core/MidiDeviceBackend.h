@@ -144,7 +144,9 @@ private:
     the wrap on, is held here instead, and so is everything handed over after it while anything is
     held: held messages keep the order they were handed over in. Once the counter is afterWrapMs
     past the wrap they go to the framework's queue, each at its own time or, should that have
-    passed, at the time it goes there, never earlier than the one before it. A message is thus
+    passed, at the time it goes there, never earlier than the one before it; and what is handed
+    over after them goes no earlier than the last of them, whatever time it was given (a start
+    read before the release, a message its sender deferred). A message is thus
     late by a few hundred milliseconds at most, once every 49.7 days, and never early, lost or
     held past that. Nothing is written at once here either: while its thread runs, the framework's
     thread stays the only one to write the device (the ports write at once only with it stopped).
@@ -220,6 +222,7 @@ private:
     std::vector<Held> held;
     std::vector<juce::uint8> heldBytes;
     double releaseAt = std::numeric_limits<double>::infinity();
+    double releasedUpTo = 0.0;   // the time the last released message was queued for
     bool threadRunning = false;
     juce::MidiBuffer single;   // near the wrap each event is handed over on its own
 

@@ -1,0 +1,149 @@
+// The output that keeps the framework's queue clear of the counter's wrap, on a clock the test sets:
+// what it queues, for which time, and in which order the framework's thread would send it (by
+// time, equal times in the order queued, as MidiOutput::sendBlockOfMessages sorts its queue).
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <numeric>
+#include "MidiDeviceBackend.h"
+
+namespace
+{
+constexpr double wrapMs = MillisecondCounterExtension::wrapMs;
+
+/** A message that carries its number in its bytes. */
+juce::MidiMessage numbered (int n)  { return juce::MidiMessage (0xa0, (n >> 7) & 0x7f, n & 0x7f); }
+
+/** The framework's output as far as its queue goes: each message with its time on the clock that
+    never wraps (the counter's time in the round the clock was in when it was queued). */
+class QueueDouble final : public MidiOutputDevice
+{
+public:
+    struct Queued
+    {
+        int number;
+        double time, queuedAt;
+    };
+
+    explicit QueueDouble (const double& n) : now (n) {}
+
+    void startBackgroundThread() override   {}
+    void stopBackgroundThread() override    {}
+    void clearAllPendingMessages() override { queued.clear(); }
+    void sendMessageNow (const juce::MidiMessage&) override {}
+
+    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double start, double samplesPerSecond) override
+    {
+        const auto round = std::floor (now / wrapMs) * wrapMs;
+
+        for (const auto e : buffer)
+            queued.push_back ({ (e.data[1] << 7) | e.data[2], round + start + 1000.0 * e.samplePosition / samplesPerSecond, now });
+    }
+
+    /** The numbers in the order the framework's thread sends them. */
+    std::vector<int> sendingOrder() const
+    {
+        auto sorted = queued;
+        std::stable_sort (sorted.begin(), sorted.end(), [] (const Queued& a, const Queued& b) { return a.time < b.time; });
+        std::vector<int> numbers;
+        for (const auto& q : sorted)
+            numbers.push_back (q.number);
+        return numbers;
+    }
+
+    const double& now;
+    std::vector<Queued> queued;
+};
+
+/** The output released by its owner, on a clock the test sets. */
+struct Fixture
+{
+    Fixture()
+    {
+        auto q = std::make_unique<QueueDouble> (now);
+        queue = q.get();
+        output = std::make_unique<CounterTimedOutput> (std::move (q), [this] { return now; },
+                                                       CounterTimedOutput::Release::byOwner);
+        output->startBackgroundThread();
+    }
+
+    /** Hands over numbered messages, `first` on, at `start` plus each offset (ms). */
+    void handOver (double at, double start, const std::vector<double>& offsets, int first)
+    {
+        now = at;
+        juce::MidiBuffer buffer;
+        for (const auto offset : offsets)
+            buffer.addEvent (numbered (first++), juce::roundToInt (offset * 1000.0));
+        output->sendBlockOfMessages (buffer, start, 1000000.0);
+    }
+
+    void releaseAt (double at)
+    {
+        now = at;
+        output->releaseHeld();
+    }
+
+    double now = 0;
+    QueueDouble* queue = nullptr;
+    std::unique_ptr<CounterTimedOutput> output;
+};
+} // namespace
+
+//==============================================================================
+// What was held near the wrap goes to the queue at the time it is released; whatever is handed
+// over after that with an earlier time (a start read before the release, a message its sender
+// deferred) must not be sent ahead of it: a note-off overtaking its note-on leaves the note hanging.
+TEST (CounterTimedOutputTest, NothingHandedOverAfterAReleaseIsSentAheadOfWhatWasReleased)
+{
+    const struct Step
+    {
+        double at;                           // the clock, ms from the wrap
+        bool release;                        // the owner releases, else a hand-over:
+        double start;                        // its start, ms from the wrap
+        std::vector<double> offsets;
+    } noteOnHeld { 100, false, 100, { 0 } };
+
+    const struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        { "a note-off deferred past the release its own hand-over makes",
+          { noteOnHeld, { 252, false, 245, { 0 } } } },
+        { "a start read before the owner's release",
+          { noteOnHeld, { 252, true, 0, {} }, { 253, false, 251.5, { 0 } } } },
+        { "a block spread over the release time, released by its hand-over",
+          { { -50, false, -50, { 0 } }, { 261, false, 240, { 0, 10, 30 } } } },
+        { "a block spread over the release time, after the owner's release",
+          { { -50, false, -50, { 0 } }, { 260, true, 0, {} }, { 261, false, 240, { 0, 10, 30 } } } },
+    };
+
+    for (const auto wrap : { wrapMs, 2 * wrapMs })
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.what) + ", wrap " + std::to_string ((int) (wrap / wrapMs)));
+        Fixture f;
+        std::vector<double> handedTimes;
+
+        for (const auto& s : c.steps)
+        {
+            if (s.release)
+            {
+                f.releaseAt (wrap + s.at);
+                continue;
+            }
+
+            f.handOver (wrap + s.at, wrap + s.start, s.offsets, (int) handedTimes.size());
+            for (const auto offset : s.offsets)
+                handedTimes.push_back (wrap + s.start + offset);
+        }
+
+        ASSERT_EQ (f.queue->queued.size(), handedTimes.size()) << "held past its release";
+        std::vector<int> inOrder (handedTimes.size());
+        std::iota (inOrder.begin(), inOrder.end(), 0);
+        EXPECT_EQ (f.queue->sendingOrder(), inOrder) << "overtaken";
+
+        for (const auto& q : f.queue->queued)
+            EXPECT_GE (q.time, handedTimes[(size_t) q.number]) << "message " << q.number << " early";
+    }
+}
