@@ -244,7 +244,10 @@ double CounterTimedOutput::leavesAt (double time)
     if (! held.empty())
         return juce::jmax (time, releaseAt);
 
-    const auto release = releaseTimeFor (time, now);
+    // The hand-over reads the clock again, a little later: what is not held at this reading may
+    // be held at that one. A time noted later than the message leaves only costs a note-off sent
+    // again should the queue be discarded meanwhile; one noted earlier may leave a note hanging.
+    const auto release = juce::jmax (releaseTimeFor (time, now), releaseTimeFor (time, now + handOverLagMs));
     return juce::jmax (time, release, releasedUpTo);
 }
 

@@ -161,6 +161,7 @@ class CounterTimedOutput final : public MidiOutputDevice
 public:
     static constexpr double beforeWrapMs = 100.0;   // the sending thread may be 80 ms late
     static constexpr double afterWrapMs = 250.0;    // the 200 ms after the wrap and the 20 ms early
+    static constexpr double handOverLagMs = 50.0;   // from leavesAt() to its hand-over, preempted
 
     enum class Release { ownThread, byOwner };
 
@@ -180,7 +181,9 @@ public:
     void sendBlockOfMessages (const juce::MidiBuffer&, double millisecondCounterToStartAt,
                               double samplesPerSecond) override;
 
-    /** Near the wrap, later than its time: the release time of a message that would be held. */
+    /** Near the wrap, later than its time: the release time of a message that would be held,
+        by a hand-over that reads the clock up to handOverLagMs after this.
+    */
     double leavesAt (double time) override;
 
     /** When what is held goes to the framework's queue; infinity while nothing is held, or while

@@ -147,3 +147,41 @@ TEST (CounterTimedOutputTest, NothingHandedOverAfterAReleaseIsSentAheadOfWhatWas
             EXPECT_GE (q.time, handedTimes[(size_t) q.number]) << "message " << q.number << " early";
     }
 }
+
+// The ports note when a message leaves (leavesAt) before they hand it over, and the two read the
+// clock apart. A message noted as leaving earlier than it does may have its note-off thrown away
+// with a discarded queue and not sent again: noted later, it is only sent again needlessly.
+TEST (CounterTimedOutputTest, WhenAMessageLeavesIsNeverNotedEarlierThanItDoes)
+{
+    constexpr auto before = CounterTimedOutput::beforeWrapMs, after = CounterTimedOutput::afterWrapMs;
+
+    const struct Case
+    {
+        const char* what;
+        double noted, handedOver, time;   // the clock at each, and the message's time: ms from the wrap
+    } cases[] = {
+        { "both readings well before the wrap",                 -5000,         -4999,            -4999 },
+        { "the hand-over's reading just enters the stretch",    -before - 0.2, -before + 0.1,    -before - 0.2 },
+        { "the hand-over preempted for 45 ms",                  -before - 40,  -before + 5,      -before - 40 },
+        { "a delay into the stretch",                           -before - 300, -before - 299,    -before + 50 },
+        { "both readings in the stretch before the wrap",       -50,           -49,              -50 },
+        { "across the wrap",                                    -0.2,          0.1,              -0.2 },
+        { "the hand-over's reading just past the stretch after", after - 0.2,  after + 0.1,      after - 0.2 },
+    };
+
+    for (const auto wrap : { wrapMs, 2 * wrapMs })
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.what) + ", wrap " + std::to_string ((int) (wrap / wrapMs)));
+        Fixture f;
+        f.now = wrap + c.noted;
+        const auto noted = f.output->leavesAt (wrap + c.time);
+        f.handOver (wrap + c.handedOver, wrap + c.time, { 0 }, 0);
+
+        if (const auto release = f.output->getReleaseTime(); std::isfinite (release))
+            f.releaseAt (release);
+
+        ASSERT_EQ (f.queue->queued.size(), 1u);
+        EXPECT_GE (noted, f.queue->queued[0].time);
+    }
+}
