@@ -131,8 +131,10 @@ CounterTimedOutput::CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framew
 
     if (release == Release::ownThread)
     {
+        // As the framework's own sending thread: a release that waits behind the audio thread's
+        // work would keep that thread's hand-overs waiting for the lock in turn.
         releaser = std::make_unique<Releaser> (*this);
-        releaser->startThread();
+        releaser->startThread (juce::Thread::Priority::high);
     }
 }
 
@@ -166,6 +168,7 @@ double CounterTimedOutput::releaseTimeFor (double time, double now) noexcept
 
 double CounterTimedOutput::nextReleaseAfter (double now) const
 {
+    if (anythingHeld.load (std::memory_order_acquire))
     {
         const juce::SpinLock::ScopedLockType sl (holdLock);
 
@@ -180,6 +183,9 @@ double CounterTimedOutput::nextReleaseAfter (double now) const
 
 double CounterTimedOutput::getReleaseTime() const
 {
+    if (! anythingHeld.load (std::memory_order_acquire))
+        return std::numeric_limits<double>::infinity();
+
     const juce::SpinLock::ScopedLockType sl (holdLock);
 
     // With the sending thread stopped nothing is released: its start does that.
@@ -223,12 +229,16 @@ void CounterTimedOutput::discardHeldLocked() noexcept
 {
     held.clear();
     heldBytes.clear();
+    anythingHeld.store (false, std::memory_order_release);
     releaseAt = std::numeric_limits<double>::infinity();
     releasedUpTo = 0.0;   // what was released went with the framework's queue, or is let go of here
 }
 
 void CounterTimedOutput::releaseHeld()
 {
+    if (! anythingHeld.load (std::memory_order_acquire))
+        return;
+
     const auto now = readNow();
     const juce::SpinLock::ScopedLockType sl (holdLock);
 
@@ -265,6 +275,7 @@ void CounterTimedOutput::holdLocked (const juce::uint8* data, int numBytes, doub
 {
     held.push_back ({ time, heldBytes.size(), numBytes });
     heldBytes.insert (heldBytes.end(), data, data + numBytes);
+    anythingHeld.store (true, std::memory_order_release);
 }
 
 void CounterTimedOutput::releaseLocked (double now)

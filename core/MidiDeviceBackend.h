@@ -229,6 +229,26 @@ private:
     bool threadRunning = false;
     juce::MidiBuffer single;   // near the wrap each event is handed over on its own
 
+    // Whether `held` has anything, written under holdLock, so that the release (on this output's
+    // thread at least once a minute, on the owner's clock as often as it likes) leaves the lock
+    // alone for the 49.7 days in which nothing is held: a releaser pre-empted while holding it
+    // would keep an audio thread's hand-over spinning.
+    //
+    // It is only a hint for the release side: every decision about order is taken under the lock,
+    // and a hand-over never reads the flag, so no sender can be misled by it into overtaking a
+    // message another thread is holding (hand-overs come one at a time anyway, under the ports'
+    // lock). A release that reads "nothing held" while a hand-over is holding its first message
+    // does nothing, which is what it would do under the lock too: that message's release time is
+    // the end of the stretch after the wrap, after the hand-over's reading. The release thread
+    // then sleeps until nextReleaseAfter(), which with nothing seen held is that same end of the
+    // stretch (or a minute, whichever is sooner), and the first hand-over after it releases in
+    // any case. The store is a release and the load an acquire, so that a reader that sees
+    // "something held" also sees what was held, should it ever read it without the lock; with
+    // the lock taken after the load, as now, relaxed order would do. Nothing pairs this flag with
+    // another one (no store-then-load across two variables), so sequential consistency buys
+    // nothing.
+    std::atomic<bool> anythingHeld { false };
+
     std::unique_ptr<Releaser> releaser;
 };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <future>
 #include <numeric>
+#include <thread>
 #include "MidiDeviceBackend.h"
 
 namespace
@@ -183,5 +185,60 @@ TEST (CounterTimedOutputTest, WhenAMessageLeavesIsNeverNotedEarlierThanItDoes)
 
         ASSERT_EQ (f.queue->queued.size(), 1u);
         EXPECT_GE (noted, f.queue->queued[0].time);
+    }
+}
+
+// For the 49.7 days in which nothing is held, the release leaves the output's lock alone: it never
+// waits for a hand-over under way (an audio thread's, whose own wait for the lock a pre-empted
+// releaser would stretch in turn).
+TEST (CounterTimedOutputTest, WithNothingHeldTheReleaseNeverWaitsForAHandOver)
+{
+    /** A framework output whose queueing takes as long as the test wants. */
+    class SlowQueue final : public MidiOutputDevice
+    {
+    public:
+        void startBackgroundThread() override   {}
+        void stopBackgroundThread() override    {}
+        void clearAllPendingMessages() override {}
+        void sendMessageNow (const juce::MidiMessage&) override {}
+
+        void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override
+        {
+            entered.signal();
+            carryOn.wait (-1);
+        }
+
+        juce::WaitableEvent entered, carryOn;
+    };
+
+    for (const auto release : { CounterTimedOutput::Release::byOwner, CounterTimedOutput::Release::ownThread })
+    {
+        SCOPED_TRACE (release == CounterTimedOutput::Release::byOwner ? "released by the owner" : "its own release thread");
+        auto slow = std::make_unique<SlowQueue>();
+        auto& queue = *slow;
+        CounterTimedOutput output (std::move (slow), [] { return 1.0e6; }, release);
+        output.startBackgroundThread();
+
+        std::thread sender ([&]
+        {
+            juce::MidiBuffer b;
+            b.addEvent (numbered (0), 0);
+            output.sendBlockOfMessages (b, 1.0e6, 1000.0);
+        });
+
+        ASSERT_TRUE (queue.entered.wait (10000));
+
+        // A deadline for a call that either returns at once or waits for the hand-over to end.
+        auto released = std::async (std::launch::async, [&]
+        {
+            output.releaseHeld();
+            return output.getReleaseTime();
+        });
+
+        const auto returned = released.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+        queue.carryOn.signal();
+        sender.join();
+        EXPECT_TRUE (returned) << "waited for the hand-over";
+        EXPECT_EQ (released.get(), std::numeric_limits<double>::infinity());
     }
 }
