@@ -137,7 +137,9 @@ private:
     200 ms late, with the counter's own unsigned arithmetic, so that a message still queued when
     the counter wraps is held for another 49.7 days (and all behind it), one due after the wrap is
     deleted if the thread reaches it before the wrap, and for 200 ms after the wrap everything it
-    takes counts as late. Its thread may also run late (by up to 80 ms, say).
+    takes counts as late. Its thread may also run late: by as much as 180 ms before it drops what it
+    takes, and a thread that reaches a message queued for just before the wrap only after it finds
+    it 49.7 days ahead and waits for it, with everything behind it.
 
     So nothing is left to its queue that its thread could reach near the wrap. A message handed
     over from beforeWrapMs before a wrap to afterWrapMs after it, or due from beforeWrapMs before
@@ -147,7 +149,7 @@ private:
     passed, at the time it goes there, never earlier than the one before it; and what is handed
     over after them goes no earlier than the last of them, whatever time it was given (a start
     read before the release, a message its sender deferred). A message is thus
-    late by a few hundred milliseconds at most, once every 49.7 days, and never early, lost or
+    late by a little more than a second at most, once every 49.7 days, and never early, lost or
     held past that. Nothing is written at once here either: while its thread runs, the framework's
     thread stays the only one to write the device (the ports write at once only with it stopped).
 
@@ -159,7 +161,10 @@ private:
 class CounterTimedOutput final : public MidiOutputDevice
 {
 public:
-    static constexpr double beforeWrapMs = 100.0;   // the sending thread may be 80 ms late
+    // Well past the lateness at which the sending thread drops what it takes anyway: it costs a
+    // second's latency once per 49.7 days, where a thread later than this stops the output until
+    // the next wrap.
+    static constexpr double beforeWrapMs = 1000.0;
     static constexpr double afterWrapMs = 250.0;    // the 200 ms after the wrap and the 20 ms early
     static constexpr double handOverLagMs = 50.0;   // from leavesAt() to its hand-over, preempted
 
