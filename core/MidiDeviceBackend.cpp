@@ -100,7 +100,8 @@ double MillisecondCounterExtension::extend (double counterReading) noexcept
 
 //==============================================================================
 /** Hands what is held to the framework's queue at its release time: wakes then, and at least once a
-    minute, so that a long sleep needs no exact clock.
+    minute, so that a long sleep needs no exact clock; and often for a second after the stretch after
+    a wrap, for what a hand-over that read the clock before its end holds only after this looked.
 */
 class CounterTimedOutput::Releaser final : public juce::Thread
 {
@@ -176,9 +177,19 @@ double CounterTimedOutput::nextReleaseAfter (double now) const
             return releaseAt;
     }
 
+    // A hand-over that read the clock before this reading may yet hold what it was given, to go
+    // at the end of the stretch this reading has just passed: for a while after it, look again
+    // soon rather than next minute.
     const auto lastWrap = lastWrapBefore (now);
-    return now < lastWrap + afterWrapMs ? lastWrap + afterWrapMs
-                                        : lastWrap + MillisecondCounterExtension::wrapMs + afterWrapMs;
+    const auto stretchEnd = lastWrap + afterWrapMs;
+
+    if (now < stretchEnd)
+        return stretchEnd;
+
+    if (now < stretchEnd + lateHoldWatchMs)
+        return now + lateHoldPollMs;
+
+    return stretchEnd + MillisecondCounterExtension::wrapMs;
 }
 
 double CounterTimedOutput::getReleaseTime() const

@@ -211,6 +211,9 @@ private:
     /** The wrap the counter last passed, before `now`, on the clock that never wraps. */
     static double lastWrapBefore (double now) noexcept;
 
+    // How long after the stretch after a wrap the release thread looks for a late hold, and how often.
+    static constexpr double lateHoldWatchMs = 1000.0, lateHoldPollMs = 10.0;
+
     /** The next time at which anything held could be released, for the release thread. */
     double nextReleaseAfter (double now) const;
 

@@ -242,3 +242,52 @@ TEST (CounterTimedOutputTest, WithNothingHeldTheReleaseNeverWaitsForAHandOver)
         EXPECT_EQ (released.get(), std::numeric_limits<double>::infinity());
     }
 }
+
+// A hand-over that read the clock just before the stretch after the wrap ended holds its message
+// for the end of that stretch; the release thread may have read the clock just after that end,
+// found nothing held and gone to sleep. The message must still go soon, not at the next hand-over
+// or a minute later: the musician may have stopped playing, and it may be a note-off.
+TEST (CounterTimedOutputTest, AMessageHeldJustAfterTheReleaseThreadLookedStillGoesAtOnce)
+{
+    for (const auto wrap : { wrapMs, 2 * wrapMs })
+    {
+        SCOPED_TRACE ("wrap " + std::to_string ((int) (wrap / wrapMs)));
+        const auto end = wrap + CounterTimedOutput::afterWrapMs;
+        const auto sender = std::this_thread::get_id();
+        std::atomic<double> sendersClock { end - 0.1 }, othersClock { end + 0.1 };
+        std::atomic<int> othersReadings { 0 };
+
+        double unused = 0;
+        auto q = std::make_unique<QueueDouble> (unused);
+        auto& queue = *q;
+        CounterTimedOutput output (std::move (q), [&]
+        {
+            if (std::this_thread::get_id() == sender)
+                return sendersClock.load();
+
+            ++othersReadings;
+            return othersClock.load();
+        });
+        output.startBackgroundThread();
+
+        // The release thread has looked at the clock, after the end of the stretch, and found
+        // nothing held.
+        for (int i = 0; i < 5000 && othersReadings.load() < 1; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ASSERT_GE (othersReadings.load(), 1);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        juce::MidiBuffer b;
+        b.addEvent (numbered (0), 0);
+        output.sendBlockOfMessages (b, end - 0.1, 1000.0);
+        ASSERT_EQ (output.getReleaseTime(), end) << "not held";
+
+        sendersClock = othersClock = end + 1.0;
+
+        // A deadline for a release that either comes within a few milliseconds or after a minute.
+        for (int i = 0; i < 5000 && std::isfinite (output.getReleaseTime()); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_FALSE (std::isfinite (output.getReleaseTime())) << "still held";
+    }
+}
