@@ -137,7 +137,7 @@ private:
     200 ms late, with the counter's own unsigned arithmetic, so that a message still queued when
     the counter wraps is held for another 49.7 days (and all behind it), one due after the wrap is
     deleted if the thread reaches it before the wrap, and for 200 ms after the wrap everything it
-    takes counts as late. Its thread may also run late: by as much as 180 ms before it drops what it
+    takes counts as late. Its thread may also run late: by almost 200 ms before it drops what it
     takes, and a thread that reaches a message queued for just before the wrap only after it finds
     it 49.7 days ahead and waits for it, with everything behind it.
 
@@ -148,9 +148,8 @@ private:
     past the wrap they go to the framework's queue, each at its own time or, should that have
     passed, at the time it goes there, never earlier than the one before it; and what is handed
     over after them goes no earlier than the last of them, whatever time it was given (a start
-    read before the release, a message its sender deferred). A message is thus
-    late by a little more than a second at most, once every 49.7 days, and never early, lost or
-    held past that. Nothing is written at once here either: while its thread runs, the framework's
+    read before the release, a message its sender deferred). A message is thus late by a little
+    more than a second at most, once every 49.7 days, and never early, lost or held past that. Nothing is written at once here either: while its thread runs, the framework's
     thread stays the only one to write the device (the ports write at once only with it stopped).
 
     Held messages go to the framework's queue on a thread of this output's (Release::ownThread) or
@@ -249,8 +248,8 @@ private:
     // does nothing, which is what it would do under the lock too: that message's release time is
     // the end of the stretch after the wrap, after the hand-over's reading. The release thread
     // then sleeps until nextReleaseAfter(), which with nothing seen held is that same end of the
-    // stretch (or a minute, whichever is sooner), and the first hand-over after it releases in
-    // any case. The store is a release and the load an acquire, so that a reader that sees
+    // stretch (or a minute, whichever is sooner), or, just past that end, a few milliseconds; and
+    // the first hand-over after the end releases in any case. The store is a release and the load an acquire, so that a reader that sees
     // "something held" also sees what was held, should it ever read it without the lock; with
     // the lock taken after the load, as now, relaxed order would do. Nothing pairs this flag with
     // another one (no store-then-load across two variables), so sequential consistency buys
