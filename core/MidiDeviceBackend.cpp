@@ -100,7 +100,8 @@ double MillisecondCounterExtension::extend (double counterReading) noexcept
 
 //==============================================================================
 /** Hands what is held to the framework's queue at its release time: wakes then, and at least once a
-    minute, so that a long sleep needs no exact clock.
+    minute, so that a long sleep needs no exact clock; and often for a second after the stretch after
+    a wrap, for what a hand-over that read the clock before its end holds only after this looked.
 */
 class CounterTimedOutput::Releaser final : public juce::Thread
 {
@@ -131,8 +132,10 @@ CounterTimedOutput::CounterTimedOutput (std::unique_ptr<MidiOutputDevice> framew
 
     if (release == Release::ownThread)
     {
+        // As the framework's own sending thread: a release that waits behind the audio thread's
+        // work would keep that thread's hand-overs waiting for the lock in turn.
         releaser = std::make_unique<Releaser> (*this);
-        releaser->startThread();
+        releaser->startThread (juce::Thread::Priority::high);
     }
 }
 
@@ -166,6 +169,7 @@ double CounterTimedOutput::releaseTimeFor (double time, double now) noexcept
 
 double CounterTimedOutput::nextReleaseAfter (double now) const
 {
+    if (anythingHeld.load (std::memory_order_acquire))
     {
         const juce::SpinLock::ScopedLockType sl (holdLock);
 
@@ -173,13 +177,26 @@ double CounterTimedOutput::nextReleaseAfter (double now) const
             return releaseAt;
     }
 
+    // A hand-over that read the clock before this reading may yet hold what it was given, to go
+    // at the end of the stretch this reading has just passed: for a while after it, look again
+    // soon rather than next minute.
     const auto lastWrap = lastWrapBefore (now);
-    return now < lastWrap + afterWrapMs ? lastWrap + afterWrapMs
-                                        : lastWrap + MillisecondCounterExtension::wrapMs + afterWrapMs;
+    const auto stretchEnd = lastWrap + afterWrapMs;
+
+    if (now < stretchEnd)
+        return stretchEnd;
+
+    if (now < stretchEnd + lateHoldWatchMs)
+        return now + lateHoldPollMs;
+
+    return stretchEnd + MillisecondCounterExtension::wrapMs;
 }
 
 double CounterTimedOutput::getReleaseTime() const
 {
+    if (! anythingHeld.load (std::memory_order_acquire))
+        return std::numeric_limits<double>::infinity();
+
     const juce::SpinLock::ScopedLockType sl (holdLock);
 
     // With the sending thread stopped nothing is released: its start does that.
@@ -223,11 +240,16 @@ void CounterTimedOutput::discardHeldLocked() noexcept
 {
     held.clear();
     heldBytes.clear();
+    anythingHeld.store (false, std::memory_order_release);
     releaseAt = std::numeric_limits<double>::infinity();
+    releasedUpTo = 0.0;   // what was released went with the framework's queue, or is let go of here
 }
 
 void CounterTimedOutput::releaseHeld()
 {
+    if (! anythingHeld.load (std::memory_order_acquire))
+        return;
+
     const auto now = readNow();
     const juce::SpinLock::ScopedLockType sl (holdLock);
 
@@ -243,8 +265,11 @@ double CounterTimedOutput::leavesAt (double time)
     if (! held.empty())
         return juce::jmax (time, releaseAt);
 
-    const auto release = releaseTimeFor (time, now);
-    return release >= 0 ? juce::jmax (time, release) : time;
+    // The hand-over reads the clock again, a little later: what is not held at this reading may
+    // be held at that one. A time noted later than the message leaves only costs a note-off sent
+    // again should the queue be discarded meanwhile; one noted earlier may leave a note hanging.
+    const auto release = juce::jmax (releaseTimeFor (time, now), releaseTimeFor (time, now + handOverLagMs));
+    return juce::jmax (time, release, releasedUpTo);
 }
 
 void CounterTimedOutput::queueLocked (const juce::uint8* data, int numBytes, double time, double round)
@@ -261,6 +286,7 @@ void CounterTimedOutput::holdLocked (const juce::uint8* data, int numBytes, doub
 {
     held.push_back ({ time, heldBytes.size(), numBytes });
     heldBytes.insert (heldBytes.end(), data, data + numBytes);
+    anythingHeld.store (true, std::memory_order_release);
 }
 
 void CounterTimedOutput::releaseLocked (double now)
@@ -278,6 +304,10 @@ void CounterTimedOutput::releaseLocked (double now)
     }
 
     discardHeldLocked();
+
+    // What is handed over from here on may carry an earlier time (read before this release, or
+    // deferred by its sender): it goes no earlier than the last one released.
+    releasedUpTo = previous;
 }
 
 void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, double start, double samplesPerSecond)
@@ -292,8 +322,10 @@ void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, do
     const auto round = lastWrapBefore (now);
     const auto msPerSample = 1000.0 / samplesPerSecond;
 
+    const auto first = start + msPerSample * buffer.getFirstEventTime();
+
     if (held.empty() && releaseTimeFor (start + msPerSample * buffer.getLastEventTime(), now) < 0
-         && start + msPerSample * buffer.getFirstEventTime() >= round)
+         && first >= round && first >= releasedUpTo)
     {
         output->sendBlockOfMessages (buffer, start - round, samplesPerSecond);
         return;
@@ -301,7 +333,7 @@ void CounterTimedOutput::sendBlockOfMessages (const juce::MidiBuffer& buffer, do
 
     for (const auto event : buffer)
     {
-        const auto time = start + msPerSample * event.samplePosition;
+        const auto time = juce::jmax (releasedUpTo, start + msPerSample * event.samplePosition);
 
         if (held.empty())
         {

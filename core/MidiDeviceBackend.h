@@ -137,16 +137,19 @@ private:
     200 ms late, with the counter's own unsigned arithmetic, so that a message still queued when
     the counter wraps is held for another 49.7 days (and all behind it), one due after the wrap is
     deleted if the thread reaches it before the wrap, and for 200 ms after the wrap everything it
-    takes counts as late. Its thread may also run late (by up to 80 ms, say).
+    takes counts as late. Its thread may also run late: by almost 200 ms before it drops what it
+    takes, and a thread that reaches a message queued for just before the wrap only after it finds
+    it 49.7 days ahead and waits for it, with everything behind it.
 
     So nothing is left to its queue that its thread could reach near the wrap. A message handed
     over from beforeWrapMs before a wrap to afterWrapMs after it, or due from beforeWrapMs before
     the wrap on, is held here instead, and so is everything handed over after it while anything is
     held: held messages keep the order they were handed over in. Once the counter is afterWrapMs
     past the wrap they go to the framework's queue, each at its own time or, should that have
-    passed, at the time it goes there, never earlier than the one before it. A message is thus
-    late by a few hundred milliseconds at most, once every 49.7 days, and never early, lost or
-    held past that. Nothing is written at once here either: while its thread runs, the framework's
+    passed, at the time it goes there, never earlier than the one before it; and what is handed
+    over after them goes no earlier than the last of them, whatever time it was given (a start
+    read before the release, a message its sender deferred). A message is thus late by a little
+    more than a second at most, once every 49.7 days, and never early, lost or held past that. Nothing is written at once here either: while its thread runs, the framework's
     thread stays the only one to write the device (the ports write at once only with it stopped).
 
     Held messages go to the framework's queue on a thread of this output's (Release::ownThread) or
@@ -157,8 +160,12 @@ private:
 class CounterTimedOutput final : public MidiOutputDevice
 {
 public:
-    static constexpr double beforeWrapMs = 100.0;   // the sending thread may be 80 ms late
+    // Well past the lateness at which the sending thread drops what it takes anyway: it costs a
+    // second's latency once per 49.7 days, where a thread later than this stops the output until
+    // the next wrap.
+    static constexpr double beforeWrapMs = 1000.0;
     static constexpr double afterWrapMs = 250.0;    // the 200 ms after the wrap and the 20 ms early
+    static constexpr double handOverLagMs = 50.0;   // from leavesAt() to its hand-over, preempted
 
     enum class Release { ownThread, byOwner };
 
@@ -178,7 +185,9 @@ public:
     void sendBlockOfMessages (const juce::MidiBuffer&, double millisecondCounterToStartAt,
                               double samplesPerSecond) override;
 
-    /** Near the wrap, later than its time: the release time of a message that would be held. */
+    /** Near the wrap, later than its time: the release time of a message that would be held,
+        by a hand-over that reads the clock up to handOverLagMs after this.
+    */
     double leavesAt (double time) override;
 
     /** When what is held goes to the framework's queue; infinity while nothing is held, or while
@@ -201,6 +210,9 @@ private:
     /** The wrap the counter last passed, before `now`, on the clock that never wraps. */
     static double lastWrapBefore (double now) noexcept;
 
+    // How long after the stretch after a wrap the release thread looks for a late hold, and how often.
+    static constexpr double lateHoldWatchMs = 1000.0, lateHoldPollMs = 10.0;
+
     /** The next time at which anything held could be released, for the release thread. */
     double nextReleaseAfter (double now) const;
 
@@ -220,8 +232,29 @@ private:
     std::vector<Held> held;
     std::vector<juce::uint8> heldBytes;
     double releaseAt = std::numeric_limits<double>::infinity();
+    double releasedUpTo = 0.0;   // the time the last released message was queued for
     bool threadRunning = false;
     juce::MidiBuffer single;   // near the wrap each event is handed over on its own
+
+    // Whether `held` has anything, written under holdLock, so that the release (on this output's
+    // thread at least once a minute, on the owner's clock as often as it likes) leaves the lock
+    // alone for the 49.7 days in which nothing is held: a releaser pre-empted while holding it
+    // would keep an audio thread's hand-over spinning.
+    //
+    // It is only a hint for the release side: every decision about order is taken under the lock,
+    // and a hand-over never reads the flag, so no sender can be misled by it into overtaking a
+    // message another thread is holding (hand-overs come one at a time anyway, under the ports'
+    // lock). A release that reads "nothing held" while a hand-over is holding its first message
+    // does nothing, which is what it would do under the lock too: that message's release time is
+    // the end of the stretch after the wrap, after the hand-over's reading. The release thread
+    // then sleeps until nextReleaseAfter(), which with nothing seen held is that same end of the
+    // stretch (or a minute, whichever is sooner), or, just past that end, a few milliseconds; and
+    // the first hand-over after the end releases in any case. The store is a release and the load an acquire, so that a reader that sees
+    // "something held" also sees what was held, should it ever read it without the lock; with
+    // the lock taken after the load, as now, relaxed order would do. Nothing pairs this flag with
+    // another one (no store-then-load across two variables), so sequential consistency buys
+    // nothing.
+    std::atomic<bool> anythingHeld { false };
 
     std::unique_ptr<Releaser> releaser;
 };

@@ -269,9 +269,10 @@ TEST (ClockWrapTest, SendsAroundTheWrapAllArriveInOrder)
     };
 
     // At the second wrap too, where the times of a block come back to the counter by two wraps; the
-    // framework's thread on time, and late as a loaded machine makes it.
+    // framework's thread on time, late as a loaded machine makes it, and late by almost as much as
+    // it may be before it drops what it takes.
     for (const auto wrap : { wrapMs, 2 * wrapMs })
-    for (const auto lag : { 0.0, 5.0, 40.0 })
+    for (const auto lag : { 0.0, 5.0, 40.0, 150.0 })
     for (const auto& stream : streams)
     {
         SCOPED_TRACE ("wrap " + std::to_string ((int) (wrap / wrapMs)) + ", thread " + std::to_string ((int) lag)
@@ -493,7 +494,8 @@ TEST (ClockWrapTest, AChoiceHeldAtTheWrapReachesTheSynthesizerOnceWhenTheOutputI
     for (const auto letGoAfter : { 100.0, 230.0, 700.0 })
     {
         SCOPED_TRACE ("let go of " + std::to_string ((int) letGoAfter) + " ms after the choice");
-        Rig rig (wrapMs - 800.0);
+        // The program in place beforehand is chosen before anything is held.
+        Rig rig (wrapMs - CounterTimedOutput::beforeWrapMs - 800.0);
         rig.synth.fillWithTestPatterns();
         ASSERT_TRUE (rig.hub.selectProgram (3, 9, true, false));
         rig.walkTo (wrapMs - 300.0);
