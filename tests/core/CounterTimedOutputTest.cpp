@@ -259,7 +259,6 @@ TEST (CounterTimedOutputTest, AMessageHeldJustAfterTheReleaseThreadLookedStillGo
 
         double unused = 0;
         auto q = std::make_unique<QueueDouble> (unused);
-        auto& queue = *q;
         CounterTimedOutput output (std::move (q), [&]
         {
             if (std::this_thread::get_id() == sender)
