@@ -1,4 +1,15 @@
 #include "SafeFileWriter.h"
+#include <cstdio>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#endif
 
 namespace
 {
@@ -32,6 +43,26 @@ namespace
                 return candidate;
         }
     }
+
+    /** Puts the file in the target's place in one step, or fails leaving both as they were:
+        rename() on POSIX, MoveFileExW replacing on Windows. Never a copy: the framework's own move
+        falls back to deleting the target and copying over it, which can leave it empty or gone.
+    */
+    bool renameOver (const juce::File& from, const juce::File& to)
+    {
+       #if JUCE_WINDOWS
+        return MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+       #else
+        return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+       #endif
+    }
+
+    std::function<void (const juce::File&, const juce::File&)>& getBeforeRenameHook()
+    {
+        static std::function<void (const juce::File&, const juce::File&)> hook;
+        return hook;
+    }
 }
 
 bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, size_t numBytes)
@@ -42,30 +73,52 @@ bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, si
     if (! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    // Same folder, so the final rename cannot cross devices. The temporary object deletes the
-    // sibling again unless the rename took it.
-    juce::TemporaryFile temp (target, findTemporarySibling (target));
+    const bool targetWasThere = target.existsAsFile();
+
+    // Same folder, so the final rename cannot cross devices.
+    const auto temp = findTemporarySibling (target);
+    bool written = false;
 
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (temp);
 
         if (out.failedToOpen())
             return false;
 
-        if (numBytes > 0 && ! out.write (data, numBytes))
-            return false;
+        written = (numBytes == 0 || out.write (data, numBytes));
 
-        out.flush();
-
-        if (! out.getStatus().wasOk())
-            return false;
+        if (written)
+        {
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
     }
 
-    if (temp.getFile().getSize() != (juce::int64) numBytes)
-        return false;
+    bool whole = false;
 
-    // rename() replaces the target atomically; the temporary object then finds nothing left to delete.
-    return temp.getFile().replaceFileIn (target);
+    if (written)
+    {
+        if (auto& hook = getBeforeRenameHook())
+            hook (temp, target);
+
+        // Looked at again just before the rename: what goes over the target is the whole of the
+        // new bytes, never a file that another hand cut short or took away meanwhile.
+        whole = temp.existsAsFile() && temp.getSize() == (juce::int64) numBytes;
+        written = whole && renameOver (temp, target);
+    }
+
+    // A temporary file that could not take the target's place goes, unless it is whole and the
+    // file that was there has gone meanwhile: then it holds the only copy of that file's
+    // contents, and it stays.
+    if (! written && ! (whole && targetWasThere && ! target.existsAsFile()))
+        temp.deleteFile();
+
+    return written;
+}
+
+void SafeFileWriter::setBeforeRenameHook (std::function<void (const juce::File&, const juce::File&)> hook)
+{
+    getBeforeRenameHook() = std::move (hook);
 }
 
 juce::CriticalSection& SafeFileWriter::getUpdateLock()

@@ -4,9 +4,11 @@
 
 /** Replaces a file's contents without ever leaving it half written.
 
-    The new bytes go to a temporary file beside the target, are flushed to disk and then
-    renamed over the target in one step. If anything fails on the way, the old file stays
-    exactly as it was and the caller is told.
+    The new bytes go to a temporary file beside the target, are flushed to disk, checked and then
+    renamed over the target in one step (rename() on POSIX, MoveFileExW on Windows), with no copy
+    to fall back on. If anything fails on the way, the old file stays exactly as it was and the
+    caller is told; the temporary file is removed then, unless the file that was there has gone
+    meanwhile, when it holds the only copy and stays.
 */
 class SafeFileWriter
 {
@@ -21,6 +23,12 @@ public:
     {
         return replaceWith (target, bytes.getData(), bytes.getSize());
     }
+
+    /** For tests: runs in every replaceWith between the write of the temporary file and its
+        rename, given the temporary file and the target, to stand for what another hand may do to
+        them meanwhile. Set it only while no write runs; an empty function removes it.
+    */
+    static void setBeforeRenameHook (std::function<void (const juce::File& temporary, const juce::File& target)>);
 
     /** Held while a file that every instance shares is read, merged with one instance's changes
         and replaced, and while a start that found such a file missing looks again and writes it,

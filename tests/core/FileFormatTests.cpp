@@ -130,6 +130,78 @@ TEST (SafeFileWriter, AWriteThatFailsPartWayKeepsTheOldFile)
     EXPECT_EQ (countFilesIn (target.getParentDirectory()), 1) << "the partial temporary file is removed";
 }
 
+TEST (SafeFileWriter, WhatComesToTheFilesBeforeTheRenameIsAFailedWriteThatKeepsTheOldFile)
+{
+    // Between the write and the rename another hand may take, cut or replace the files. The save
+    // must then fail with the old file whole: never an empty or missing file reported as written.
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& temp, const juce::File& target)> meanwhile;
+        bool targetStaysAFile;
+    };
+
+    const Case cases[] =
+    {
+        { "the temporary file is gone",
+          [] (const juce::File& temp, const juce::File&) { temp.deleteFile(); }, true },
+        { "the temporary file is cut short",
+          [] (const juce::File& temp, const juce::File&) { temp.replaceWithText ("cut"); }, true },
+        { "the temporary file is a folder now",
+          [] (const juce::File& temp, const juce::File&)
+          {
+              temp.deleteFile();
+              temp.getChildFile ("inside").create();
+          }, true },
+        { "the target is a folder with a file in it now (the rename cannot replace it)",
+          [] (const juce::File&, const juce::File& target)
+          {
+              target.deleteFile();
+              target.getChildFile ("inside").create();
+          }, false },
+    };
+
+    const auto oldContent = textBytes ("the musician's only copy");
+    const auto newContent = textBytes ("new bytes that never landed");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        const auto target = TempHome::get().getChildFile ("data/bank.dat");
+        ASSERT_TRUE (SafeFileWriter::replaceWith (target, oldContent));
+
+        juce::File temporary;
+        SafeFileWriter::setBeforeRenameHook ([&] (const juce::File& temp, const juce::File& t)
+        {
+            temporary = temp;
+            c.meanwhile (temp, t);
+        });
+
+        const bool written = SafeFileWriter::replaceWith (target, newContent);
+        SafeFileWriter::setBeforeRenameHook (nullptr);
+
+        EXPECT_FALSE (written);
+
+        if (c.targetStaysAFile)
+        {
+            juce::MemoryBlock onDisk;
+            ASSERT_TRUE (target.loadFileAsData (onDisk));
+            EXPECT_EQ (onDisk, oldContent);
+            EXPECT_FALSE (temporary.existsAsFile()) << "a failed write leaves no temporary file beside a whole target";
+        }
+        else
+        {
+            EXPECT_TRUE (target.getChildFile ("inside").existsAsFile()) << "what stands at the target is left alone";
+
+            // The target is no file any more: the new bytes are the only copy of it, and stay.
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (temporary.loadFileAsData (kept));
+            EXPECT_EQ (kept, newContent);
+        }
+    }
+}
+
 //==============================================================================
 TEST (SettingsFile, DefaultsAndTheirText)
 {
