@@ -1,6 +1,13 @@
 #include "SafeFileWriter.h"
 #include <cstdio>
 
+#if JUCE_LINUX
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <unistd.h>
+#endif
+
 #if JUCE_WINDOWS
  #ifndef NOMINMAX
   #define NOMINMAX
@@ -127,8 +134,16 @@ juce::CriticalSection& SafeFileWriter::getUpdateLock()
     return updateLock;
 }
 
+namespace
+{
+    // Guarded by the update lock: the updates of the thread that holds it, counted, and whether
+    // the outermost one got the folder's lock.
+    int updateDepth = 0;
+    bool outerUpdateHeld = false;
+}
+
 SafeFileWriter::ScopedUpdate::ScopedUpdate (const juce::File& folder, int timeoutMs)
-    : processLock (getProcessLockName (folder))
+    : folderLock (folder)
 {
     // Counted from before the lock is asked for: whoever sees the count knows the thread has come
     // to the lock and cannot pass it while another holds it.
@@ -136,19 +151,121 @@ SafeFileWriter::ScopedUpdate::ScopedUpdate (const juce::File& folder, int timeou
     getUpdateLock().enter();
     --numWaitingForUpdate;
 
-    // Taken under the update lock: the framework's lock object counts its holders instead of
-    // keeping a second thread out, and on Linux closing any handle of the lock file lets go of
-    // the process's lock, so one thread at a time may hold it here.
-    held = processLock.enter (timeoutMs);
+    // Within an update of this thread the folder's lock is the outer one's: a second holder here
+    // would wait for the first and never get it.
+    outermost = (updateDepth++ == 0);
+
+    if (outermost)
+        outerUpdateHeld = folderLock.enter (timeoutMs);
+
+    held = outerUpdateHeld;
 }
 
 SafeFileWriter::ScopedUpdate::~ScopedUpdate()
 {
-    if (held)
-        processLock.exit();
+    --updateDepth;
+
+    if (outermost && held)
+        folderLock.exit();
 
     getUpdateLock().exit();
 }
+
+//==============================================================================
+#if JUCE_LINUX
+SafeFileWriter::FolderLock::FolderLock (const juce::File& folder)
+    : lockFile (getProcessLockFile (folder))
+{
+}
+
+SafeFileWriter::FolderLock::~FolderLock()
+{
+    exit();
+}
+
+bool SafeFileWriter::FolderLock::enter (int timeoutMs)
+{
+    if (handle >= 0)
+        return true;
+
+    // Read access is all flock() needs: a lock file that another user of the machine made
+    // still serves.
+    handle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+
+    if (handle < 0)
+        return false;
+
+    const auto endTime = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    for (;;)
+    {
+        if (::flock (handle, LOCK_EX | LOCK_NB) == 0)
+            return true;
+
+        const auto error = errno;
+
+        if (error == EINTR)
+            continue;
+
+        if (error != EWOULDBLOCK || juce::Time::getMillisecondCounterHiRes() >= endTime)
+            break;
+
+        juce::Thread::sleep (5);
+    }
+
+    ::close (handle);
+    handle = -1;
+    return false;
+}
+
+void SafeFileWriter::FolderLock::exit()
+{
+    // Closing the only descriptor of the open file lets go of its lock.
+    if (handle >= 0)
+        ::close (handle);
+
+    handle = -1;
+}
+
+juce::File SafeFileWriter::getProcessLockFile (const juce::File& folder)
+{
+    // Where every process of the machine looks, as the framework's own lock files lie.
+    juce::File tempFolder ("/var/tmp");
+
+    if (! tempFolder.isDirectory())
+        tempFolder = juce::File ("/tmp");
+
+    return tempFolder.getChildFile (getProcessLockName (folder));
+}
+#else
+SafeFileWriter::FolderLock::FolderLock (const juce::File& folder)
+    : lock (getProcessLockName (folder))
+{
+}
+
+SafeFileWriter::FolderLock::~FolderLock()
+{
+    exit();
+}
+
+bool SafeFileWriter::FolderLock::enter (int timeoutMs)
+{
+    // The framework's object counts its holders: each FolderLock has its own, so that two holders
+    // wait for each other as two processes do (the named mutex is the thread's on Windows).
+    if (! entered)
+        entered = lock.enter (timeoutMs);
+
+    return entered;
+}
+
+void SafeFileWriter::FolderLock::exit()
+{
+    if (entered)
+        lock.exit();
+
+    entered = false;
+}
+#endif
 
 juce::String SafeFileWriter::getProcessLockName (const juce::File& folder)
 {

@@ -24,8 +24,7 @@
       of changes (checkBankDataSave), not only when it closes.
     - Read, merge and write of a file are one step under the folder's lock, which every process
       and both plug-ins take (SafeFileWriter::ScopedUpdate), waited for a bounded time: a save
-      that cannot have it in time fails as a write does. (On Linux the system's lock belongs to a
-      whole process: see SafeFileWriter::ScopedUpdate.)
+      that cannot have it in time fails as a write does (see SafeFileWriter::FolderLock).
     - A bank-data save with no program written since the last one, over a file that every
       instance reads, reads nothing and writes nothing: a close costs no third of a megabyte.
     - A save that fails stays owed: the tick tries it again every saveRetryMs on the message thread

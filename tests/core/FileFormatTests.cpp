@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 #include "BankDataFile.h"
 #include "FileMan.h"
 #include "PortNamesFile.h"
@@ -201,6 +202,63 @@ TEST (SafeFileWriter, WhatComesToTheFilesBeforeTheRenameIsAFailedWriteThatKeepsT
         }
     }
 }
+
+TEST (SafeFileWriter, TwoHoldersOfTheFolderLockInOneProcessKeepEachOtherOut)
+{
+    // The instrument and the effect loaded into one host process each have their own copy of the
+    // writer: two lock objects stand for them. Each tries on a thread of its own, as a host's
+    // threads would.
+    TempHome::clear();
+    const auto folder = TempHome::get().getChildFile ("VoduDuttings");
+    const auto tryOnAnotherThread = [&] (int timeoutMs, bool thenLetGo)
+    {
+        bool got = false;
+        std::thread other ([&]
+        {
+            SafeFileWriter::FolderLock lock (folder);
+            got = lock.enter (timeoutMs);
+
+            if (thenLetGo)
+                lock.exit();
+        });
+        other.join();
+        return got;
+    };
+
+    SafeFileWriter::FolderLock first (folder);
+    ASSERT_TRUE (first.enter (1000));
+
+    EXPECT_FALSE (tryOnAnotherThread (50, true)) << "the other binary must wait for the first";
+    EXPECT_FALSE (tryOnAnotherThread (50, true)) << "a holder that gave up leaves the first one's lock alone";
+
+    first.exit();
+    EXPECT_TRUE (tryOnAnotherThread (1000, true));
+    EXPECT_TRUE (tryOnAnotherThread (1000, false)) << "a holder gone without letting go releases it";
+    EXPECT_TRUE (first.enter (1000));
+    first.exit();
+}
+
+#if JUCE_LINUX
+TEST (SafeFileWriter, ALockThatCannotBeMadeIsNotHeld)
+{
+    // A lock file that cannot be opened (here a folder stands in its place) keeps nobody out: an
+    // update must not go ahead as if it held the lock.
+    TempHome::clear();
+    const auto folder = TempHome::get().getChildFile ("VoduDuttings");
+    const auto lockFile = SafeFileWriter::getProcessLockFile (folder);
+    lockFile.deleteRecursively();
+    ASSERT_TRUE (lockFile.getChildFile ("blocker").create());
+
+    bool held = true;
+    {
+        const SafeFileWriter::ScopedUpdate update (folder, 50);
+        held = update.isHeld();
+    }
+
+    lockFile.deleteRecursively();
+    EXPECT_FALSE (held);
+}
+#endif
 
 //==============================================================================
 TEST (SettingsFile, DefaultsAndTheirText)
