@@ -101,9 +101,8 @@ MidiCntrState::~MidiCntrState()
     // plug-in on a thread of its own.
     receiveWatch.reset();
 
-    syncSettingsFile (1);
-    syncPortNames (1);
-    saveDataFile();
+    if (files != nullptr)
+        files->saveAtClose();
 
     banks.clear();
     hostBank.reset();

@@ -21,6 +21,7 @@
 namespace
 {
     std::atomic<int> numWaitingForUpdate { 0 };
+    std::atomic<juce::int64> timedOutWaitMs { 0 };
 
     constexpr const char* temporaryPrefix = ".kx";
     constexpr const char* temporarySuffix = ".tmp";
@@ -156,7 +157,12 @@ SafeFileWriter::ScopedUpdate::ScopedUpdate (const juce::File& folder, int timeou
     outermost = (updateDepth++ == 0);
 
     if (outermost)
+    {
         outerUpdateHeld = folderLock.enter (timeoutMs);
+
+        if (! outerUpdateHeld)
+            timedOutWaitMs += juce::jmax (0, timeoutMs);
+    }
 
     held = outerUpdateHeld;
 }
@@ -292,6 +298,11 @@ void SafeFileWriter::removeLeftovers (const juce::File& folder, juce::int64 stal
         if (digits.length() == 16 && digits.containsOnly ("0123456789abcdef") && entry.getModificationTime() < cutOff)
             file.deleteFile();
     }
+}
+
+juce::int64 SafeFileWriter::getTimedOutWaitMs() noexcept
+{
+    return timedOutWaitMs.load();
 }
 
 int SafeFileWriter::getNumWaitingForUpdate() noexcept

@@ -117,6 +117,11 @@ public:
     /** A temporary file untouched for this long is a dead writer's. */
     static constexpr juce::int64 leftoverAgeMs = 60 * 1000;
 
+    /** The milliseconds that updates have waited in all for a folder's lock they did not get:
+        what another holder of the files has cost the threads that save, so far.
+    */
+    static juce::int64 getTimedOutWaitMs() noexcept;
+
     /** Threads waiting for the update lock through a ScopedUpdate now: lets a test line up a
         start with another instance's save at the lock itself.
     */

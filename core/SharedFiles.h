@@ -27,8 +27,13 @@
       that cannot have it in time fails as a write does (see SafeFileWriter::FolderLock).
     - A bank-data save with no program written since the last one, over a file that every
       instance reads, reads nothing and writes nothing: a close costs no third of a megabyte.
-    - A save that fails stays owed: the tick tries it again every saveRetryMs on the message thread
-      until it lands or the plug-in closes (whose own save tries once more). The first failed write
+    - A save that fails stays owed: the tick tries it again on the message thread, saveRetryMs
+      after it failed and then after ever longer pauses (up to longestSaveRetryMs) while it keeps
+      failing, until it lands or the plug-in closes (whose own save tries once more).
+    - The message thread waits for the folder's lock once per tick for every file it saves then,
+      and a retry alone only retryLockWaitMs; once a wait has timed out, the next of this instance
+      (at the start, a save) waits only retryLockWaitMs until one gets the lock again. The close
+      waits the full time once for all three files. The first failed write
       is told: the failure callback runs once and takeFilesNotSavedNotice is true once.
     - Temporary files that a writer killed part-way left are removed at the start, under the lock,
       once older than SafeFileWriter::leftoverAgeMs.
@@ -93,8 +98,17 @@ public:
     static constexpr double bankSaveLongestMs = 30000.0;
     static constexpr int bankSaveTickMs = 500;
 
-    /** A failed save is tried again this long after it failed. */
+    /** A failed save is tried again this long after it failed; each retry that fails too
+        doubles the pause, up to longestSaveRetryMs.
+    */
     static constexpr double saveRetryMs = 5000.0;
+    static constexpr double longestSaveRetryMs = 30000.0;
+
+    /** How long a retry alone, or a step after a wait that timed out, waits for the folder's lock. */
+    static constexpr int retryLockWaitMs = 100;
+
+    /** The close's saves of all three files, under one wait for the folder's lock. */
+    void saveAtClose();
 
     /** A save of some file failed and has not landed since. */
     bool isSaveOwed() const noexcept;
@@ -143,6 +157,10 @@ private:
 
     class SettingsSaver;
     class BankSaveWatch;
+    class Update;
+
+    /** How long the next step waits for the folder's lock: briefly once a wait timed out. */
+    int getLockWaitMs() const noexcept;
 
     const juce::OwnedArray<AutoBank>& banks;
     std::function<double()> clock;
@@ -172,7 +190,8 @@ private:
 
     std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false };
     std::array<std::atomic<bool>, numSharedFiles> owed {};
-    std::atomic<double> lastFailureAt { 0 };
+    std::atomic<double> lastFailureAt { 0 }, retryDelayMs { saveRetryMs };
+    std::atomic<bool> lockTimedOut { false };   // the last wait for the folder's lock timed out
 
     std::unique_ptr<SettingsSaver> settingsSaver;
     std::unique_ptr<BankSaveWatch> bankSaveWatch;

@@ -11,6 +11,7 @@
 #include "MidiCntrState.h"
 #include "PortNamesFile.h"
 #include "SettingsFile.h"
+#include "SafeFileWriter.h"
 #include "SharedFiles.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
@@ -47,6 +48,36 @@ namespace
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
     }
+
+    /** Another binary, or another process, in the middle of a save that takes far too long: it
+        holds the folder's lock, on a thread of its own, until this goes.
+    */
+    class FilesHeldElsewhere
+    {
+    public:
+        FilesHeldElsewhere()
+        {
+            ready.wait (5000);
+        }
+
+        ~FilesHeldElsewhere()
+        {
+            letGo.signal();
+            holder.join();
+        }
+
+        bool taken = false;
+
+    private:
+        juce::WaitableEvent ready, letGo;
+        std::thread holder { [this]
+        {
+            SafeFileWriter::FolderLock lock (FileMan::getDataFolder());
+            taken = lock.enter (5000);
+            ready.signal();
+            letGo.wait (-1);
+        } };
+    };
 
     struct BankDataSaveTest : public ::testing::Test, protected SynthOnTestPorts
     {
@@ -392,4 +423,47 @@ TEST_F (BankDataSaveTest, ASaveThatFailedIsTriedAgainUntilItLands)
         tickFor (hub, SharedFiles::saveRetryMs + 1000);
         EXPECT_TRUE (c.isInFile());
     }
+}
+
+// Files that another holder keeps for long cost the message thread one wait at a time: a retry
+// tick waits briefly once for every file it owes, the retries come ever more seldom while the
+// files stay held, a start waits in full at most once, and the close once for all three files.
+TEST_F (BankDataSaveTest, FilesHeldElsewhereCostTheMessageThreadOneWaitAtATime)
+{
+    const auto waitedSince = [] (juce::int64 before) { return SafeFileWriter::getTimedOutWaitMs() - before; };
+
+    TempHome::clear();
+    FilesHeldElsewhere other;
+    ASSERT_TRUE (other.taken);
+
+    auto before = SafeFileWriter::getTimedOutWaitMs();
+    juce::int64 beforeClose = 0;
+
+    {
+        // A first start finds the settings and port names missing and sweeps the folder.
+        MidiCntrState hub;
+        EXPECT_LT (waitedSince (before), 2 * SafeFileWriter::defaultUpdateTimeoutMs) << "the start waited in full more than once";
+        EXPECT_TRUE (hub.haveFilesFailedToSave());
+
+        // All three files owed.
+        hub.setSetting (SettingsFile::entryMidiChannel, "7");
+        EXPECT_FALSE (hub.syncSettingsFile (1));
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        hub.getBank (2)->setProgramName (3, "Held Elsewhere");
+        tickFor (hub, MidiCntrState::bankSaveQuietMs + 1000);
+
+        before = SafeFileWriter::getTimedOutWaitMs();
+        tickFor (hub, SharedFiles::saveRetryMs);
+        EXPECT_EQ (waitedSince (before), SharedFiles::retryLockWaitMs) << "one brief wait for the tick's three files";
+
+        // Two minutes held: a retry every five seconds would wait 24 times.
+        before = SafeFileWriter::getTimedOutWaitMs();
+        tickFor (hub, 120000);
+        EXPECT_LE (waitedSince (before), 6 * SharedFiles::retryLockWaitMs);
+        EXPECT_GT (waitedSince (before), 0) << "it keeps trying";
+
+        beforeClose = SafeFileWriter::getTimedOutWaitMs();
+    }
+
+    EXPECT_EQ (waitedSince (beforeClose), SafeFileWriter::defaultUpdateTimeoutMs) << "the close waits once, in full";
 }
