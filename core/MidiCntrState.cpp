@@ -321,6 +321,11 @@ bool MidiCntrState::haveFilesFailedToSave() const noexcept
     return files->haveFilesFailedToSave();
 }
 
+bool MidiCntrState::didLastFailureWaitForTheLock() const noexcept
+{
+    return files->didLastFailureWaitForTheLock();
+}
+
 bool MidiCntrState::takeFilesNotSavedNotice() noexcept
 {
     return files->takeFilesNotSavedNotice();

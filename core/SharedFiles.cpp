@@ -510,19 +510,27 @@ bool SharedFiles::isSaveOwed() const noexcept
 bool SharedFiles::settle (SharedFile which, bool written)
 {
     if (! written)
+    {
         lastFailureAt = clock();
+        lastFailureForTheLock = lockTimedOut.load();
+    }
 
     owed[(size_t) which] = ! written;
 
     if (! isSaveOwed())
+    {
+        // All that failed has landed: the notice no longer holds, and the next failure is told anew.
         retryDelayMs = saveRetryMs;
+        filesFailedToSave = false;
+        filesNotSavedTold = false;
+    }
 
     return noteSaveResult (written);
 }
 
 bool SharedFiles::noteSaveResult (bool written)
 {
-    // Told once: every later failure of this instance's saves says the same.
+    // Told once for a run of failures: every later one until all has landed says the same.
     if (! written && ! filesFailedToSave.exchange (true))
         if (onFirstFailure != nullptr)
             onFirstFailure();

@@ -33,8 +33,9 @@
     - The message thread waits for the folder's lock once per tick for every file it saves then,
       and a retry alone only retryLockWaitMs; once a wait has timed out, the next of this instance
       (at the start, a save) waits only retryLockWaitMs until one gets the lock again. The close
-      waits the full time once for all three files. The first failed write
-      is told: the failure callback runs once and takeFilesNotSavedNotice is true once.
+      waits the full time once for all three files.
+    - The first failed write is told, and again the first after all that was owed has landed: the
+      failure callback runs then, and takeFilesNotSavedNotice is true once while a save is owed.
     - Temporary files that a writer killed part-way left are removed at the start, under the lock,
       once older than SafeFileWriter::leftoverAgeMs.
 
@@ -125,8 +126,16 @@ public:
     void setPortName (int which, const juce::String& name);
 
     //==============================================================================
+    /** A save failed and what it owed has not all landed since. */
     bool haveFilesFailedToSave() const noexcept    { return filesFailedToSave.load(); }
+
+    /** True once per run of failures, while a save is still owed: the editor tells it then. */
     bool takeFilesNotSavedNotice() noexcept;
+
+    /** The latest failed save failed because another holder kept the folder's lock too long,
+        not because the folder could not be written.
+    */
+    bool didLastFailureWaitForTheLock() const noexcept    { return lastFailureForTheLock.load(); }
 
     /** Notes the result of a write of the shared files; gives it back. */
     bool noteSaveResult (bool written);
@@ -188,7 +197,7 @@ private:
     double firstUnsavedChangeAt = 0, lastBankChangeAt = 0;
     std::atomic<int> numDataFileWrites { 0 };
 
-    std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false };
+    std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false }, lastFailureForTheLock { false };
     std::array<std::atomic<bool>, numSharedFiles> owed {};
     std::atomic<double> lastFailureAt { 0 }, retryDelayMs { saveRetryMs };
     std::atomic<bool> lockTimedOut { false };   // the last wait for the folder's lock timed out

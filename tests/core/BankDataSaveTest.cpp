@@ -3,6 +3,7 @@
 // the last few seconds; a burst of changes (a bank receive) writes the file a few times at most.
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <thread>
 #include "BankDataFile.h"
@@ -11,6 +12,7 @@
 #include "MidiCntrState.h"
 #include "PortNamesFile.h"
 #include "SettingsFile.h"
+#include "FilesHeldElsewhere.h"
 #include "SafeFileWriter.h"
 #include "SharedFiles.h"
 #include "SynthOnTestPorts.h"
@@ -48,36 +50,6 @@ namespace
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
     }
-
-    /** Another binary, or another process, in the middle of a save that takes far too long: it
-        holds the folder's lock, on a thread of its own, until this goes.
-    */
-    class FilesHeldElsewhere
-    {
-    public:
-        FilesHeldElsewhere()
-        {
-            ready.wait (5000);
-        }
-
-        ~FilesHeldElsewhere()
-        {
-            letGo.signal();
-            holder.join();
-        }
-
-        bool taken = false;
-
-    private:
-        juce::WaitableEvent ready, letGo;
-        std::thread holder { [this]
-        {
-            SafeFileWriter::FolderLock lock (FileMan::getDataFolder());
-            taken = lock.enter (5000);
-            ready.signal();
-            letGo.wait (-1);
-        } };
-    };
 
     struct BankDataSaveTest : public ::testing::Test, protected SynthOnTestPorts
     {
@@ -466,4 +438,75 @@ TEST_F (BankDataSaveTest, FilesHeldElsewhereCostTheMessageThreadOneWaitAtATime)
     }
 
     EXPECT_EQ (waitedSince (beforeClose), SafeFileWriter::defaultUpdateTimeoutMs) << "the close waits once, in full";
+}
+
+// The notice says what is true when it is asked: a failure whose saves have all landed since is
+// no longer told (an editor opened later says nothing), a new failure after that is told anew,
+// and files that another holder kept too long are told apart from a folder that cannot be written.
+TEST_F (BankDataSaveTest, TheFailureNoticeHoldsWhenItIsAskedFor)
+{
+    struct Case
+    {
+        const char* what;
+        bool forTheLock;
+    };
+
+    for (const auto& c : { Case { "the folder's name taken by a file", false }, Case { "the files held elsewhere", true } })
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        { MidiCntrState first; }
+
+        const auto folder = FileMan::getDataFolder();
+        const auto aside = folder.getSiblingFile ("aside");
+        std::optional<FilesHeldElsewhere> other;
+
+        const auto fail = [&]
+        {
+            if (c.forTheLock)
+            {
+                other.emplace();
+            }
+            else
+            {
+                ASSERT_TRUE (folder.moveFileTo (aside));
+                ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+            }
+        };
+
+        const auto comeBack = [&]
+        {
+            if (c.forTheLock)
+            {
+                other.reset();
+            }
+            else
+            {
+                ASSERT_TRUE (folder.deleteFile());
+                ASSERT_TRUE (aside.moveFileTo (folder));
+            }
+        };
+
+        MidiCntrState hub;
+
+        fail();
+        hub.setSetting (SettingsFile::entryMidiChannel, "7");
+        EXPECT_FALSE (hub.syncSettingsFile (1));
+        EXPECT_TRUE (hub.haveFilesFailedToSave());
+        EXPECT_EQ (hub.didLastFailureWaitForTheLock(), c.forTheLock);
+
+        comeBack();
+        tickFor (hub, SharedFiles::saveRetryMs + 1000);
+        EXPECT_FALSE (hub.haveFilesFailedToSave());
+        EXPECT_FALSE (hub.takeFilesNotSavedNotice()) << "an editor opened now would tell what no longer holds";
+
+        fail();
+        hub.setSetting (SettingsFile::entryMidiChannel, "8");
+        EXPECT_FALSE (hub.syncSettingsFile (1));
+        EXPECT_TRUE (hub.takeFilesNotSavedNotice()) << "a new failure after all had landed is told again";
+        EXPECT_FALSE (hub.takeFilesNotSavedNotice()) << "told twice";
+        EXPECT_EQ (hub.didLastFailureWaitForTheLock(), c.forTheLock);
+
+        comeBack();
+    }
 }
