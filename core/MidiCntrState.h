@@ -357,9 +357,10 @@ public:
 
     /** The shared files' tick, on the message thread (the hub's own timer calls it every
         bankSaveTickMs, with or without an editor): a save that failed is tried again
-        SharedFiles::saveRetryMs after it failed, until it lands. Once banks A to G have changed, the file is
-        saved as saveDataFile does when they have not changed again for bankSaveQuietMs, or at
-        the latest bankSaveLongestMs after the first change not yet saved, so that a host that
+        SharedFiles::saveRetryMs after it failed, then after ever longer pauses, until it lands.
+        Once banks A to G have changed, the file is saved as saveDataFile does when they have not
+        changed again for bankSaveQuietMs, or at the latest bankSaveLongestMs after the first
+        change not yet saved, so that a host that
         crashes loses no more than the last few seconds, and a burst of changes (a bank receive)
         writes the file once. The banks are only looked at here: nothing of it runs on the audio
         thread or the MIDI input thread. Times come from the MIDI devices' clock.
