@@ -101,9 +101,8 @@ MidiCntrState::~MidiCntrState()
     // plug-in on a thread of its own.
     receiveWatch.reset();
 
-    syncSettingsFile (1);
-    syncPortNames (1);
-    saveDataFile();
+    if (files != nullptr)
+        files->saveAtClose();
 
     banks.clear();
     hostBank.reset();
@@ -320,6 +319,11 @@ bool MidiCntrState::noteSaveResult (bool written)
 bool MidiCntrState::haveFilesFailedToSave() const noexcept
 {
     return files->haveFilesFailedToSave();
+}
+
+bool MidiCntrState::didLastFailureWaitForTheLock() const noexcept
+{
+    return files->didLastFailureWaitForTheLock();
 }
 
 bool MidiCntrState::takeFilesNotSavedNotice() noexcept

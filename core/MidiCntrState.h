@@ -372,9 +372,10 @@ public:
 
     /** The shared files' tick, on the message thread (the hub's own timer calls it every
         bankSaveTickMs, with or without an editor): a save that failed is tried again
-        SharedFiles::saveRetryMs after it failed, until it lands. Once banks A to G have changed, the file is
-        saved as saveDataFile does when they have not changed again for bankSaveQuietMs, or at
-        the latest bankSaveLongestMs after the first change not yet saved, so that a host that
+        SharedFiles::saveRetryMs after it failed, then after ever longer pauses, until it lands.
+        Once banks A to G have changed, the file is saved as saveDataFile does when they have not
+        changed again for bankSaveQuietMs, or at the latest bankSaveLongestMs after the first
+        change not yet saved, so that a host that
         crashes loses no more than the last few seconds, and a burst of changes (a bank receive)
         writes the file once. The banks are only looked at here: nothing of it runs on the audio
         thread or the MIDI input thread. Times come from the MIDI devices' clock.
@@ -389,16 +390,23 @@ public:
     static constexpr int bankSaveTickMs = SharedFiles::bankSaveTickMs;
 
     //==============================================================================
-    /** A write of the settings, bank-data or port-name file has failed since the start (the
-        folder cannot be written, or is a file, or another process held the files too long). What failed
-        stays owed and is tried again every few seconds while the hub lives, and at the close.
+    /** A write of the settings, bank-data or port-name file has failed (the folder cannot be
+        written, or is a file, or another process held the files too long), and what it owed has
+        not all landed since. What failed stays owed and is tried again every few seconds while the
+        hub lives, and at the close.
     */
     bool haveFilesFailedToSave() const noexcept;
 
-    /** True once, the first time it is asked after a write of those files failed: the editor
-        then tells the musician. A failure also posts FilesNotSaved, for an editor that is open.
+    /** True once, the first time it is asked after a write of those files failed, as long as a
+        save is still owed: the editor then tells the musician. A failure also posts FilesNotSaved,
+        for an editor that is open. Once all has landed, the next failure is told again.
     */
     bool takeFilesNotSavedNotice() noexcept;
+
+    /** The latest failed write failed because another instance or process held the files for
+        longer than a save waits, not because the folder could not be written.
+    */
+    bool didLastFailureWaitForTheLock() const noexcept;
 
     //==============================================================================
     /** Mode 0 loads the port names from their file, mode 1 saves them. A load writes a missing

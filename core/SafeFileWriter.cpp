@@ -1,8 +1,27 @@
 #include "SafeFileWriter.h"
+#include <cstdio>
+
+#if JUCE_LINUX
+ #include <cerrno>
+ #include <fcntl.h>
+ #include <sys/file.h>
+ #include <unistd.h>
+#endif
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
+ #include <windows.h>
+#endif
 
 namespace
 {
     std::atomic<int> numWaitingForUpdate { 0 };
+    std::atomic<juce::int64> timedOutWaitMs { 0 };
 
     constexpr const char* temporaryPrefix = ".kx";
     constexpr const char* temporarySuffix = ".tmp";
@@ -32,6 +51,26 @@ namespace
                 return candidate;
         }
     }
+
+    /** Puts the file in the target's place in one step, or fails leaving both as they were:
+        rename() on POSIX, MoveFileExW replacing on Windows. Never a copy: the framework's own move
+        falls back to deleting the target and copying over it, which can leave it empty or gone.
+    */
+    bool renameOver (const juce::File& from, const juce::File& to)
+    {
+       #if JUCE_WINDOWS
+        return MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+       #else
+        return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+       #endif
+    }
+
+    std::function<void (const juce::File&, const juce::File&)>& getBeforeRenameHook()
+    {
+        static std::function<void (const juce::File&, const juce::File&)> hook;
+        return hook;
+    }
 }
 
 bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, size_t numBytes)
@@ -42,30 +81,52 @@ bool SafeFileWriter::replaceWith (const juce::File& target, const void* data, si
     if (! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    // Same folder, so the final rename cannot cross devices. The temporary object deletes the
-    // sibling again unless the rename took it.
-    juce::TemporaryFile temp (target, findTemporarySibling (target));
+    const bool targetWasThere = target.existsAsFile();
+
+    // Same folder, so the final rename cannot cross devices.
+    const auto temp = findTemporarySibling (target);
+    bool written = false;
 
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (temp);
 
         if (out.failedToOpen())
             return false;
 
-        if (numBytes > 0 && ! out.write (data, numBytes))
-            return false;
+        written = (numBytes == 0 || out.write (data, numBytes));
 
-        out.flush();
-
-        if (! out.getStatus().wasOk())
-            return false;
+        if (written)
+        {
+            out.flush();
+            written = out.getStatus().wasOk();
+        }
     }
 
-    if (temp.getFile().getSize() != (juce::int64) numBytes)
-        return false;
+    bool whole = false;
 
-    // rename() replaces the target atomically; the temporary object then finds nothing left to delete.
-    return temp.getFile().replaceFileIn (target);
+    if (written)
+    {
+        if (auto& hook = getBeforeRenameHook())
+            hook (temp, target);
+
+        // Looked at again just before the rename: what goes over the target is the whole of the
+        // new bytes, never a file that another hand cut short or took away meanwhile.
+        whole = temp.existsAsFile() && temp.getSize() == (juce::int64) numBytes;
+        written = whole && renameOver (temp, target);
+    }
+
+    // A temporary file that could not take the target's place goes, unless it is whole and the
+    // file that was there has gone meanwhile: then it holds the only copy of that file's
+    // contents, and it stays.
+    if (! written && ! (whole && targetWasThere && ! target.existsAsFile()))
+        temp.deleteFile();
+
+    return written;
+}
+
+void SafeFileWriter::setBeforeRenameHook (std::function<void (const juce::File&, const juce::File&)> hook)
+{
+    getBeforeRenameHook() = std::move (hook);
 }
 
 juce::CriticalSection& SafeFileWriter::getUpdateLock()
@@ -74,8 +135,16 @@ juce::CriticalSection& SafeFileWriter::getUpdateLock()
     return updateLock;
 }
 
+namespace
+{
+    // Guarded by the update lock: the updates of the thread that holds it, counted, and whether
+    // the outermost one got the folder's lock.
+    int updateDepth = 0;
+    bool outerUpdateHeld = false;
+}
+
 SafeFileWriter::ScopedUpdate::ScopedUpdate (const juce::File& folder, int timeoutMs)
-    : processLock (getProcessLockName (folder))
+    : folderLock (folder)
 {
     // Counted from before the lock is asked for: whoever sees the count knows the thread has come
     // to the lock and cannot pass it while another holds it.
@@ -83,19 +152,126 @@ SafeFileWriter::ScopedUpdate::ScopedUpdate (const juce::File& folder, int timeou
     getUpdateLock().enter();
     --numWaitingForUpdate;
 
-    // Taken under the update lock: the framework's lock object counts its holders instead of
-    // keeping a second thread out, and on Linux closing any handle of the lock file lets go of
-    // the process's lock, so one thread at a time may hold it here.
-    held = processLock.enter (timeoutMs);
+    // Within an update of this thread the folder's lock is the outer one's: a second holder here
+    // would wait for the first and never get it.
+    outermost = (updateDepth++ == 0);
+
+    if (outermost)
+    {
+        outerUpdateHeld = folderLock.enter (timeoutMs);
+
+        if (! outerUpdateHeld)
+            timedOutWaitMs += juce::jmax (0, timeoutMs);
+    }
+
+    held = outerUpdateHeld;
 }
 
 SafeFileWriter::ScopedUpdate::~ScopedUpdate()
 {
-    if (held)
-        processLock.exit();
+    --updateDepth;
+
+    if (outermost && held)
+        folderLock.exit();
 
     getUpdateLock().exit();
 }
+
+//==============================================================================
+#if JUCE_LINUX
+SafeFileWriter::FolderLock::FolderLock (const juce::File& folder)
+    : lockFile (getProcessLockFile (folder))
+{
+}
+
+SafeFileWriter::FolderLock::~FolderLock()
+{
+    exit();
+}
+
+bool SafeFileWriter::FolderLock::enter (int timeoutMs)
+{
+    if (handle >= 0)
+        return true;
+
+    // Read access is all flock() needs: a lock file that another user of the machine made
+    // still serves.
+    handle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+
+    if (handle < 0)
+        return false;
+
+    const auto endTime = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    for (;;)
+    {
+        if (::flock (handle, LOCK_EX | LOCK_NB) == 0)
+            return true;
+
+        const auto error = errno;
+
+        if (error == EINTR)
+            continue;
+
+        if (error != EWOULDBLOCK || juce::Time::getMillisecondCounterHiRes() >= endTime)
+            break;
+
+        juce::Thread::sleep (5);
+    }
+
+    ::close (handle);
+    handle = -1;
+    return false;
+}
+
+void SafeFileWriter::FolderLock::exit()
+{
+    // Closing the only descriptor of the open file lets go of its lock.
+    if (handle >= 0)
+        ::close (handle);
+
+    handle = -1;
+}
+
+juce::File SafeFileWriter::getProcessLockFile (const juce::File& folder)
+{
+    // Where every process of the machine looks, as the framework's own lock files lie.
+    juce::File tempFolder ("/var/tmp");
+
+    if (! tempFolder.isDirectory())
+        tempFolder = juce::File ("/tmp");
+
+    return tempFolder.getChildFile (getProcessLockName (folder));
+}
+#else
+SafeFileWriter::FolderLock::FolderLock (const juce::File& folder)
+    : lock (getProcessLockName (folder))
+{
+}
+
+SafeFileWriter::FolderLock::~FolderLock()
+{
+    exit();
+}
+
+bool SafeFileWriter::FolderLock::enter (int timeoutMs)
+{
+    // The framework's object counts its holders: each FolderLock has its own, so that two holders
+    // wait for each other as two processes do (the named mutex is the thread's on Windows).
+    if (! entered)
+        entered = lock.enter (timeoutMs);
+
+    return entered;
+}
+
+void SafeFileWriter::FolderLock::exit()
+{
+    if (entered)
+        lock.exit();
+
+    entered = false;
+}
+#endif
 
 juce::String SafeFileWriter::getProcessLockName (const juce::File& folder)
 {
@@ -122,6 +298,11 @@ void SafeFileWriter::removeLeftovers (const juce::File& folder, juce::int64 stal
         if (digits.length() == 16 && digits.containsOnly ("0123456789abcdef") && entry.getModificationTime() < cutOff)
             file.deleteFile();
     }
+}
+
+juce::int64 SafeFileWriter::getTimedOutWaitMs() noexcept
+{
+    return timedOutWaitMs.load();
 }
 
 int SafeFileWriter::getNumWaitingForUpdate() noexcept

@@ -88,6 +88,31 @@ private:
 };
 
 //==============================================================================
+/** The folder's lock for one step of this instance (SafeFileWriter::ScopedUpdate), waited for
+    as the instance's last wait went: a process that holds the files costs one full wait, not
+    one per file.
+*/
+class SharedFiles::Update
+{
+public:
+    Update (SharedFiles& owner, const juce::File& folder, int timeoutMs = -1)
+        : update (folder, timeoutMs >= 0 ? timeoutMs : owner.getLockWaitMs())
+    {
+        owner.lockTimedOut = ! update.isHeld();
+    }
+
+    bool isHeld() const noexcept    { return update.isHeld(); }
+
+private:
+    const SafeFileWriter::ScopedUpdate update;
+};
+
+int SharedFiles::getLockWaitMs() const noexcept
+{
+    return lockTimedOut.load() ? retryLockWaitMs : SafeFileWriter::defaultUpdateTimeoutMs;
+}
+
+//==============================================================================
 SharedFiles::SharedFiles (const juce::OwnedArray<AutoBank>& b, std::function<double()> c, std::function<void()> f)
     : banks (b), clock (std::move (c)), onFirstFailure (std::move (f))
 {
@@ -106,7 +131,7 @@ void SharedFiles::startWatching()
         // behind: it goes once it is surely nobody's write in progress. Last in the start, so that
         // a start meets the lock first where it looks at a file it found missing.
         const auto folder = FileMan::getDataFolder();
-        const SafeFileWriter::ScopedUpdate update (folder);
+        const Update update (*this, folder);
 
         if (update.isHeld() && folder.isDirectory())
             SafeFileWriter::removeLeftovers (folder);
@@ -144,7 +169,7 @@ bool SharedFiles::loadSettingsFile()
     {
         // Another instance may be saving the file at this moment: look again under the lock its
         // save holds, and write the defaults only where there is still nothing to read.
-        const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+        const Update update (*this, file.getParentDirectory());
 
         if (! file.existsAsFile())
         {
@@ -187,7 +212,7 @@ bool SharedFiles::saveSettingsFile()
 {
     // Other instances share the file: only this instance's changes go over the file as it is now.
     const auto file = SettingsFile::getFile();
-    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+    const Update update (*this, file.getParentDirectory());
 
     if (! update.isHeld())
         return false;
@@ -337,7 +362,7 @@ bool SharedFiles::writeDataFile()
     if (counts == savedWriteCounts && file.getSize() == BankDataFile::fileSize)
         return true;
 
-    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+    const Update update (*this, file.getParentDirectory());
 
     if (! update.isHeld())
         return false;
@@ -419,7 +444,17 @@ void SharedFiles::checkBankDataSave()
         lastBankChangeAt = now;
     }
 
-    if (bankSavePending && (now - lastBankChangeAt >= bankSaveQuietMs || now - firstUnsavedChangeAt >= bankSaveLongestMs))
+    const bool saveDue = bankSavePending && (now - lastBankChangeAt >= bankSaveQuietMs || now - firstUnsavedChangeAt >= bankSaveLongestMs);
+    const bool retryDue = isSaveOwed() && now - lastFailureAt.load() >= retryDelayMs.load();
+
+    if (! (saveDue || retryDue))
+        return;
+
+    // One wait for the folder's lock per tick, whatever it saves: the saves within share it, and
+    // once it has timed out they fail at once and stay owed. A retry alone waits only briefly.
+    const Update update (*this, FileMan::getDataFolder(), saveDue ? -1 : retryLockWaitMs);
+
+    if (saveDue)
     {
         // Each save takes every program written since the last one that succeeded: one that fails
         // stays owed and is tried again below.
@@ -432,10 +467,9 @@ void SharedFiles::checkBankDataSave()
 
 void SharedFiles::retryOwedSaves (double now)
 {
-    if (! isSaveOwed() || now - lastFailureAt.load() < saveRetryMs)
+    if (! isSaveOwed() || now - lastFailureAt.load() < retryDelayMs.load())
         return;
 
-    // A retry that fails again waits as long again.
     lastFailureAt = now;
 
     if (owed[settingsFile].load())
@@ -446,6 +480,21 @@ void SharedFiles::retryOwedSaves (double now)
 
     if (owed[bankDataFile].load())
         saveDataFile();
+
+    // A retry that fails again waits twice as long: a folder that stays away, or a file whose
+    // kept copy cannot be made, costs the message thread less and less.
+    if (isSaveOwed())
+        retryDelayMs = juce::jmin (retryDelayMs.load() * 2.0, longestSaveRetryMs);
+}
+
+void SharedFiles::saveAtClose()
+{
+    // The last chance for what is owed or changed: one full wait for the lock, for all three.
+    const Update update (*this, FileMan::getDataFolder(), SafeFileWriter::defaultUpdateTimeoutMs);
+
+    syncSettingsFile (1);
+    syncPortNames (1);
+    saveDataFile();
 }
 
 bool SharedFiles::isSaveOwed() const noexcept
@@ -461,15 +510,27 @@ bool SharedFiles::isSaveOwed() const noexcept
 bool SharedFiles::settle (SharedFile which, bool written)
 {
     if (! written)
+    {
         lastFailureAt = clock();
+        lastFailureForTheLock = lockTimedOut.load();
+    }
 
     owed[(size_t) which] = ! written;
+
+    if (! isSaveOwed())
+    {
+        // All that failed has landed: the notice no longer holds, and the next failure is told anew.
+        retryDelayMs = saveRetryMs;
+        filesFailedToSave = false;
+        filesNotSavedTold = false;
+    }
+
     return noteSaveResult (written);
 }
 
 bool SharedFiles::noteSaveResult (bool written)
 {
-    // Told once: every later failure of this instance's saves says the same.
+    // Told once for a run of failures: every later one until all has landed says the same.
     if (! written && ! filesFailedToSave.exchange (true))
         if (onFirstFailure != nullptr)
             onFirstFailure();
@@ -502,7 +563,7 @@ bool SharedFiles::syncPortNames (int mode)
         std::optional<bool> written;
 
         {
-            const SafeFileWriter::ScopedUpdate update (FileMan::getPortsFilePath().getParentDirectory());
+            const Update update (*this, FileMan::getPortsFilePath().getParentDirectory());
 
             if (! FileMan::getPortsFilePath().existsAsFile())
                 written = update.isHeld() && writePortNames();
@@ -524,7 +585,7 @@ bool SharedFiles::mergePortNames()
 {
     // As the settings: only the names chosen in this instance go over the file as it is now.
     const auto file = FileMan::getPortsFilePath();
-    const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+    const Update update (*this, file.getParentDirectory());
 
     if (! update.isHeld())
         return false;
@@ -581,7 +642,7 @@ bool SharedFiles::readPortNames()
     {
         // A damaged file is rewritten whole: only if it is still damaged once another instance's
         // save in progress is done, so that the rewrite never goes over that save.
-        const SafeFileWriter::ScopedUpdate update (file.getParentDirectory());
+        const Update update (*this, file.getParentDirectory());
 
         if (! update.isHeld())
             return false;

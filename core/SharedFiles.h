@@ -24,13 +24,18 @@
       of changes (checkBankDataSave), not only when it closes.
     - Read, merge and write of a file are one step under the folder's lock, which every process
       and both plug-ins take (SafeFileWriter::ScopedUpdate), waited for a bounded time: a save
-      that cannot have it in time fails as a write does. (On Linux the system's lock belongs to a
-      whole process: see SafeFileWriter::ScopedUpdate.)
+      that cannot have it in time fails as a write does (see SafeFileWriter::FolderLock).
     - A bank-data save with no program written since the last one, over a file that every
       instance reads, reads nothing and writes nothing: a close costs no third of a megabyte.
-    - A save that fails stays owed: the tick tries it again every saveRetryMs on the message thread
-      until it lands or the plug-in closes (whose own save tries once more). The first failed write
-      is told: the failure callback runs once and takeFilesNotSavedNotice is true once.
+    - A save that fails stays owed: the tick tries it again on the message thread, saveRetryMs
+      after it failed and then after ever longer pauses (up to longestSaveRetryMs) while it keeps
+      failing, until it lands or the plug-in closes (whose own save tries once more).
+    - The message thread waits for the folder's lock once per tick for every file it saves then,
+      and a retry alone only retryLockWaitMs; once a wait has timed out, the next of this instance
+      (at the start, a save) waits only retryLockWaitMs until one gets the lock again. The close
+      waits the full time once for all three files.
+    - The first failed write is told, and again the first after all that was owed has landed: the
+      failure callback runs then, and takeFilesNotSavedNotice is true once while a save is owed.
     - Temporary files that a writer killed part-way left are removed at the start, under the lock,
       once older than SafeFileWriter::leftoverAgeMs.
 
@@ -94,8 +99,17 @@ public:
     static constexpr double bankSaveLongestMs = 30000.0;
     static constexpr int bankSaveTickMs = 500;
 
-    /** A failed save is tried again this long after it failed. */
+    /** A failed save is tried again this long after it failed; each retry that fails too
+        doubles the pause, up to longestSaveRetryMs.
+    */
     static constexpr double saveRetryMs = 5000.0;
+    static constexpr double longestSaveRetryMs = 30000.0;
+
+    /** How long a retry alone, or a step after a wait that timed out, waits for the folder's lock. */
+    static constexpr int retryLockWaitMs = 100;
+
+    /** The close's saves of all three files, under one wait for the folder's lock. */
+    void saveAtClose();
 
     /** A save of some file failed and has not landed since. */
     bool isSaveOwed() const noexcept;
@@ -112,8 +126,16 @@ public:
     void setPortName (int which, const juce::String& name);
 
     //==============================================================================
+    /** A save failed and what it owed has not all landed since. */
     bool haveFilesFailedToSave() const noexcept    { return filesFailedToSave.load(); }
+
+    /** True once per run of failures, while a save is still owed: the editor tells it then. */
     bool takeFilesNotSavedNotice() noexcept;
+
+    /** The latest failed save failed because another holder kept the folder's lock too long,
+        not because the folder could not be written.
+    */
+    bool didLastFailureWaitForTheLock() const noexcept    { return lastFailureForTheLock.load(); }
 
     /** Notes the result of a write of the shared files; gives it back. */
     bool noteSaveResult (bool written);
@@ -144,6 +166,10 @@ private:
 
     class SettingsSaver;
     class BankSaveWatch;
+    class Update;
+
+    /** How long the next step waits for the folder's lock: briefly once a wait timed out. */
+    int getLockWaitMs() const noexcept;
 
     const juce::OwnedArray<AutoBank>& banks;
     std::function<double()> clock;
@@ -171,9 +197,10 @@ private:
     double firstUnsavedChangeAt = 0, lastBankChangeAt = 0;
     std::atomic<int> numDataFileWrites { 0 };
 
-    std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false };
+    std::atomic<bool> filesFailedToSave { false }, filesNotSavedTold { false }, lastFailureForTheLock { false };
     std::array<std::atomic<bool>, numSharedFiles> owed {};
-    std::atomic<double> lastFailureAt { 0 };
+    std::atomic<double> lastFailureAt { 0 }, retryDelayMs { saveRetryMs };
+    std::atomic<bool> lockTimedOut { false };   // the last wait for the folder's lock timed out
 
     std::unique_ptr<SettingsSaver> settingsSaver;
     std::unique_ptr<BankSaveWatch> bankSaveWatch;

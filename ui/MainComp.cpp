@@ -505,13 +505,21 @@ void MainComp::tellIfFilesNotSaved()
     if (messageBox != nullptr)
         return;
 
-    if (! std::exchange (filesNoticeWaiting, false) && ! hub.takeFilesNotSavedNotice())
+    // Told as things are when it is shown: a save that has landed meanwhile leaves nothing to say.
+    const bool putAside = std::exchange (filesNoticeWaiting, false);
+
+    if (! (putAside ? hub.haveFilesFailedToSave() : hub.takeFilesNotSavedNotice()))
         return;
 
+    // Another holder that kept the files too long is not a folder that cannot be written.
+    const bool heldElsewhere = hub.didLastFailureWaitForTheLock();
+    const juce::String before = heldElsewhere ? "Another instance or program has held the plug-in's files in the folder "
+                                              : "The plug-in cannot write its files into the folder ";
+    const juce::String after = juce::String (heldElsewhere ? " for too long" : "")
+                                 + ". Changes to the settings, MIDI ports and banks A to G are not saved yet: it keeps trying.";
+
     // A home folder's path may be longer than the box: its middle gives way, never the warning.
-    showMessage (filesNotSavedTitle, MsgCont::fitPath ("The plug-in cannot write its files into the folder ",
-                                                       FileMan::getDataFolder(),
-                                                       ". Changes to the settings, MIDI ports and banks A to G are not saved yet: it keeps trying."));
+    showMessage (filesNotSavedTitle, MsgCont::fitPath (before, FileMan::getDataFolder(), after));
 }
 
 void MainComp::closeHostUpdate (int slot)

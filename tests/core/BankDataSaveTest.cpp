@@ -3,6 +3,7 @@
 // the last few seconds; a burst of changes (a bank receive) writes the file a few times at most.
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <thread>
 #include "BankDataFile.h"
@@ -11,6 +12,8 @@
 #include "MidiCntrState.h"
 #include "PortNamesFile.h"
 #include "SettingsFile.h"
+#include "FilesHeldElsewhere.h"
+#include "SafeFileWriter.h"
 #include "SharedFiles.h"
 #include "SynthOnTestPorts.h"
 #include "TempHome.h"
@@ -391,5 +394,119 @@ TEST_F (BankDataSaveTest, ASaveThatFailedIsTriedAgainUntilItLands)
         // Back, and nothing changes any more: the owed save lands within a few seconds.
         tickFor (hub, SharedFiles::saveRetryMs + 1000);
         EXPECT_TRUE (c.isInFile());
+    }
+}
+
+// Files that another holder keeps for long cost the message thread one wait at a time: a retry
+// tick waits briefly once for every file it owes, the retries come ever more seldom while the
+// files stay held, a start waits in full at most once, and the close once for all three files.
+TEST_F (BankDataSaveTest, FilesHeldElsewhereCostTheMessageThreadOneWaitAtATime)
+{
+    const auto waitedSince = [] (juce::int64 before) { return SafeFileWriter::getTimedOutWaitMs() - before; };
+
+    TempHome::clear();
+    FilesHeldElsewhere other;
+    ASSERT_TRUE (other.taken);
+
+    auto before = SafeFileWriter::getTimedOutWaitMs();
+    juce::int64 beforeClose = 0;
+
+    {
+        // A first start finds the settings and port names missing and sweeps the folder.
+        MidiCntrState hub;
+        EXPECT_LT (waitedSince (before), 2 * SafeFileWriter::defaultUpdateTimeoutMs) << "the start waited in full more than once";
+        EXPECT_TRUE (hub.haveFilesFailedToSave());
+
+        // All three files owed.
+        hub.setSetting (SettingsFile::entryMidiChannel, "7");
+        EXPECT_FALSE (hub.syncSettingsFile (1));
+        hub.selectOutputPort (hub.findOutputPort ("Stelvar Out"));
+        hub.getBank (2)->setProgramName (3, "Held Elsewhere");
+        tickFor (hub, MidiCntrState::bankSaveQuietMs + 1000);
+
+        before = SafeFileWriter::getTimedOutWaitMs();
+        tickFor (hub, SharedFiles::saveRetryMs);
+        EXPECT_EQ (waitedSince (before), SharedFiles::retryLockWaitMs) << "one brief wait for the tick's three files";
+
+        // Two minutes held: a retry every five seconds would wait 24 times.
+        before = SafeFileWriter::getTimedOutWaitMs();
+        tickFor (hub, 120000);
+        EXPECT_LE (waitedSince (before), 6 * SharedFiles::retryLockWaitMs);
+        EXPECT_GT (waitedSince (before), 0) << "it keeps trying";
+
+        beforeClose = SafeFileWriter::getTimedOutWaitMs();
+    }
+
+    EXPECT_EQ (waitedSince (beforeClose), SafeFileWriter::defaultUpdateTimeoutMs) << "the close waits once, in full";
+}
+
+// The notice says what is true when it is asked: a failure whose saves have all landed since is
+// no longer told (an editor opened later says nothing), a new failure after that is told anew,
+// and files that another holder kept too long are told apart from a folder that cannot be written.
+TEST_F (BankDataSaveTest, TheFailureNoticeHoldsWhenItIsAskedFor)
+{
+    struct Case
+    {
+        const char* what;
+        bool forTheLock;
+    };
+
+    for (const auto& c : { Case { "the folder's name taken by a file", false }, Case { "the files held elsewhere", true } })
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        { MidiCntrState first; }
+
+        const auto folder = FileMan::getDataFolder();
+        const auto aside = folder.getSiblingFile ("aside");
+        std::optional<FilesHeldElsewhere> other;
+
+        const auto fail = [&]
+        {
+            if (c.forTheLock)
+            {
+                other.emplace();
+            }
+            else
+            {
+                ASSERT_TRUE (folder.moveFileTo (aside));
+                ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+            }
+        };
+
+        const auto comeBack = [&]
+        {
+            if (c.forTheLock)
+            {
+                other.reset();
+            }
+            else
+            {
+                ASSERT_TRUE (folder.deleteFile());
+                ASSERT_TRUE (aside.moveFileTo (folder));
+            }
+        };
+
+        MidiCntrState hub;
+
+        fail();
+        hub.setSetting (SettingsFile::entryMidiChannel, "7");
+        EXPECT_FALSE (hub.syncSettingsFile (1));
+        EXPECT_TRUE (hub.haveFilesFailedToSave());
+        EXPECT_EQ (hub.didLastFailureWaitForTheLock(), c.forTheLock);
+
+        comeBack();
+        tickFor (hub, SharedFiles::saveRetryMs + 1000);
+        EXPECT_FALSE (hub.haveFilesFailedToSave());
+        EXPECT_FALSE (hub.takeFilesNotSavedNotice()) << "an editor opened now would tell what no longer holds";
+
+        fail();
+        hub.setSetting (SettingsFile::entryMidiChannel, "8");
+        EXPECT_FALSE (hub.syncSettingsFile (1));
+        EXPECT_TRUE (hub.takeFilesNotSavedNotice()) << "a new failure after all had landed is told again";
+        EXPECT_FALSE (hub.takeFilesNotSavedNotice()) << "told twice";
+        EXPECT_EQ (hub.didLastFailureWaitForTheLock(), c.forTheLock);
+
+        comeBack();
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 #include "BankDataFile.h"
 #include "FileMan.h"
 #include "PortNamesFile.h"
@@ -129,6 +130,135 @@ TEST (SafeFileWriter, AWriteThatFailsPartWayKeepsTheOldFile)
     EXPECT_EQ (onDisk, oldContent);
     EXPECT_EQ (countFilesIn (target.getParentDirectory()), 1) << "the partial temporary file is removed";
 }
+
+TEST (SafeFileWriter, WhatComesToTheFilesBeforeTheRenameIsAFailedWriteThatKeepsTheOldFile)
+{
+    // Between the write and the rename another hand may take, cut or replace the files. The save
+    // must then fail with the old file whole: never an empty or missing file reported as written.
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& temp, const juce::File& target)> meanwhile;
+        bool targetStaysAFile;
+    };
+
+    const Case cases[] =
+    {
+        { "the temporary file is gone",
+          [] (const juce::File& temp, const juce::File&) { temp.deleteFile(); }, true },
+        { "the temporary file is cut short",
+          [] (const juce::File& temp, const juce::File&) { temp.replaceWithText ("cut"); }, true },
+        { "the temporary file is a folder now",
+          [] (const juce::File& temp, const juce::File&)
+          {
+              temp.deleteFile();
+              temp.getChildFile ("inside").create();
+          }, true },
+        { "the target is a folder with a file in it now (the rename cannot replace it)",
+          [] (const juce::File&, const juce::File& target)
+          {
+              target.deleteFile();
+              target.getChildFile ("inside").create();
+          }, false },
+    };
+
+    const auto oldContent = textBytes ("the musician's only copy");
+    const auto newContent = textBytes ("new bytes that never landed");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome::clear();
+        const auto target = TempHome::get().getChildFile ("data/bank.dat");
+        ASSERT_TRUE (SafeFileWriter::replaceWith (target, oldContent));
+
+        juce::File temporary;
+        SafeFileWriter::setBeforeRenameHook ([&] (const juce::File& temp, const juce::File& t)
+        {
+            temporary = temp;
+            c.meanwhile (temp, t);
+        });
+
+        const bool written = SafeFileWriter::replaceWith (target, newContent);
+        SafeFileWriter::setBeforeRenameHook (nullptr);
+
+        EXPECT_FALSE (written);
+
+        if (c.targetStaysAFile)
+        {
+            juce::MemoryBlock onDisk;
+            ASSERT_TRUE (target.loadFileAsData (onDisk));
+            EXPECT_EQ (onDisk, oldContent);
+            EXPECT_FALSE (temporary.existsAsFile()) << "a failed write leaves no temporary file beside a whole target";
+        }
+        else
+        {
+            EXPECT_TRUE (target.getChildFile ("inside").existsAsFile()) << "what stands at the target is left alone";
+
+            // The target is no file any more: the new bytes are the only copy of it, and stay.
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (temporary.loadFileAsData (kept));
+            EXPECT_EQ (kept, newContent);
+        }
+    }
+}
+
+TEST (SafeFileWriter, TwoHoldersOfTheFolderLockInOneProcessKeepEachOtherOut)
+{
+    // The instrument and the effect loaded into one host process each have their own copy of the
+    // writer: two lock objects stand for them. Each tries on a thread of its own, as a host's
+    // threads would.
+    TempHome::clear();
+    const auto folder = TempHome::get().getChildFile ("VoduDuttings");
+    const auto tryOnAnotherThread = [&] (int timeoutMs, bool thenLetGo)
+    {
+        bool got = false;
+        std::thread other ([&]
+        {
+            SafeFileWriter::FolderLock lock (folder);
+            got = lock.enter (timeoutMs);
+
+            if (thenLetGo)
+                lock.exit();
+        });
+        other.join();
+        return got;
+    };
+
+    SafeFileWriter::FolderLock first (folder);
+    ASSERT_TRUE (first.enter (1000));
+
+    EXPECT_FALSE (tryOnAnotherThread (50, true)) << "the other binary must wait for the first";
+    EXPECT_FALSE (tryOnAnotherThread (50, true)) << "a holder that gave up leaves the first one's lock alone";
+
+    first.exit();
+    EXPECT_TRUE (tryOnAnotherThread (1000, true));
+    EXPECT_TRUE (tryOnAnotherThread (1000, false)) << "a holder gone without letting go releases it";
+    EXPECT_TRUE (first.enter (1000));
+    first.exit();
+}
+
+#if JUCE_LINUX
+TEST (SafeFileWriter, ALockThatCannotBeMadeIsNotHeld)
+{
+    // A lock file that cannot be opened (here a folder stands in its place) keeps nobody out: an
+    // update must not go ahead as if it held the lock.
+    TempHome::clear();
+    const auto folder = TempHome::get().getChildFile ("VoduDuttings");
+    const auto lockFile = SafeFileWriter::getProcessLockFile (folder);
+    lockFile.deleteRecursively();
+    ASSERT_TRUE (lockFile.getChildFile ("blocker").create());
+
+    bool held = true;
+    {
+        const SafeFileWriter::ScopedUpdate update (folder, 50);
+        held = update.isHeld();
+    }
+
+    lockFile.deleteRecursively();
+    EXPECT_FALSE (held);
+}
+#endif
 
 //==============================================================================
 TEST (SettingsFile, DefaultsAndTheirText)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include "EditorTestSupport.h"
 #include "ChildProcessTest.h"
+#include "FilesHeldElsewhere.h"
+#include "SettingsFile.h"
+#include <optional>
 
 using EditorTest::EditorFixture;
 
@@ -201,4 +204,34 @@ TEST_F (FilesNotSavedTest, AnEditorClosedWithAnotherMessageInViewLeavesTheNotice
     closeEditor();
     openEditor();
     expectNotice();
+}
+
+// The notice says what holds when it is shown: a failure whose save has landed since is not told
+// by an editor opened later, and files another holder kept too long are not a folder that cannot
+// be written.
+TEST_F (FilesNotSavedTest, TheNoticeTellsWhatHoldsWhenItIsShown)
+{
+    std::optional<FilesHeldElsewhere> other;
+
+    // Failed with no editor open, then landed on the next retry.
+    other.emplace();
+    hub().setSetting (SettingsFile::entryMidiChannel, "7");
+    EXPECT_FALSE (hub().syncSettingsFile (1));
+    other.reset();
+    backend.advanceBy (SharedFiles::saveRetryMs + 1000);
+    hub().checkBankDataSave();
+    EXPECT_FALSE (hub().haveFilesFailedToSave());
+
+    openEditor();
+    EXPECT_EQ (main().getMessageBox(), nullptr) << "a save that has landed is not told";
+
+    // Failed again: told anew, and for what it is.
+    other.emplace();
+    hub().setSetting (SettingsFile::entryMidiChannel, "8");
+    EXPECT_FALSE (hub().syncSettingsFile (1));
+    settle();
+    expectNotice (false);   // the longer text leaves the path less room
+    EXPECT_TRUE (main().getMessageBox()->getText().startsWith ("Another instance or program has held the plug-in's files in the folder "))
+        << main().getMessageBox()->getText();
+    other.reset();
 }
