@@ -160,7 +160,7 @@ void HostHeldState::addReleases (juce::MidiBuffer& dest)
         {
             const auto given = synth.controllers[(size_t) r.controller].exchange ((juce::int8) r.rest);
 
-            if (given >= 0 && given != r.rest)
+            if (given == doubtful || (given >= 0 && given != r.rest))
                 dest.addEvent (juce::MidiMessage::controllerEvent (c + 1, r.controller, r.rest), 0);
         }
 
@@ -221,6 +221,19 @@ void HostHeldState::forgetSynth() noexcept
 {
     for (auto& c : channels)
         clear (c.synth, true);
+}
+
+void HostHeldState::doubtSynth() noexcept
+{
+    // A bend and a pressure out of their range are never what the host holds, nor at rest.
+    for (auto& c : channels)
+    {
+        for (auto& controller : c.synth.controllers)
+            controller.store (doubtful, std::memory_order_relaxed);
+
+        c.synth.bend.store (-1, std::memory_order_relaxed);
+        c.synth.pressure.store (-1, std::memory_order_relaxed);
+    }
 }
 
 void HostHeldState::forgetHost() noexcept
