@@ -50,8 +50,10 @@ public:
 
     /** Adds, at position 0, what lets go of every held controller the synthesizer was given (the
         pedals, the wheels and their low halves) and of its channel pressure and pitch bend, per
-        channel; they are then at rest on the synthesizer's side. Goes after the note-offs, so that
-        a pedal's release does not let the notes it holds ring on.
+        channel; they are then at rest on the synthesizer's side. One given since the last let-go
+        is released even where the record has it at rest: the message recorded last may have been
+        dropped behind the value the device holds, so at worst a release goes twice. Goes after the
+        note-offs, so that a pedal's release does not let the notes it holds ring on.
     */
     void addReleases (juce::MidiBuffer&);
 
@@ -98,6 +100,10 @@ private:
     {
         Side host, synth;
         std::array<std::atomic<bool>, 128> notes {};
+
+        // Keys the synthesizer's side took since it was last let go of: a message recorded as
+        // given may yet be dropped, so the device may hold an older value than the one recorded.
+        std::array<std::atomic<bool>, (size_t) keysPerChannel> touched {};
     };
 
     static constexpr juce::int8 doubtful = -2;
