@@ -130,6 +130,9 @@ void HostHeldState::noteSent (const juce::uint8* data, int numBytes) noexcept
         for (auto& note : channel.notes)
             note.store (false, std::memory_order_relaxed);
 
+    if (const auto key = keyOf (data, numBytes); key >= 0)
+        channel.touched[(size_t) (key % keysPerChannel)].store (true, std::memory_order_relaxed);
+
     apply (channel.host, data, numBytes);
     apply (channel.synth, data, numBytes);
 }
@@ -154,20 +157,30 @@ void HostHeldState::addReleases (juce::MidiBuffer& dest)
 {
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& synth = channels[(size_t) c].synth;
+        auto& channel = channels[(size_t) c];
+        auto& synth = channel.synth;
+
+        // A value given since the last let-go is released even where the record has it at rest:
+        // the message that put it there may have been dropped behind the one the device holds.
+        const auto touched = [&channel] (int key) { return channel.touched[(size_t) key].exchange (false); };
 
         for (const auto& r : restingControllers)
         {
+            const auto wasTouched = touched (r.controller);
             const auto given = synth.controllers[(size_t) r.controller].exchange ((juce::int8) r.rest);
 
-            if (given >= 0 && given != r.rest)
+            if (given == doubtful || (given >= 0 && (given != r.rest || wasTouched)))
                 dest.addEvent (juce::MidiMessage::controllerEvent (c + 1, r.controller, r.rest), 0);
         }
 
-        if (synth.pressure.exchange (0) != 0)
+        const auto pressureTouched = touched (pressureKey);
+
+        if (synth.pressure.exchange (0) != 0 || pressureTouched)
             dest.addEvent (juce::MidiMessage::channelPressureChange (c + 1, 0), 0);
 
-        if (synth.bend.exchange (centredBend) != centredBend)
+        const auto bendTouched = touched (bendKey);
+
+        if (synth.bend.exchange (centredBend) != centredBend || bendTouched)
             dest.addEvent (juce::MidiMessage::pitchWheel (c + 1, centredBend), 0);
     }
 }
@@ -202,25 +215,52 @@ void HostHeldState::addRestores (juce::MidiBuffer& dest, const Keys& sentAlongsi
 
             if (held >= 0 && ! sentAlongside[(size_t) (base + controller)]
                  && channel.synth.controllers[(size_t) controller].exchange (held) != held)
+            {
+                channel.touched[(size_t) controller].store (true, std::memory_order_relaxed);
                 dest.addEvent (juce::MidiMessage::controllerEvent (c + 1, controller, held), 0);
+            }
         }
 
         const auto pressure = channel.host.pressure.load (std::memory_order_relaxed);
 
         if (! sentAlongside[(size_t) (base + pressureKey)] && channel.synth.pressure.exchange (pressure) != pressure)
+        {
+            channel.touched[(size_t) pressureKey].store (true, std::memory_order_relaxed);
             dest.addEvent (juce::MidiMessage::channelPressureChange (c + 1, pressure), 0);
+        }
 
         const auto bend = channel.host.bend.load (std::memory_order_relaxed);
 
         if (! sentAlongside[(size_t) (base + bendKey)] && channel.synth.bend.exchange (bend) != bend)
+        {
+            channel.touched[(size_t) bendKey].store (true, std::memory_order_relaxed);
             dest.addEvent (juce::MidiMessage::pitchWheel (c + 1, bend), 0);
+        }
     }
 }
 
 void HostHeldState::forgetSynth() noexcept
 {
     for (auto& c : channels)
+    {
         clear (c.synth, true);
+
+        for (auto& t : c.touched)
+            t.store (false, std::memory_order_relaxed);
+    }
+}
+
+void HostHeldState::doubtSynth() noexcept
+{
+    // A bend and a pressure out of their range are never what the host holds, nor at rest.
+    for (auto& c : channels)
+    {
+        for (auto& controller : c.synth.controllers)
+            controller.store (doubtful, std::memory_order_relaxed);
+
+        c.synth.bend.store (-1, std::memory_order_relaxed);
+        c.synth.pressure.store (-1, std::memory_order_relaxed);
+    }
 }
 
 void HostHeldState::forgetHost() noexcept

@@ -16,9 +16,14 @@
     again: a note begun while nothing was driven would sound late.
 
     Writers: the audio thread (the host's MIDI), the host's parameter calls, and the message thread
-    letting go of an output or releasing the plug-in. Every value is an atomic of its own, so
-    threads that meet leave at worst a value sent once too often, never a torn one. Nothing here
-    waits, and nothing allocates but a destination buffer without room for what is added.
+    letting go of an output or releasing the plug-in. Every value is an atomic of its own, never
+    torn. A writer records a message before it sends it, and an output is let go of in the ports'
+    own hold of their lock, so that whatever reached a device is released there. Two writers of
+    the same controller at once (the host's MIDI and its automation of it) may record in another
+    order than the wire's: the synthesizer then keeps the value that went last on the wire, as it
+    would without this record, while both sides here hold the other one; the next release or
+    restore of that controller goes by the recorded value. Nothing here waits, and nothing
+    allocates but a destination buffer without room for what is added.
 */
 class HostHeldState
 {
@@ -45,8 +50,10 @@ public:
 
     /** Adds, at position 0, what lets go of every held controller the synthesizer was given (the
         pedals, the wheels and their low halves) and of its channel pressure and pitch bend, per
-        channel; they are then at rest on the synthesizer's side. Goes after the note-offs, so that
-        a pedal's release does not let the notes it holds ring on.
+        channel; they are then at rest on the synthesizer's side. One given since the last let-go
+        is released even where the record has it at rest: the message recorded last may have been
+        dropped behind the value the device holds, so at worst a release goes twice. Goes after the
+        note-offs, so that a pedal's release does not let the notes it holds ring on.
     */
     void addReleases (juce::MidiBuffer&);
 
@@ -67,6 +74,12 @@ public:
     */
     void forgetSynth() noexcept;
 
+    /** What the synthesizer behind the output was given is in doubt (a message recorded as given
+        may have been dropped, or one recorded as dropped given): every value counts as one the
+        next release and restore must send, at worst a second time.
+    */
+    void doubtSynth() noexcept;
+
     /** The host let go of everything itself (it deactivated the plug-in): nothing is held. */
     void forgetHost() noexcept;
 
@@ -78,7 +91,7 @@ public:
 private:
     struct Side
     {
-        std::array<std::atomic<juce::int8>, 128> controllers;   // -1: not known
+        std::array<std::atomic<juce::int8>, 128> controllers;   // -1: not known, doubtful: anything
         std::atomic<juce::int16> bend { centredBend };
         std::atomic<juce::int8> pressure { 0 };
     };
@@ -87,7 +100,13 @@ private:
     {
         Side host, synth;
         std::array<std::atomic<bool>, 128> notes {};
+
+        // Keys the synthesizer's side took since it was last let go of: a message recorded as
+        // given may yet be dropped, so the device may hold an older value than the one recorded.
+        std::array<std::atomic<bool>, (size_t) keysPerChannel> touched {};
     };
+
+    static constexpr juce::int8 doubtful = -2;
 
     static void apply (Side&, const juce::uint8* data, int numBytes) noexcept;
     static void clear (Side&, bool unknownAtRest) noexcept;

@@ -127,6 +127,9 @@ void KorbixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     state.blockSize.store (samplesPerBlock);
     releaseResources();
+
+    // Prepared, the plug-in takes part again: the host's automation reaches the synthesizer.
+    state.setStandingAside (false);
 }
 
 void KorbixAudioProcessor::releaseResources()
@@ -134,6 +137,7 @@ void KorbixAudioProcessor::releaseResources()
     // Notes of the synthesizer that the host has not taken yet belong to the old session; the
     // note-offs the host still needs stay, and the synthesizer is left as the host let go of it,
     // its sequencer stopped. The next block places it in the song afresh.
+    state.setStandingAside (true);
     state.clearPendingMidi();
 }
 
@@ -147,6 +151,7 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     }
 
     standingAside = false;
+    state.setStandingAside (false);
 
     // Edit writes the host made while another thread held the edit land here at the latest.
     state.getHostBank().landEditWrites();
@@ -173,6 +178,11 @@ void KorbixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         runClock (numSamples);
     }
+    else
+    {
+        // The Control variant drives no clock, but what the host's automation holds comes back.
+        state.beginDriving();
+    }
 
     runHostMidiPath (midi, numSamples, rate);
     passAudioThrough (buffer);
@@ -188,6 +198,7 @@ void KorbixAudioProcessor::standAside (juce::AudioBuffer<float>& buffer, juce::M
     state.getHostBank().landEditWrites();
 
     const auto firstBlock = ! std::exchange (standingAside, true);
+    state.setStandingAside (true);
     const auto main = variant == KorbixVariant::main;
 
     // A running sequencer gets its Stop with the rest of the let-go; the generator stands still

@@ -304,10 +304,12 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
         inputLetGo();
 }
 
-void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
-                                           const std::function<void (juce::MidiBuffer&, bool, bool)>& firstWords)
+void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessagesGiven,
+                                           const std::function<void (juce::MidiBuffer&, bool, bool)>& firstWords,
+                                           const std::function<void (juce::MidiBuffer&)>& lastWords)
 {
     std::unique_ptr<MidiOutputDevice> output;
+    juce::MidiBuffer lastMessages (lastMessagesGiven);
 
     {
         const ScopedPortLock sl (*this);
@@ -332,6 +334,9 @@ void MIDI_PORTS_Control::closeOutputAfter (const juce::MidiBuffer& lastMessages,
         // goes with the queue as if handed over now, so that a choice among it is restored as
         // recorded and a note it ends is ended below, rather than dropped unseen.
         noteDeferredAsDiscardedLocked (discardedAt);
+
+        if (lastWords != nullptr)
+            lastWords (lastMessages);
 
         output = std::move (entry->openOutput);
 
@@ -645,12 +650,12 @@ void MIDI_PORTS_Control::exitPort() const
 }
 
 void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond,
-                                      Kind kind)
+                                      Kind kind, juce::int64 forOutput)
 {
     // Read first: the output open when the send began is the only one it is meant for.
     const auto generation = outputGeneration.load();
 
-    if (! outputOpen || buffer.isEmpty())
+    if (! outputOpen || buffer.isEmpty() || (forOutput != anyOutput && forOutput != (juce::int64) generation))
         return;
 
     const auto startMs = backend.getMillisecondCounter() + delayMs;
@@ -688,7 +693,8 @@ void MIDI_PORTS_Control::queueBuffer (const juce::MidiBuffer& buffer, double del
 }
 
 template <typename Fill>
-void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, Kind kind)
+void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, Kind kind,
+                                              juce::int64 forOutput)
 {
     if (! outputOpen)
         return;
@@ -696,7 +702,7 @@ void MIDI_PORTS_Control::queueThroughScratch (double delayMs, double samplesPerS
     const juce::SpinLock::ScopedLockType sl (sendScratchLock);
     sendScratch.clear();
     fill (sendScratch);
-    queueBuffer (sendScratch, delayMs, samplesPerSecond, kind);
+    queueBuffer (sendScratch, delayMs, samplesPerSecond, kind, forOutput);
 }
 
 void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer, Choices choices)
@@ -704,9 +710,10 @@ void MIDI_PORTS_Control::sendNow (const juce::MidiBuffer& buffer, Choices choice
     queueBuffer (buffer, 0.0, 1000.0, kindOf (choices));
 }
 
-void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond, Choices choices)
+void MIDI_PORTS_Control::sendDelayed (const juce::MidiBuffer& buffer, double delayMs, double samplesPerSecond, Choices choices,
+                                      juce::int64 forOutput)
 {
-    queueBuffer (buffer, delayMs, samplesPerSecond, kindOf (choices));
+    queueBuffer (buffer, delayMs, samplesPerSecond, kindOf (choices), forOutput);
 }
 
 void MIDI_PORTS_Control::sendChoice (int channel, int bank, int program)
@@ -736,6 +743,14 @@ void MIDI_PORTS_Control::sendChannelMessage (int channel, const juce::MidiMessag
         return;
 
     queueThroughScratch (0.0, 1000.0, [&] (juce::MidiBuffer& b) { b.addEvent (message, 0); });
+}
+
+void MIDI_PORTS_Control::sendChannelMessageTo (juce::int64 forOutput, int channel, const juce::MidiMessage& message)
+{
+    if (! outputOpen || ! isSendableChannel (channel))
+        return;
+
+    queueThroughScratch (0.0, 1000.0, [&] (juce::MidiBuffer& b) { b.addEvent (message, 0); }, Kind::plain, forOutput);
 }
 
 void MIDI_PORTS_Control::sendProgramChange (int channel, int program)

@@ -85,10 +85,14 @@ public:
         firstWords adds what goes before lastMessages, decided in the same hold of the lock, so
         that it sees every choice handed to the device and none comes after it: it is told whether
         a program change or bank select was among what this close discards before it went out
-        (choiceWaiting), and whether a program change was (programWaiting).
+        (choiceWaiting), and whether a program change was (programWaiting). lastWords adds to
+        lastMessages in that hold too, before anything is written: whatever a sender handed to the
+        device before it is seen there, and whatever a sender hands over after it never reaches
+        the device.
     */
     void closeOutputAfter (const juce::MidiBuffer& lastMessages,
-                           const std::function<void (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)>& firstWords = {});
+                           const std::function<void (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)>& firstWords = {},
+                           const std::function<void (juce::MidiBuffer& last)>& lastWords = {});
 
     //==============================================================================
     /** The direction's index; read without portLock, so that the MIDI input thread may ask. */
@@ -167,8 +171,23 @@ public:
         return true;
     }
 
-    /** Queues a buffer to start after delayMs; positions are read at samplesPerSecond. */
-    void sendDelayed (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, Choices = Choices::none);
+    /** Any output open when the send begins. */
+    static constexpr juce::int64 anyOutput = -1;
+
+    /** The open output's generation: it moves whenever an output is let go of or replaced. A
+        sender that read it before recording what it sends passes it on, so that what it recorded
+        for one output never reaches the next.
+    */
+    juce::int64 getOutputGeneration() const noexcept  { return (juce::int64) outputGeneration.load(); }
+
+    /** Queues a buffer to start after delayMs; positions are read at samplesPerSecond. Nothing
+        goes out unless forOutput is anyOutput or the open output's generation.
+    */
+    void sendDelayed (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, Choices = Choices::none,
+                      juce::int64 forOutput = anyOutput);
+
+    /** A channel message at once, only to the output of that generation (see getOutputGeneration). */
+    void sendChannelMessageTo (juce::int64 forOutput, int channel, const juce::MidiMessage&);
 
     /** Queues one message at its sample position, delayMs from now (host MIDI). */
     void forwardMessage (const juce::MidiMessage&, int samplePosition, double delayMs, double samplesPerSecond);
@@ -241,11 +260,13 @@ private:
     static Kind kindOf (Choices c) noexcept  { return c == Choices::musicians ? Kind::musiciansChoice : Kind::plain; }
 
     /** Queues a buffer to start delayMs after now; positions are read at samplesPerSecond. */
-    void queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, Kind = Kind::plain);
+    void queueBuffer (const juce::MidiBuffer&, double delayMs, double samplesPerSecond, Kind = Kind::plain,
+                      juce::int64 forOutput = anyOutput);
 
     /** Queues what fill adds to the preallocated send buffer: no allocation per send. */
     template <typename Fill>
-    void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, Kind = Kind::plain);
+    void queueThroughScratch (double delayMs, double samplesPerSecond, Fill&& fill, Kind = Kind::plain,
+                              juce::int64 forOutput = anyOutput);
     void sendChannelMessage (int channel, const juce::MidiMessage&);
 
     /** Hands a buffer to the open output, no message earlier than what it already holds, and

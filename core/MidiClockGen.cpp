@@ -154,7 +154,11 @@ void MidiClockGen::generate (const juce::AudioPlayHead::PositionInfo& position, 
     // or a count-in) or pauses. That is no relocation: the clock goes on from the tick it has
     // reached and sends none twice, so the synthesizer stands with the host (at most one block's
     // clocks ahead of it) and goes on with it when it moves.
-    const auto standing = wasPlaying && std::abs (c - lastStart) < 0.5 * b;
+    // A host's position jitters by a little: standing is being within the jump tolerance of
+    // where the previous block started, and not (as with blocks shorter than the tolerance) as
+    // near where it ended.
+    const auto standing = wasPlaying && ! hasJumped (lastStart, c, b, sampleRate)
+                       && std::abs (c - lastStart) < std::abs (c - nextPosition);
 
     // A stopped transport starts where it stood; a running one where the last block ended.
     const auto jumped = ! standing && hasJumped (wasPlaying ? nextPosition : lastPosition, c, b, sampleRate);

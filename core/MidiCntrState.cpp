@@ -11,7 +11,13 @@ MidiCntrState::MidiCntrState()
 {
     // Room for every event that may be queued, so that posting from the audio thread never allocates.
     eventQueue.ensureStorageAllocated (maxQueuedEvents);
-    forwardBuffer.ensureSize (16384);
+    // The most a block may put there beside the host's own messages and the clock: a note-off for
+    // every note and the releases of what the host held, or everything it holds given back.
+    {
+        constexpr int bytesPerEvent = 4 + 2 + 3;    // a buffer's position, size and a message's bytes
+        constexpr int numNotes = 16 * 128, numHeld = HostHeldState::numChannels * HostHeldState::keysPerChannel;
+        forwardBuffer.ensureSize ((size_t) (bytesPerEvent * (numNotes + 2 * numHeld) + 16384));
+    }
 
     // Note times count from here, on the clock the MIDI devices run on.
     timeOrigin = MidiDeviceBackend::getCurrent().getMillisecondCounter();

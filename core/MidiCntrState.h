@@ -581,6 +581,11 @@ public:
     */
     Driving beginDriving() noexcept;
 
+    /** The processor stands aside (bypassed, rendering offline, released) or takes part again.
+        Any thread.
+    */
+    void setStandingAside (bool aside) noexcept  { hostStandsAside = aside; }
+
     /** One audio block while the plug-in stands aside (bypassed, or in an offline render): the
         host's MIDI reaches neither the synthesizer nor the plug-in's state, and the synthesizer's
         notes do not reach the host. The first such block leaves both sides as if let go of: the
@@ -723,7 +728,18 @@ private:
     // Host MIDI path (audio thread): the waiting notes taken out of pendingMidi, and the block's
     // messages on their way to the synthesizer.
     void applyHostMidi (const juce::uint8* data, int numBytes, int samplePosition, juce::MidiBuffer& toSynth);
-    void noteHostParameterSent (const juce::MidiMessage&) noexcept;
+    /** A host parameter's channel message: recorded as the host's MIDI is, then sent, or only
+        held aside while the plug-in stands aside.
+    */
+    void sendHostChannelMessage (int channel, const juce::MidiMessage&);
+
+    /** Forgets the synthesizer's side of what the host holds as an output is let go of. */
+    void forgetSynthLetGo() noexcept;
+
+    /** After a recorder (an audio block, a host parameter) that read letGoCount before it read
+        whether an output was open: forgets the synthesizer again if one was let go of meanwhile.
+    */
+    void afterRecording (juce::uint32 countBefore) noexcept;
 
     /** Leaves the synthesizer as if the host had let go of everything it passed on: Stop for a
         sequencer the clock started, a note-off for every forwarded note (the editor lets go of
@@ -745,6 +761,15 @@ private:
     // plug-in has driven, so that it stopped the sequencer there itself whenever it let go of it.
     // restoreDue is the audio thread's own.
     std::atomic<bool> synthLetGo { true }, synthKnown { false };
+
+    // The plug-in stands aside (bypassed, offline, released): host parameters reach the
+    // synthesizer no more than the host's MIDI does.
+    std::atomic<bool> hostStandsAside { false };
+
+    // Outputs let go of so far, and a restore owed because one was let go of while a recorder
+    // wrote (see afterRecording).
+    std::atomic<juce::uint32> letGoCount { 0 };
+    std::atomic<bool> restoreAgain { false };
     bool restoreDue = false;
 
     // The synthesizer's sequencer was started by the clock (Continue or Start handed to the

@@ -227,41 +227,78 @@ void MidiCntrState::sendHostParameter (int hostIndex, int value)
     }
     else if (hostIndex >= Map::firstControllerIndex && hostIndex < Map::firstAftertouchIndex)
     {
-        ports->sendControlChange (channel, hostIndex - Map::firstControllerIndex, value);
-        noteHostParameterSent (juce::MidiMessage::controllerEvent (channel, hostIndex - Map::firstControllerIndex, value & 0x7f));
+        sendHostChannelMessage (channel, juce::MidiMessage::controllerEvent (channel, hostIndex - Map::firstControllerIndex, value & 0x7f));
 
         if (hostIndex == Map::modWheelIndex)
             postHostControllerEvent (channel, modWheelController, value);
     }
     else if (hostIndex >= Map::firstAftertouchIndex && hostIndex < Map::pitchBendIndex)
     {
-        ports->sendPolyPressure (channel, hostIndex - Map::firstAftertouchIndex, value & 0x7f);
+        if (! hostStandsAside.load())
+            ports->sendPolyPressure (channel, hostIndex - Map::firstAftertouchIndex, value & 0x7f);
     }
     else if (hostIndex == Map::pitchBendIndex)
     {
         const auto bend = juce::jlimit (0, 16383, value);
-        ports->sendPitchBend (channel, bend);
-        noteHostParameterSent (juce::MidiMessage::pitchWheel (channel, bend));
+        sendHostChannelMessage (channel, juce::MidiMessage::pitchWheel (channel, bend));
         queueEvent (MidiCntrEvent::channelEvent (0xe0 | nibbleOf (channel), bend >> 7, bend & 0x7f));
     }
     else if (hostIndex == Map::channelPressureIndex)
     {
-        ports->sendChannelPressure (channel, value & 0x7f);
-        noteHostParameterSent (juce::MidiMessage::channelPressureChange (channel, value & 0x7f));
+        sendHostChannelMessage (channel, juce::MidiMessage::channelPressureChange (channel, value & 0x7f));
     }
 }
 
-void MidiCntrState::noteHostParameterSent (const juce::MidiMessage& m) noexcept
+void MidiCntrState::forgetSynthLetGo() noexcept
 {
-    // The host holds what its parameters set as much as what its MIDI does; the bank select and
-    // the panel's controllers are the plug-in's own business, as they are on the MIDI path.
-    if (! shouldForwardToSynth (m.getRawData(), m.getRawDataSize()))
-        return;
+    // Counted first: a recorder whose mark lands after the forgetting then sees the count move.
+    letGoCount.fetch_add (1);
+    hostHeld.forgetSynth();
+}
 
-    if (ports->isOutputOpen())
+void MidiCntrState::afterRecording (juce::uint32 countBefore) noexcept
+{
+    // An output let go of while this recorder wrote may have had its forgetting overwritten by a
+    // mark of a message the closed output dropped, while another writer's marks for the next
+    // output are true: all of it in doubt, the next restore and release send every value. Forgotten
+    // (taken as at rest) instead, what did reach the next output would never be released there.
+    if (letGoCount.fetch_add (0) != countBefore)
+    {
+        hostHeld.doubtSynth();
+        restoreAgain = true;
+    }
+}
+
+void MidiCntrState::sendHostChannelMessage (int channel, const juce::MidiMessage& m)
+{
+    // The bank select and the panel's controllers are the plug-in's own business, as they are on
+    // the MIDI path, and go to the synthesizer as the panel's edits do.
+    if (! shouldForwardToSynth (m.getRawData(), m.getRawDataSize()))
+    {
+        ports->sendChannelMessageTo (MIDI_PORTS_Control::anyOutput, channel, m);
+        return;
+    }
+
+    // The host holds what its parameters set as much as what its MIDI does. Recorded before it is
+    // sent, and sent only to the output open when recorded: an output let go of meanwhile then
+    // releases it or never gets it, and the next one never gets it unrecorded. While the plug-in
+    // stands aside it waits, as the host's MIDI does, for the synthesizer to be driven again.
+    const auto countBefore = letGoCount.load();
+    const auto generation = ports->getOutputGeneration();
+    const auto given = ! hostStandsAside.load() && ports->isOutputOpen();
+
+    if (given)
+    {
         hostHeld.noteSent (m.getRawData(), m.getRawDataSize());
+        ports->sendChannelMessageTo (generation, channel, m);
+    }
     else
+    {
+        // Not even to an output opened meanwhile: it was not recorded as given to it.
         hostHeld.noteHeldAside (m.getRawData(), m.getRawDataSize());
+    }
+
+    afterRecording (countBefore);
 }
 
 void MidiCntrState::sendNoteOn (int channel, int note, int velocity, bool toHost)
@@ -303,53 +340,54 @@ void MidiCntrState::letGoOfOutput()
 
     if (! ports->isOutputOpen())
     {
-        hostHeld.forgetSynth();
+        forgetSynthLetGo();
         synthKnown = false;
         synthLetGo = true;
         return;
     }
 
-    juce::MidiBuffer lastMessages;
-
-    // A sequencer the clock started would run on, waiting for clocks that never come.
-    if (sequencerStarted.exchange (false))
-        lastMessages.addEvent (juce::MidiMessage::midiStop(), 0);
-
-    // The ports themselves end every note that reached the device and whose note-off had not,
-    // a note the audio thread forwards while this loop runs included; these are the notes this
-    // hub knows of, ended in the same words. A mark set after the loop passed its key stays, so at
-    // worst the next output gets one note-off too many, never a note that hangs.
-    for (int key = 0; key < 16 * 128; ++key)
-    {
-        const auto forwarded = hostHeld.takeNote (key / 128 + 1, key % 128);
-        const auto played = keyboardNotes[(size_t) key].exchange (false);
-
-        if (forwarded || played)
-            lastMessages.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
-    }
-
-    // Then whatever else the host holds there: pedals, wheels, pressure and bend come to rest.
-    hostHeld.addReleases (lastMessages);
-
     const auto channel = midiChannel.load();
-    const auto sustainOff = juce::MidiMessage::controllerEvent (channel, sustainController, 0);
-    const auto sustainReleased = std::any_of (lastMessages.begin(), lastMessages.end(), [&] (const juce::MidiMessageMetadata& e)
+
+    // Decided in the close's own hold of the ports' lock: whatever a sender (the audio thread,
+    // a host parameter) handed to this device before is released here, and whatever it hands
+    // over after never reaches it. Decided before the lock, a bend recorded and sent meanwhile
+    // would leave the device bent, and its record would be forgotten with the synthesizer.
+    const auto lastWords = [this, channel] (juce::MidiBuffer& lastMessages)
     {
-        return e.numBytes == 3 && std::equal (e.data, e.data + 3, sustainOff.getRawData());
-    });
+        // A sequencer the clock started would run on, waiting for clocks that never come.
+        if (sequencerStarted.exchange (false))
+            lastMessages.addEvent (juce::MidiMessage::midiStop(), 0);
 
-    if (! sustainReleased)
-        lastMessages.addEvent (sustainOff, 0);
+        // The ports themselves end every note that reached the device and whose note-off had
+        // not; these are the notes this hub knows of, ended in the same words.
+        for (int key = 0; key < 16 * 128; ++key)
+        {
+            const auto forwarded = hostHeld.takeNote (key / 128 + 1, key % 128);
+            const auto played = keyboardNotes[(size_t) key].exchange (false);
 
-    lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, allNotesOffController, 0), 0);
+            if (forwarded || played)
+                lastMessages.addEvent (juce::MidiMessage::noteOff (key / 128 + 1, key % 128), 0);
+        }
 
-    // Decided in the close's own hold of the ports' lock, so that no choice of the musician's
-    // handed over meanwhile goes out before it: the trip back a transfer still owes, unless such a
-    // choice settled it; otherwise, when a host program change or bank select still waited behind
-    // the MIDI delay in the queue that closing discards, where the plug-in records the synthesizer,
-    // with a program change only if one was discarded. Whatever the next output reaches has heard
-    // nothing of this plug-in: the ports forget the synthesizer's place as they let go.
-    ports->closeOutputAfter (lastMessages, [this, channel] (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)
+        // Then whatever else the host holds there: pedals, wheels, pressure and bend come to rest.
+        hostHeld.addReleases (lastMessages);
+
+        const auto sustainOff = juce::MidiMessage::controllerEvent (channel, sustainController, 0);
+        const auto sustainReleased = std::any_of (lastMessages.begin(), lastMessages.end(), [&] (const juce::MidiMessageMetadata& e)
+        {
+            return e.numBytes == 3 && std::equal (e.data, e.data + 3, sustainOff.getRawData());
+        });
+
+        if (! sustainReleased)
+            lastMessages.addEvent (sustainOff, 0);
+
+        lastMessages.addEvent (juce::MidiMessage::controllerEvent (channel, allNotesOffController, 0), 0);
+    };
+
+    auto decided = false;
+    const auto decideLastWords = [&] (juce::MidiBuffer& last) { decided = true; lastWords (last); };
+
+    ports->closeOutputAfter ({}, [this, channel] (juce::MidiBuffer& first, bool choiceWaiting, bool programWaiting)
     {
         if (addTripBack (first, channel))
             return;
@@ -363,11 +401,19 @@ void MidiCntrState::letGoOfOutput()
 
         if (programWaiting)
             first.addEvent (juce::MidiMessage::programChange (channel, program), 0);
-    });
+    }, decideLastWords);
+
+    // Gone meanwhile (its device went): what it was given is let go of all the same, so that the
+    // next output is not sent the ends of what it never heard.
+    if (! decided)
+    {
+        juce::MidiBuffer unsent;
+        lastWords (unsent);
+    }
 
     // Whatever is behind the output next has heard nothing of the host: once closed (so that no
     // block still driving the old one takes it), the next block that drives one restores it.
-    hostHeld.forgetSynth();
+    forgetSynthLetGo();
     synthKnown = false;
     synthLetGo = true;
 }
@@ -573,6 +619,10 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
     {
         const auto rate = sampleRate > 0 ? (double) sampleRate : 44100.0;
         const auto lastSample = juce::jmax (0, numSamples - 1);
+        // Read before whether an output is open: what this block records as given goes to that
+        // output or nowhere (see afterRecording).
+        const auto countBefore = letGoCount.load();
+        const auto generation = ports->getOutputGeneration();
         const auto outputOpen = ports->isOutputOpen();
         forwardBuffer.clear();
 
@@ -587,7 +637,7 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
 
         // Driven again: the synthesizer gets what the host holds now (its pedals hold the notes
         // the host plays next), but for what the host sets afresh at the block's start.
-        if (std::exchange (restoreDue, false) && outputOpen)
+        if ((std::exchange (restoreDue, false) | restoreAgain.exchange (false)) && outputOpen)
         {
             HostHeldState::Keys setAtStart;
 
@@ -616,12 +666,14 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
             applyHostMidi (event.data, event.numBytes, position, forwardBuffer);
         }
 
-        if (! forwardBuffer.isEmpty())
+        // With no output open when the block began, what it holds was recorded as held aside:
+        // it goes to no output opened meanwhile either.
+        if (! forwardBuffer.isEmpty() && outputOpen)
         {
             const auto delayMs = (double) getCurrentMidiDelay();
             // The host's own bank selects and program changes are never forwarded: the only ones here
             // are the plug-in's, made for the host's choices.
-            ports->sendDelayed (forwardBuffer, delayMs, rate, MIDI_PORTS_Control::Choices::musicians);
+            ports->sendDelayed (forwardBuffer, delayMs, rate, MIDI_PORTS_Control::Choices::musicians, generation);
 
             // Whatever ends the forwarded notes later must not overtake them.
             if (forwardBuffer.getNumEvents() > clockEvents)
@@ -632,6 +684,27 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& hostMidi, int numSamples,
 
             forwardBuffer.clear();
         }
+
+        afterRecording (countBefore);
+    }
+    else
+    {
+        const auto countBefore = letGoCount.load();
+        const auto generation = ports->getOutputGeneration();
+
+        if ((std::exchange (restoreDue, false) | restoreAgain.exchange (false)) && ports->isOutputOpen())
+        {
+            // The Control variant driving again: only what the host's automation holds comes back.
+            forwardBuffer.clear();
+            hostHeld.addRestores (forwardBuffer);
+
+            if (! forwardBuffer.isEmpty())
+                ports->sendDelayed (forwardBuffer, 0.0, 1000.0, MIDI_PORTS_Control::Choices::none, generation);
+
+            forwardBuffer.clear();
+        }
+
+        afterRecording (countBefore);
     }
 
     hostMidi.clear();
@@ -696,7 +769,8 @@ void MidiCntrState::clearPendingMidi()
 void MidiCntrState::processHostMidiAside (juce::MidiBuffer& hostMidi, bool firstBlock, bool forwardToSynth,
                                           const juce::MidiBuffer* clockBlock)
 {
-    if (forwardToSynth)
+    // The Control variant forwards no host MIDI, but the host's automated wheels, pressure and
+    // bend hold the synthesizer all the same: let go of here as the main plug-in's are.
     {
         if (firstBlock)
         {
@@ -722,9 +796,10 @@ void MidiCntrState::processHostMidiAside (juce::MidiBuffer& hostMidi, bool first
         }
 
         // What the host holds meanwhile goes to the synthesizer once it is driven again.
-        for (const auto event : hostMidi)
-            if (shouldForwardToSynth (event.data, event.numBytes))
-                hostHeld.noteHeldAside (event.data, event.numBytes);
+        if (forwardToSynth)
+            for (const auto event : hostMidi)
+                if (shouldForwardToSynth (event.data, event.numBytes))
+                    hostHeld.noteHeldAside (event.data, event.numBytes);
     }
 
     hostMidi.clear();

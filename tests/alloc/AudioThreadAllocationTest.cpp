@@ -426,3 +426,90 @@ TEST_F (AudioThreadAllocationTest, ProcessorBlocksWithTrafficAllocateNothing)
     state.removeListener (&editor);
     processor.setPlayHead (nullptr);
 }
+
+TEST_F (AudioThreadAllocationTest, LettingGoOfAndRestoringEverythingTheHostHoldsAllocatesNothing)
+{
+    // The most the host can hold: every note, every controller it plays, the pressure and the
+    // bend, on every channel. Bypass ends all of it in its first block, the first block after
+    // bypass gives all of it back, each in one hand-over beside the clock.
+    const MidiDeviceBackend::ScopedOverride useDevices { backend };
+    KorbixAudioProcessor processor (KorbixVariant::main);
+    auto& state = processor.getState();
+    state.selectOutputPort (1);
+    ASSERT_TRUE (state.getPorts().isOutputOpen());
+    state.clockOutput = true;
+
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 256;
+    PlayingHead head;
+    head.position.setBpm (120.0);
+    head.position.setPpqPosition (0.0);
+    head.position.setIsPlaying (true);
+    processor.setPlayHead (&head);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> audio (1, blockSize);
+    juce::MidiBuffer hostMidi;
+    hostMidi.ensureSize (65536);
+
+    // A channel a block, as a host would spread it.
+    auto holdEverything = [&] (int channel, int value)
+    {
+        hostMidi.clear();
+
+        for (int note = 0; note < 128; ++note)
+            hostMidi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), 0);
+
+        for (int controller = 1; controller < 120; ++controller)
+            hostMidi.addEvent (juce::MidiMessage::controllerEvent (channel, controller, value), 1);
+
+        hostMidi.addEvent (juce::MidiMessage::channelPressureChange (channel, value), 2);
+        hostMidi.addEvent (juce::MidiMessage::pitchWheel (channel, value * 100), 3);
+    };
+
+    auto run = [&] (bool bypassed)
+    {
+        if (bypassed)
+            processor.processBlockBypassed (audio, hostMidi);
+        else
+            processor.processBlock (audio, hostMidi);
+
+        hostMidi.clear();
+        head.position.setPpqPosition (*head.position.getPpqPosition() + blockSize * 2.0 / rate);
+    };
+
+    // Warmed up once with less held, so that only what the most costs is counted.
+    for (int i = 0; i < 3; ++i)
+        run (false);
+
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        holdEverything (channel, 100);
+        run (false);
+    }
+
+    long counted = 0;
+    {
+        const AllocationCount count;
+        run (true);                 // every note, controller, pressure and bend let go of
+
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            holdEverything (channel, 50);
+            run (true);             // held aside
+        }
+
+        // All of it given back, beside a full block of the host's own.
+        hostMidi.clear();
+        for (int channel = 1; channel <= 16; ++channel)
+            for (int note = 0; note < 128; ++note)
+                hostMidi.addEvent (juce::MidiMessage::noteOff (channel, note), 1);
+
+        run (false);
+        counted = count.get();
+    }
+
+    EXPECT_EQ (counted, 0);
+    processor.setPlayHead (nullptr);
+}

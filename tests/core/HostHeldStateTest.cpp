@@ -67,10 +67,16 @@ TEST (HostHeldStateTest, LetsGoOfWhatTheSynthesizerWasGivenOnce)
         { "expression rests at full", { M::controllerEvent (1, 11, 20) }, { M::controllerEvent (1, 11, 127) } },
         { "pitch bend", { M::pitchWheel (2, 0) }, { M::pitchWheel (2, 8192) } },
         { "channel pressure", { M::channelPressureChange (1, 70) }, { M::channelPressureChange (1, 0) } },
-        { "already at rest", { M::controllerEvent (1, 64, 0), M::pitchWheel (1, 8192), M::channelPressureChange (1, 0) }, {} },
-        { "let go of by the host itself", { M::controllerEvent (1, 64, 127), M::controllerEvent (1, 64, 0) }, {} },
-        { "reset all controllers", { M::controllerEvent (1, 64, 127), M::pitchWheel (1, 100), M::controllerEvent (1, 121, 0) }, {} },
+        // Given at rest, or brought back to rest, it is released all the same: a message recorded
+        // as given may have been dropped behind the value the device holds.
+        { "already at rest", { M::controllerEvent (1, 64, 0), M::pitchWheel (1, 8192), M::channelPressureChange (1, 0) },
+                             { M::controllerEvent (1, 64, 0), M::channelPressureChange (1, 0), M::pitchWheel (1, 8192) } },
+        { "let go of by the host itself", { M::controllerEvent (1, 64, 127), M::controllerEvent (1, 64, 0) },
+                                          { M::controllerEvent (1, 64, 0) } },
+        { "reset all controllers", { M::controllerEvent (1, 64, 127), M::pitchWheel (1, 100), M::controllerEvent (1, 121, 0) },
+                                   { M::controllerEvent (1, 64, 0), M::pitchWheel (1, 8192) } },
         { "a controller nobody holds", { M::controllerEvent (1, 91, 40) }, {} },
+        { "nothing given", {}, {} },
     };
 
     for (const auto& c : cases)

@@ -517,3 +517,59 @@ TEST (MidiClockGen, AStandingTransportOrOneWithoutATempoIsNoRelocation)
 
     EXPECT_EQ (statuses (all), (std::vector<juce::uint8> { stopByte })) << "without a tempo";
 }
+
+// A host that holds its transport in play reports a position that wobbles by a fraction of a
+// millisecond; the wobble is no relocation. Blocks shorter than that tolerance still move on.
+TEST (MidiClockGen, AStandingTransportThatWobblesIsNoRelocation)
+{
+    constexpr double rate = 48000.0, bpm = 120.0;
+    const auto beatsPerMs = bpm / 60.0 / 1000.0;
+
+    struct Case
+    {
+        const char* name;
+        int blockSize;
+        double wobbleMs;    // while it stands, alternating either way: twice this from block to block
+    };
+
+    const Case cases[] = {
+        { "still", 256, 0.0 },
+        { "a few samples", 256, 0.05 },
+        { "a third of a millisecond", 256, 0.17 },
+        { "just under the tolerance", 256, 0.45 },
+        { "blocks shorter than the tolerance", 16, 0.2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MidiClockGen gen;
+        std::vector<Event> all;
+        double ppq = 0.0;
+        juce::int64 sample = 0;
+        const auto step = c.blockSize * bpm / 60.0 / rate;
+
+        auto run = [&] (double at)
+        {
+            const auto events = runBlock (gen, makePosition (at, bpm, true), c.blockSize, rate, sample);
+            all.insert (all.end(), events.begin(), events.end());
+            sample += c.blockSize;
+        };
+
+        for (int i = 0; i < 2000; ++i, ppq += step)
+            run (ppq);
+
+        all.clear();
+
+        for (int i = 0; i < 400; ++i)
+            run (ppq + (i % 2 == 0 ? 1.0 : -1.0) * c.wobbleMs * beatsPerMs);
+
+        EXPECT_EQ (count (all, stopByte) + count (all, songPositionByte) + count (all, continueByte), 0) << "standing";
+        all.clear();
+
+        for (int i = 0; i < 2000; ++i, ppq += step)
+            run (ppq);
+
+        EXPECT_EQ (count (all, stopByte) + count (all, songPositionByte) + count (all, continueByte), 0) << "moving on";
+    }
+}

@@ -282,3 +282,121 @@ TEST (ProcessorMidiThreads, NothingHeldOnTheSynthesizerHangsInTheHostWhateverLet
         p.reset();
     }
 }
+
+// Outputs switched under play while the host's MIDI (audio thread) and its automation (this
+// thread) move the same bend and pressure: every synthesizer let go of is at rest the moment the
+// switch returns, and once everything is quiet the synthesizer chosen last holds what the host
+// holds: for the bend and the pressure, the last value of one of the two writers.
+TEST (ProcessorMidiThreads, OutputsSwitchedUnderPlayLeaveEachSynthesizerAsTheHostHasIt)
+{
+    using Map = HostParameterMap;
+
+    for (const auto seed : { 1u, 2u, 3u, 4u })
+    {
+        SCOPED_TRACE (seed);
+        TempHome::clear();
+        SynthOnTestPorts rig (TestMidiBackend::ClockMode::realTime);
+        auto& backend = rig.backend;
+        backend.addOutput ("Other Out", "other-in");
+        SimulatedSynth other (backend, "other-in", "other-out");
+        SimulatedSynth* const synths[] = { &rig.synth, &other };
+
+        auto p = makeProcessorOnTheSynth();
+        auto& state = p->getState();
+        state.setMidiDelaySettings (0, { 0, 0, 0, 0, 0, 0, 0 });
+
+        std::atomic<bool> hosting { true }, moving { true };
+        std::atomic<long> blocks { 0 };
+        std::atomic<int> lastBend { 8192 }, lastWheel { 0 }, lastPressure { 0 };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (1, 128);
+            juce::MidiBuffer midi;
+            midi.ensureSize (4096);
+            std::mt19937 random (seed);
+
+            while (hosting)
+            {
+                midi.clear();
+
+                if (moving)
+                {
+                    const auto bend = (int) (random() % 16384), wheel = (int) (random() % 128), pressure = (int) (random() % 128);
+                    midi.addEvent (juce::MidiMessage::pitchWheel (1, bend), 0);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, wheel), 1);
+                    midi.addEvent (juce::MidiMessage::channelPressureChange (1, pressure), 2);
+                    lastBend = bend;
+                    lastWheel = wheel;
+                    lastPressure = pressure;
+                }
+
+                p->processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::microseconds (100 + random() % 400));
+            }
+        });
+
+        auto waitBlocks = [&] (int n)
+        {
+            const auto until = blocks.load() + n;
+            while (blocks.load() < until)
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+        };
+
+        auto atRest = [] (const SimulatedSynth& s)
+        {
+            return s.getPitchBend() == 8192 && s.getController (1) == 0 && s.getChannelPressure() == 0;
+        };
+
+        std::mt19937 random (seed * 7919u);
+        int lastParamBend = 8192, lastParamPressure = 0;
+        int chosen = 0;     // 0: the synthesizer, 1: the other, 2: none
+        const juce::String names[] = { "Stelvar Out", "Other Out" };
+
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto x = (float) (random() % 1000) / 999.0f, y = (float) (random() % 1000) / 999.0f;
+            p->setParameter (Map::pitchBendIndex, x);
+            p->setParameter (Map::channelPressureIndex, y);
+            lastParamBend = Map::denormalise (Map::pitchBendIndex, x);
+            lastParamPressure = Map::denormalise (Map::channelPressureIndex, y);
+
+            if (random() % 4 == 0)
+            {
+                const auto next = (int) (random() % 3);
+                state.selectOutputPort (next == 2 ? 0 : state.findOutputPort (names[next]));
+
+                if (chosen != 2 && chosen != next)
+                    EXPECT_TRUE (atRest (*synths[chosen])) << "let go of at switch " << i << ": bend " << synths[chosen]->getPitchBend()
+                                                           << ", wheel " << synths[chosen]->getController (1)
+                                                           << ", pressure " << synths[chosen]->getChannelPressure();
+                chosen = next;
+            }
+
+            std::this_thread::sleep_for (std::chrono::microseconds (random() % 700));
+        }
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+        // Quiet: nothing moves any more; the synthesizer is chosen afresh and given what the host holds.
+        moving = false;
+        waitBlocks (3);
+        state.selectOutputPort (0);
+        state.selectOutputPort (state.findOutputPort ("Stelvar Out"));
+        waitBlocks (5);
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+        const auto& s = rig.synth;
+        EXPECT_TRUE (s.getPitchBend() == lastBend.load() || s.getPitchBend() == lastParamBend)
+            << s.getPitchBend() << " for " << lastBend.load() << " or " << lastParamBend;
+        EXPECT_EQ (s.getController (1), lastWheel.load());
+        EXPECT_TRUE (s.getChannelPressure() == lastPressure.load() || s.getChannelPressure() == lastParamPressure)
+            << s.getChannelPressure() << " for " << lastPressure.load() << " or " << lastParamPressure;
+        EXPECT_TRUE (atRest (other));
+
+        hosting = false;
+        audio.join();
+        p.reset();
+    }
+}

@@ -792,3 +792,44 @@ TEST_F (ProcessorStandsAsideTest, TheHostsAutomatedWheelsAreLetGoOfAndRestoredAs
     EXPECT_EQ (synth.getController (1), wheel);
     EXPECT_EQ (synth.getChannelPressure(), pressure);
 }
+
+// While the plug-in stands aside its host parameters reach the synthesizer no more than the host's
+// MIDI does: the bend the let-go centred stays centred, and an offline render plays no automation
+// live. What the host set meanwhile is what the synthesizer gets once the plug-in takes part again.
+// The Control variant forwards no host MIDI, but its automated wheels, pressure and bend hold the
+// synthesizer just the same, and are let go of and given back just the same.
+TEST_F (ProcessorStandsAsideTest, AutomationWhileStandingAsideWaitsForTheWayBack)
+{
+    using Map = HostParameterMap;
+
+    for (const auto variant : { KorbixVariant::main, KorbixVariant::control })
+    for (const auto mode : { Mode::bypassed, Mode::offline })
+    {
+        SCOPED_TRACE (variant == KorbixVariant::main ? "instrument" : "Control");
+        SCOPED_TRACE (mode == Mode::bypassed ? "bypassed" : "offline render");
+        auto p = makeProcessor (variant, false);
+        runBlock (*p);
+        p->setParameter (Map::pitchBendIndex, 0.9f);
+        p->setParameter (Map::modWheelIndex, 0.5f);
+        p->setParameter (Map::channelPressureIndex, 0.4f);
+        runFor (*p, 50);
+
+        runFor (*p, 50, mode);
+        p->setParameter (Map::pitchBendIndex, 0.2f);
+        p->setParameter (Map::modWheelIndex, 0.8f);
+        p->setParameter (Map::channelPressureIndex, 0.6f);
+        runFor (*p, 50, mode);
+        backend.advanceBy (20);
+        EXPECT_EQ (synth.getPitchBend(), 8192);
+        EXPECT_EQ (synth.getController (1), 0);
+        EXPECT_EQ (synth.getChannelPressure(), 0);
+
+        runFor (*p, 50);
+        backend.advanceBy (20);
+        EXPECT_EQ (synth.getPitchBend(), Map::denormalise (Map::pitchBendIndex, 0.2f));
+        EXPECT_EQ (synth.getController (1), Map::denormalise (Map::modWheelIndex, 0.8f));
+        EXPECT_EQ (synth.getChannelPressure(), Map::denormalise (Map::channelPressureIndex, 0.6f));
+
+        endCase (p);
+    }
+}
