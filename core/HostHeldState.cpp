@@ -130,11 +130,13 @@ void HostHeldState::noteSent (const juce::uint8* data, int numBytes) noexcept
         for (auto& note : channel.notes)
             note.store (false, std::memory_order_relaxed);
 
-    if (const auto key = keyOf (data, numBytes); key >= 0)
-        channel.touched[(size_t) (key % keysPerChannel)].store (true, std::memory_order_relaxed);
-
     apply (channel.host, data, numBytes);
     apply (channel.synth, data, numBytes);
+
+    // Marked after the value, as forgetSynth clears the marks before the values: a value that
+    // outlives a forgetting met meanwhile is always marked, and so doubted (see doubtSynth).
+    if (const auto key = keyOf (data, numBytes); key >= 0)
+        channel.touched[(size_t) (key % keysPerChannel)].store (true);
 }
 
 bool HostHeldState::takeNote (int channel, int note) noexcept
@@ -243,23 +245,30 @@ void HostHeldState::forgetSynth() noexcept
 {
     for (auto& c : channels)
     {
-        clear (c.synth, true);
-
         for (auto& t : c.touched)
-            t.store (false, std::memory_order_relaxed);
+            t.store (false);
+
+        clear (c.synth, true);
     }
 }
 
 void HostHeldState::doubtSynth() noexcept
 {
-    // A bend and a pressure out of their range are never what the host holds, nor at rest.
+    // Only what was given since the last let-go: anything else has been at rest on this side
+    // since then, and a restore or release of it would pull a synthesizer still being driven to a
+    // value no one set (a centred bend or no pressure on every channel). A bend and a pressure out
+    // of their range are never what the host holds, nor at rest.
     for (auto& c : channels)
     {
-        for (auto& controller : c.synth.controllers)
-            controller.store (doubtful, std::memory_order_relaxed);
+        for (int controller = 0; controller < 128; ++controller)
+            if (c.touched[(size_t) controller].load())
+                c.synth.controllers[(size_t) controller].store (doubtful, std::memory_order_relaxed);
 
-        c.synth.bend.store (-1, std::memory_order_relaxed);
-        c.synth.pressure.store (-1, std::memory_order_relaxed);
+        if (c.touched[(size_t) bendKey].load())
+            c.synth.bend.store (-1, std::memory_order_relaxed);
+
+        if (c.touched[(size_t) pressureKey].load())
+            c.synth.pressure.store (-1, std::memory_order_relaxed);
     }
 }
 

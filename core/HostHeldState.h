@@ -75,8 +75,8 @@ public:
     void forgetSynth() noexcept;
 
     /** What the synthesizer behind the output was given is in doubt (a message recorded as given
-        may have been dropped, or one recorded as dropped given): every value counts as one the
-        next release and restore must send, at worst a second time.
+        may have been dropped, or one recorded as dropped given): every value given since the last
+        let-go counts as one the next release and restore must send, at worst a second time.
     */
     void doubtSynth() noexcept;
 

@@ -152,6 +152,30 @@ TEST (HostHeldStateTest, RestoresWhatTheHostHoldsThatTheSynthesizerLacks)
     EXPECT_TRUE (restoresOf (held).isEmpty());
 }
 
+// In doubt, only what was given since the last let-go goes again: a channel, a pressure or a
+// controller nobody touched since stays as it is, rather than being pulled to rest (or to the
+// host's rest) on a synthesizer still being driven.
+TEST (HostHeldStateTest, DoubtSendsAgainOnlyWhatWasGivenSinceTheLetGo)
+{
+    HostHeldState held;
+    send (held, M::controllerEvent (2, 1, 90));
+    send (held, M::pitchWheel (3, 1000));
+    releasesOf (held);
+    held.forgetSynth();
+
+    send (held, M::controllerEvent (1, 64, 127));
+    send (held, M::pitchWheel (1, 9000));
+    held.doubtSynth();
+
+    EXPECT_EQ (bytesOf (restoresOf (held)), bytesOf ({ M::controllerEvent (1, 64, 127), M::pitchWheel (1, 9000),
+                                                       M::controllerEvent (2, 1, 90), M::pitchWheel (3, 1000) }));
+
+    held.doubtSynth();
+    EXPECT_EQ (bytesOf (releasesOf (held)), bytesOf ({ M::controllerEvent (1, 64, 0), M::pitchWheel (1, 8192),
+                                                       M::controllerEvent (2, 1, 0), M::pitchWheel (3, 8192) }));
+    EXPECT_TRUE (releasesOf (held).isEmpty());
+}
+
 // What the host sets again in the very instant the synthesizer is driven again is not restored
 // just before it: the synthesizer would get the same value twice, or an old one for no time.
 TEST (HostHeldStateTest, WhatTheHostSetsAtTheSameInstantIsNotRestoredBeforeIt)
